@@ -1,0 +1,76 @@
+// Test host: the same core as the window, driven by JSON lines.
+// Each input line is {"cmd": NAME, "args": OBJECT}; each answer line is
+// {"ok": VALUE} or {"error": TEXT}, in order.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "shell/args.h"
+#include "shell/dispatch.h"
+#include "shell/json_write.h"
+#include "shell/startup.h"
+
+namespace {
+
+class HeadlessApp : public pennaroy::AppHandle {
+ public:
+  explicit HeadlessApp(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  pennaroy::Result<std::filesystem::path> app_data_dir() const override { return dir_; }
+  void exit(int status) override {
+    std::cout.flush();
+    std::exit(status);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+void answer_error(const std::string& text) {
+  std::string line = "{\"error\":";
+  pennaroy::append_json_string(line, text);
+  line += "}\n";
+  std::cout << line << std::flush;
+}
+
+}  // namespace
+
+int main() {
+  auto dir = pennaroy::resolve_app_data_dir();
+  if (!dir) {
+    std::fprintf(stderr, "pennaroy-headless: start-up failed: %s\n", dir.error().c_str());
+    return 1;
+  }
+  auto state = pennaroy::setup_app_state(*dir);
+  if (!state) {
+    std::fprintf(stderr, "pennaroy-headless: start-up failed: %s\n", state.error().c_str());
+    return 1;
+  }
+  HeadlessApp app(*dir);
+  pennaroy::CommandContext ctx{**state, app, nullptr};
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto request = pennaroy::parse_arguments(line);
+    if (!request) {
+      answer_error("malformed request: " + request.error());
+      continue;
+    }
+    if (!request->is_object() || !request->contains("cmd") || !(*request)["cmd"].is_string()) {
+      answer_error("malformed request: expected {\"cmd\": NAME, \"args\": OBJECT}");
+      continue;
+    }
+    std::string name = (*request)["cmd"].get<std::string>();
+    nlohmann::json args = request->contains("args") ? (*request)["args"] : nlohmann::json::object();
+    auto answer = pennaroy::command_handler(name, args, ctx);
+    if (!answer) {
+      answer_error(pennaroy::command_not_found_text(name));
+    } else if (answer->ok) {
+      std::cout << "{\"ok\":" << answer->json << "}\n" << std::flush;
+    } else {
+      answer_error(answer->error);
+    }
+  }
+  return 0;
+}

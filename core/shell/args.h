@@ -1,0 +1,82 @@
+#pragma once
+// Argument binding for commands: reads JSON keys and input records with the
+// shell's argument errors, which name the key, the command and the fault.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.h"
+
+namespace pennaroy {
+
+// Parses the arguments text of a call; a member that appears twice in one
+// object is refused.
+Result<nlohmann::json> parse_arguments(std::string_view text);
+
+// Describes a JSON value for "invalid type" messages.
+std::string describe_json_value(const nlohmann::json& v);
+
+// Reads the fields of one input record, from an object by member name or
+// from an array of exactly `field_count` values by position. Errors are the
+// reader's own message ("missing field `x`", "invalid type: ..., expected ...").
+class InputReader {
+ public:
+  // Fails when the value is neither an object nor an array of the right length.
+  static Result<InputReader> open(const nlohmann::json& value, std::string_view record,
+                                  std::size_t field_count);
+
+  Result<std::string> text(std::size_t index, std::string_view name) const;
+  Result<std::optional<std::string>> opt_text(std::size_t index, std::string_view name) const;
+  Result<std::int64_t> i64(std::size_t index, std::string_view name) const;
+  Result<std::optional<std::int64_t>> opt_i64(std::size_t index, std::string_view name) const;
+  Result<bool> boolean(std::size_t index, std::string_view name) const;
+  // The raw member (for nested lists); nullptr when missing.
+  const nlohmann::json* member(std::size_t index, std::string_view name) const;
+
+ private:
+  InputReader(const nlohmann::json* value, std::string record) : value_(value), record_(std::move(record)) {}
+  const nlohmann::json* value_;
+  std::string record_;
+};
+
+// Reads whole-number JSON integers that fit a signed 64-bit integer.
+std::optional<std::int64_t> json_to_i64(const nlohmann::json& v);
+
+// Input records provide:
+//   static constexpr std::string_view kName = "LoginInput";
+//   static constexpr std::size_t kFields = 2;
+//   static Result<LoginInput> read(const InputReader& r);
+class Args {
+ public:
+  Args(const nlohmann::json& args, std::string_view command) : args_(args), command_(command) {}
+
+  Result<std::string> text(std::string_view key) const;
+  Result<std::optional<std::string>> opt_text(std::string_view key) const;
+  Result<std::optional<std::int64_t>> opt_i64(std::string_view key) const;
+
+  template <class R>
+  Result<R> input() const {
+    const nlohmann::json* v = find("input");
+    if (v == nullptr) return fail(missing("input"));
+    auto reader = InputReader::open(*v, R::kName, R::kFields);
+    if (!reader) return fail(error("input", reader.error()));
+    auto record = R::read(*reader);
+    if (!record) return fail(error("input", record.error()));
+    return std::move(*record);
+  }
+
+  std::string_view command() const { return command_; }
+
+ private:
+  const nlohmann::json* find(std::string_view key) const;
+  std::string missing(std::string_view key) const;
+  std::string error(std::string_view key, std::string_view what) const;
+  const nlohmann::json& args_;
+  std::string command_;
+};
+
+}  // namespace pennaroy

@@ -1,0 +1,18 @@
+#pragma once
+// UTF-8 helpers: validation, code point counting and Unicode white-space trimming.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pennaroy {
+
+bool is_valid_utf8(std::string_view s);
+// Number of code points (invalid bytes count one each).
+std::size_t code_point_count(std::string_view s);
+// True for every character with the Unicode White_Space property.
+bool is_unicode_white_space(char32_t c);
+// Removes leading and trailing Unicode white space.
+std::string trim(std::string_view s);
+inline bool is_blank(std::string_view s) { return trim(s).empty(); }
+
+}  // namespace pennaroy

@@ -1,0 +1,105 @@
+#pragma once
+// Thin RAII layer over the SQLite C interface. Every failure answers the
+// error text of the database layer (SQLite's own message, or a short
+// sentence for mistakes of this layer such as a column of the wrong type).
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "shell/result.h"
+
+namespace pennaroy {
+
+class Stmt;
+
+class Db {
+ public:
+  Db() = default;
+  explicit Db(sqlite3* handle) : handle_(handle) {}
+  Db(Db&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Db& operator=(Db&& other) noexcept;
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+  ~Db();
+
+  // Read-write, create, URI names, no connection mutex, extended result
+  // codes, busy timeout 5,000 ms.
+  static Result<Db> open(const std::filesystem::path& path);
+
+  sqlite3* handle() const { return handle_; }
+  bool is_open() const { return handle_ != nullptr; }
+  void close();
+
+  // Runs one or more statements without results.
+  Status exec(std::string_view sql);
+  Result<Stmt> prepare(std::string_view sql);
+  std::int64_t last_insert_rowid() const;
+  int changes() const;
+  // Error text for the failure `rc` on this connection.
+  std::string error_text(int rc) const;
+
+ private:
+  sqlite3* handle_ = nullptr;
+};
+
+class Stmt {
+ public:
+  Stmt() = default;
+  Stmt(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Stmt(Stmt&& other) noexcept
+      : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+  Stmt& operator=(Stmt&& other) noexcept;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt();
+
+  // Parameters are numbered from 1.
+  Status bind(int index, std::int64_t value);
+  Status bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Status bind(int index, std::string_view value);
+  Status bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Status bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+  Status bind(int index, std::nullptr_t);
+  Status bind(int index, const std::optional<std::int64_t>& value);
+  Status bind(int index, const std::optional<std::string>& value);
+
+  // Binds all arguments from index 1 in order.
+  template <class... Args>
+  Status bind_all(const Args&... args) {
+    int i = 0;
+    Status st;
+    ((st ? (st = bind(++i, args), void()) : void()), ...);
+    return st;
+  }
+
+  // true: a row is ready; false: done.
+  Result<bool> step();
+  // Steps to completion, expecting no rows.
+  Status run();
+  Status reset();
+
+  int column_count() const;
+  bool is_null(int col) const;
+  // Strict readers: the stored type must match (NULL is refused).
+  Result<std::int64_t> col_i64(int col) const;
+  Result<std::string> col_text(int col) const;
+  Result<bool> col_bool(int col) const;  // integer 0 or 1
+  // NULL gives nullopt; otherwise the stored type must match.
+  Result<std::optional<std::int64_t>> col_opt_i64(int col) const;
+  Result<std::optional<std::string>> col_opt_text(int col) const;
+  std::string_view col_name(int col) const;
+
+  sqlite3_stmt* handle() const { return stmt_; }
+
+ private:
+  std::string error_text(int rc) const;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace pennaroy
