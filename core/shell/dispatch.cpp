@@ -22,6 +22,7 @@ const CommandTable& command_table() {
     register_shell_commands(t);
     register_access_commands(t);
     register_audit_commands(t);
+    register_access_admin_commands(t);
     return t;
   }();
   return table;

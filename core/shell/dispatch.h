@@ -80,5 +80,6 @@ void register_store_commands(CommandTable& table);
 void register_shell_commands(CommandTable& table);
 void register_access_commands(CommandTable& table);
 void register_audit_commands(CommandTable& table);
+void register_access_admin_commands(CommandTable& table);
 
 }  // namespace pennaroy
