@@ -1,0 +1,83 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { bridgeUnavailableText, invoke } from './invoke';
+import { joinPath, openFile, saveFile } from './shell';
+
+type Handler = { postMessage: (body: unknown) => Promise<unknown> };
+
+function installHandlers(handlers: Record<string, Handler>) {
+  (globalThis as unknown as { webkit: unknown }).webkit = { messageHandlers: handlers };
+}
+
+afterEach(() => {
+  delete (globalThis as unknown as { webkit?: unknown }).webkit;
+});
+
+describe('invoke', () => {
+  it('sends {cmd, args} and resolves with the ok value', async () => {
+    const sent: unknown[] = [];
+    installHandlers({
+      pennaroy: {
+        postMessage: async (body) => {
+          sent.push(body);
+          return { ok: [{ id: 1 }] };
+        },
+      },
+    });
+    await expect(invoke('list_funds', { sessionToken: 't' })).resolves.toEqual([{ id: 1 }]);
+    expect(sent).toEqual([{ cmd: 'list_funds', args: { sessionToken: 't' } }]);
+  });
+
+  it('resolves null and false values as they are', async () => {
+    installHandlers({ pennaroy: { postMessage: async () => ({ ok: null }) } });
+    await expect(invoke('logout')).resolves.toBeNull();
+    installHandlers({ pennaroy: { postMessage: async () => ({ ok: false }) } });
+    await expect(invoke('is_configured')).resolves.toBe(false);
+  });
+
+  it('rejects with the plain error text', async () => {
+    installHandlers({
+      pennaroy: { postMessage: async () => ({ error: 'Amount must be greater than zero.' }) },
+    });
+    await expect(invoke('create_donation', {})).rejects.toBe('Amount must be greater than zero.');
+  });
+
+  it('turns a rejected post into its message text', async () => {
+    installHandlers({
+      pennaroy: {
+        postMessage: async () => {
+          throw new Error('boom');
+        },
+      },
+    });
+    await expect(invoke('x')).rejects.toBe('boom');
+  });
+
+  it('rejects with a plain text when no bridge exists', async () => {
+    await expect(invoke('is_configured')).rejects.toBe(bridgeUnavailableText);
+  });
+});
+
+describe('shell facilities', () => {
+  it('travel on their own handler with their options', async () => {
+    const sent: unknown[] = [];
+    installHandlers({
+      pennaroyShell: {
+        postMessage: async (body) => {
+          sent.push(body);
+          return { ok: null };
+        },
+      },
+    });
+    await expect(openFile([{ name: 'Images', extensions: ['png'] }])).resolves.toBeNull();
+    await saveFile({ defaultPath: '/home/u/Downloads/a.csv', filters: [{ name: 'CSV', extensions: ['csv'] }] });
+    await joinPath('/a', 'b.csv');
+    expect(sent).toEqual([
+      { op: 'openFile', args: { filters: [{ name: 'Images', extensions: ['png'] }] } },
+      {
+        op: 'saveFile',
+        args: { defaultPath: '/home/u/Downloads/a.csv', filters: [{ name: 'CSV', extensions: ['csv'] }] },
+      },
+      { op: 'joinPath', args: { parts: ['/a', 'b.csv'] } },
+    ]);
+  });
+});
