@@ -1,11 +1,29 @@
 #pragma once
+// The database layout: every table, index and seed row, and the in-place
+// migration that brings a file from any earlier build up to date. There is
+// no version number; each step decides from what the file holds and is safe
+// to run again.
+#include <filesystem>
+#include <string_view>
+
 #include "shell/result.h"
 #include "store/db.h"
 
 namespace pennaroy {
 
-// Creates or migrates the schema on the connection (switches foreign keys
-// on first). Safe to run on every open.
+// Creates the schema where it is missing and migrates it (switches foreign
+// keys on first). Runs on every open; answers the first database error that
+// is not ignored.
 Status init_database(Db& db);
+
+// Makes sure `table` has a column named `column`; when it has none, executes
+// `alter_sql` (a complete ALTER TABLE ... ADD COLUMN statement). `table` is a
+// constant of the program, never user input.
+Status ensure_column_exists(Db& db, std::string_view table, std::string_view column,
+                            std::string_view alter_sql);
+
+// Opens the file with the program's connection settings and runs
+// init_database on it; on failure no connection is kept.
+Result<Db> open_validated_app_connection(const std::filesystem::path& path);
 
 }  // namespace pennaroy
