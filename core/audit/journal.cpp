@@ -1,11 +1,467 @@
 #include "audit/journal.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <system_error>
+
+#include "audit/fault_point.h"
+#include "audit/mutation.h"
+#include "shell/args.h"
+#include "shell/clock.h"
+#include "shell/error_text.h"
+#include "shell/json_write.h"
+#include "shell/startup.h"
+#include "shell/utf8.h"
+
+namespace fs = std::filesystem;
+
 namespace pennaroy {
 
-Status flush_pending_audit_journal_events_to_dir(Db& db, const std::filesystem::path& journal_dir) {
-  (void)db;
-  (void)journal_dir;
+// ---------------------------------------------------------------------------
+// Text forms
+
+namespace {
+
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out.push_back(hex[digest[i] >> 4]);
+    out.push_back(hex[digest[i] & 0xF]);
+  }
+  return out;
+}
+
+void member(std::string& out, bool& first, std::string_view key) {
+  if (!first) out.push_back(',');
+  first = false;
+  append_json_string(out, key);
+  out.push_back(':');
+}
+
+void text_member(std::string& out, bool& first, std::string_view key, std::string_view value) {
+  member(out, first, key);
+  append_json_string(out, value);
+}
+
+void number_member(std::string& out, bool& first, std::string_view key, std::uint64_t value) {
+  member(out, first, key);
+  out += std::to_string(value);
+}
+
+void signed_member(std::string& out, bool& first, std::string_view key, std::int64_t value) {
+  member(out, first, key);
+  out += std::to_string(value);
+}
+
+}  // namespace
+
+std::string audit_journal_entry_hash(const AuditJournalEntry& entry) {
+  // Canonical form: compact, keys in byte order, entryHash left out.
+  std::string out = "{";
+  bool first = true;
+  text_member(out, first, "action", entry.action);
+  text_member(out, first, "afterJson", entry.after_json);
+  text_member(out, first, "beforeJson", entry.before_json);
+  number_member(out, first, "createdAtUnix", entry.created_at_unix);
+  signed_member(out, first, "entityId", entry.entity_id);
+  text_member(out, first, "entityType", entry.entity_type);
+  if (entry.event_key) text_member(out, first, "eventKey", *entry.event_key);
+  text_member(out, first, "previousHash", entry.previous_hash);
+  number_member(out, first, "sequence", entry.sequence);
+  text_member(out, first, "summary", entry.summary);
+  out.push_back('}');
+  return sha256_hex(out);
+}
+
+std::string audit_journal_line_text(const AuditJournalEntry& entry) {
+  std::string out = "{";
+  bool first = true;
+  number_member(out, first, "sequence", entry.sequence);
+  number_member(out, first, "createdAtUnix", entry.created_at_unix);
+  text_member(out, first, "action", entry.action);
+  text_member(out, first, "entityType", entry.entity_type);
+  signed_member(out, first, "entityId", entry.entity_id);
+  text_member(out, first, "summary", entry.summary);
+  text_member(out, first, "beforeJson", entry.before_json);
+  text_member(out, first, "afterJson", entry.after_json);
+  text_member(out, first, "previousHash", entry.previous_hash);
+  text_member(out, first, "entryHash", entry.entry_hash);
+  if (entry.event_key) text_member(out, first, "eventKey", *entry.event_key);
+  out.push_back('}');
+  return out;
+}
+
+std::string audit_journal_state_text(const AuditJournalStateSnapshot& state) {
+  std::string out = "{\n  \"sequence\": ";
+  out += std::to_string(state.sequence);
+  out += ",\n  \"lastHash\": ";
+  append_json_string(out, state.last_hash);
+  out += "\n}";
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+namespace {
+
+Result<std::uint64_t> read_u64(const InputReader& r, std::size_t index, std::string_view name,
+                               std::string_view record) {
+  const nlohmann::json* v = r.member(index, name);
+  if (v == nullptr) return fail("missing field `" + std::string(name) + "`");
+  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+  std::string where = " (field `" + std::string(name) + "` of struct " + std::string(record) + ")";
+  if (v->is_number_integer()) {
+    return fail("invalid value: " + describe_json_value(*v) + ", expected u64" + where);
+  }
+  return fail("invalid type: " + describe_json_value(*v) + ", expected u64" + where);
+}
+
+Result<nlohmann::json> parse_one_value(std::string_view text) {
+  // parse_arguments refuses a member given twice and anything but white space
+  // after the value.
+  return parse_arguments(text);
+}
+
+}  // namespace
+
+Result<AuditJournalEntry> parse_audit_journal_entry(std::string_view text) {
+  PR_ASSIGN(nlohmann::json value, parse_one_value(text));
+  static constexpr std::string_view kRecord = "AuditJournalEntry";
+  PR_ASSIGN(InputReader r, InputReader::open(value, kRecord, 11));
+  AuditJournalEntry e;
+  PR_ASSIGN(e.sequence, read_u64(r, 0, "sequence", kRecord));
+  PR_ASSIGN(e.created_at_unix, read_u64(r, 1, "createdAtUnix", kRecord));
+  PR_ASSIGN(e.action, r.text(2, "action"));
+  PR_ASSIGN(e.entity_type, r.text(3, "entityType"));
+  PR_ASSIGN(e.entity_id, r.i64(4, "entityId"));
+  PR_ASSIGN(e.summary, r.text(5, "summary"));
+  PR_ASSIGN(e.before_json, r.text(6, "beforeJson"));
+  PR_ASSIGN(e.after_json, r.text(7, "afterJson"));
+  PR_ASSIGN(e.previous_hash, r.text(8, "previousHash"));
+  PR_ASSIGN(e.entry_hash, r.text(9, "entryHash"));
+  PR_ASSIGN(e.event_key, r.opt_text(10, "eventKey"));
+  return e;
+}
+
+Result<AuditJournalStateSnapshot> parse_audit_journal_state(std::string_view text) {
+  PR_ASSIGN(nlohmann::json value, parse_one_value(text));
+  static constexpr std::string_view kRecord = "AuditJournalStateSnapshot";
+  PR_ASSIGN(InputReader r, InputReader::open(value, kRecord, 2));
+  AuditJournalStateSnapshot s;
+  PR_ASSIGN(s.sequence, read_u64(r, 0, "sequence", kRecord));
+  PR_ASSIGN(s.last_hash, r.text(1, "lastHash"));
+  return s;
+}
+
+std::vector<std::string_view> split_journal_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool is_blank_journal_line(std::string_view line) { return is_blank(line); }
+
+// ---------------------------------------------------------------------------
+// Files
+
+namespace {
+
+fs::path journal_file(const fs::path& dir) { return dir / kJournalFileName; }
+fs::path state_file(const fs::path& dir) { return dir / kJournalStateFileName; }
+
+bool can_stat(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Result<std::string> read_whole_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(io_error_text(errno));
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return fail(io_error_text(err));
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(io_error_text(errno));
+    }
+    if (n == 0) return fail(io_error_text(EIO));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
   return {};
+}
+
+Status create_folder(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fail(io_error_text(ec));
+  return {};
+}
+
+// Makes a rename or a new name inside the folder durable.
+Status sync_folder(const fs::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(io_error_text(errno));
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return fail(io_error_text(err));
+  return {};
+}
+
+// Closes the descriptor when the scope ends (for paths that return early).
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+Result<std::optional<std::string>> read_audit_journal_file(const fs::path& dir) {
+  fs::path path = journal_file(dir);
+  if (!can_stat(path)) return std::optional<std::string>{};
+  PR_ASSIGN(std::string text, read_whole_file(path));
+  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+  return std::optional<std::string>(std::move(text));
+}
+
+Result<AuditJournalStateSnapshot> read_audit_journal_state(const fs::path& dir) {
+  fs::path path = state_file(dir);
+  if (!can_stat(path)) return AuditJournalStateSnapshot{};
+  PR_ASSIGN(std::string bytes, read_whole_file(path));
+  return parse_audit_journal_state(bytes);
+}
+
+Status write_audit_journal_state(const fs::path& dir, const AuditJournalStateSnapshot& state) {
+  PR_TRY(create_folder(dir));
+  fs::path temp = dir / (".journal-state-" + random_uuid_v4() + ".tmp");
+  std::string text = audit_journal_state_text(state);
+
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(io_error_text(errno));
+  FdCloser closer{fd};
+  PR_TRY(write_all(fd, text));
+  PR_TRY(set_private_permissions(temp, 0600));
+  // The new state must be on disk before it replaces the old one: an empty
+  // state file after a power cut would block every later append.
+  if (::fsync(fd) != 0) return fail(io_error_text(errno));
+  closer.fd = -1;
+  if (::close(fd) != 0) return fail(io_error_text(errno));
+  PENNAROY_FAULT_POINT("before_state_rename");
+
+  if (::rename(temp.c_str(), state_file(dir).c_str()) != 0) return fail(io_error_text(errno));
+  return sync_folder(dir);
+}
+
+Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::string_view action,
+                                                  std::string_view entity_type,
+                                                  std::int64_t entity_id, std::string_view summary,
+                                                  std::string_view before_json,
+                                                  std::string_view after_json,
+                                                  const std::optional<std::string>& event_key) {
+  PR_TRY(create_folder(dir));
+  PR_ASSIGN(AuditJournalStateSnapshot state, read_audit_journal_state(dir));
+  PR_ASSIGN(std::uint64_t now, current_unix_seconds());
+
+  AuditJournalEntry entry;
+  entry.sequence = state.sequence == std::numeric_limits<std::uint64_t>::max()
+                       ? state.sequence
+                       : state.sequence + 1;
+  entry.created_at_unix = now;
+  entry.action = action;
+  entry.entity_type = entity_type;
+  entry.entity_id = entity_id;
+  entry.summary = summary;
+  entry.before_json = before_json;
+  entry.after_json = after_json;
+  entry.previous_hash = state.last_hash;
+  entry.event_key = event_key;
+  entry.entry_hash = audit_journal_entry_hash(entry);
+  std::string line = audit_journal_line_text(entry);
+  line.push_back('\n');
+
+  fs::path path = journal_file(dir);
+  bool created = true;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return fail(io_error_text(errno));
+  FdCloser closer{fd};
+
+  // A line cut short earlier (a full disk) lacks its line feed: end it first
+  // so the new line starts on a line of its own.
+  if (!created) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(io_error_text(errno));
+    if (st.st_size > 0) {
+      int rd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (rd < 0) return fail(io_error_text(errno));
+      char last = '\n';
+      ssize_t n = ::pread(rd, &last, 1, st.st_size - 1);
+      int err = errno;
+      ::close(rd);
+      if (n < 0) return fail(io_error_text(err));
+      if (n == 1 && last != '\n') line.insert(line.begin(), '\n');
+    }
+  }
+
+  PENNAROY_FAULT_POINT("before_line_write");
+  PR_TRY(write_all(fd, line));
+  if (::fdatasync(fd) != 0) return fail(io_error_text(errno));
+  if (created) PR_TRY(sync_folder(dir));
+  PENNAROY_FAULT_POINT("after_line_write");
+  PR_TRY(set_private_permissions(path, 0600));
+
+  return write_audit_journal_state(dir, {entry.sequence, entry.entry_hash});
+}
+
+// ---------------------------------------------------------------------------
+// Flush
+
+namespace {
+
+struct PendingAuditJournalEvent {
+  std::int64_t id = 0;
+  std::string event_key;
+  std::string action;
+  std::string entity_type;
+  std::int64_t entity_id = 0;
+  std::string summary;
+  std::string before_json;
+  std::string after_json;
+};
+
+Result<std::vector<PendingAuditJournalEvent>> load_pending_events(Db& db) {
+  PR_ASSIGN(Stmt st, db.prepare("SELECT id, event_key, action, entity_type, entity_id, summary, "
+                                "before_json, after_json FROM audit_journal_outbox "
+                                "WHERE exported_at IS NULL ORDER BY id ASC"));
+  std::vector<PendingAuditJournalEvent> rows;
+  for (;;) {
+    PR_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    PendingAuditJournalEvent row;
+    PR_ASSIGN(row.id, st.col_i64(0));
+    PR_ASSIGN(row.event_key, st.col_text(1));
+    PR_ASSIGN(row.action, st.col_text(2));
+    PR_ASSIGN(row.entity_type, st.col_text(3));
+    PR_ASSIGN(row.entity_id, st.col_i64(4));
+    PR_ASSIGN(row.summary, st.col_text(5));
+    PR_ASSIGN(row.before_json, st.col_text(6));
+    PR_ASSIGN(row.after_json, st.col_text(7));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// True when a line of the journal file carries the event key.
+Result<bool> journal_has_event(const fs::path& dir, const std::string& event_key) {
+  PR_ASSIGN(std::optional<std::string> text, read_audit_journal_file(dir));
+  if (!text) return false;
+  for (std::string_view line : split_journal_lines(*text)) {
+    if (is_blank_journal_line(line)) continue;
+    PR_ASSIGN(AuditJournalEntry entry, parse_audit_journal_entry(trim(line)));
+    if (entry.event_key && *entry.event_key == event_key) return true;
+  }
+  return false;
+}
+
+// The event's line is already in the file: check the whole chain, then bring
+// the state file up to the last line when it lags behind.
+Status recover_written_event(const fs::path& dir) {
+  PR_ASSIGN(std::optional<std::string> text, read_audit_journal_file(dir));
+  if (!text) return fail(io_error_text(ENOENT));
+  std::uint64_t expected = 1;
+  std::string previous_hash;
+  std::uint64_t last_sequence = 0;
+  for (std::string_view line : split_journal_lines(*text)) {
+    if (is_blank_journal_line(line)) continue;
+    PR_ASSIGN(AuditJournalEntry entry, parse_audit_journal_entry(trim(line)));
+    if (entry.sequence != expected || entry.previous_hash != previous_hash ||
+        audit_journal_entry_hash(entry) != entry.entry_hash) {
+      return fail(kJournalInvalidDataText);
+    }
+    previous_hash = entry.entry_hash;
+    last_sequence = entry.sequence;
+    expected = entry.sequence == std::numeric_limits<std::uint64_t>::max() ? entry.sequence
+                                                                           : entry.sequence + 1;
+  }
+  PR_ASSIGN(AuditJournalStateSnapshot state, read_audit_journal_state(dir));
+  if (state.sequence > last_sequence) return fail(kJournalMissingEntriesText);
+  if (state.sequence == last_sequence) {
+    if (state.last_hash != previous_hash) return fail(kJournalStateHashConflictText);
+    return {};
+  }
+  return write_audit_journal_state(dir, {last_sequence, previous_hash});
+}
+
+}  // namespace
+
+Status flush_pending_audit_journal_events_to_dir(Db& db, const fs::path& journal_dir) {
+  PR_ASSIGN(std::vector<PendingAuditJournalEvent> pending, load_pending_events(db));
+  for (const PendingAuditJournalEvent& row : pending) {
+    PR_ASSIGN(bool written, journal_has_event(journal_dir, row.event_key));
+    if (written) {
+      PR_TRY(recover_written_event(journal_dir));
+    } else {
+      PR_TRY(append_audit_journal_event_to_dir_with_key(
+          journal_dir, row.action, row.entity_type, row.entity_id, row.summary, row.before_json,
+          row.after_json, row.event_key));
+    }
+    PENNAROY_FAULT_POINT("before_mark");
+    PR_ASSIGN(Stmt mark, db.prepare("UPDATE audit_journal_outbox SET exported_at = "
+                                    "CURRENT_TIMESTAMP WHERE id = ?1 AND exported_at IS NULL"));
+    PR_TRY(mark.bind(1, row.id));
+    PR_TRY(mark.run());
+    PENNAROY_FAULT_POINT("after_mark");
+  }
+  return {};
+}
+
+Status flush_pending_audit_journal_events(Db& db, AuditJournal& journal) {
+  PR_ASSIGN(auto guard, journal.lock());
+  return flush_pending_audit_journal_events_to_dir(db, *guard);
 }
 
 }  // namespace pennaroy

@@ -1,13 +1,106 @@
 #pragma once
+// The audit journal on disk: the JSON-lines file audit-journal.jsonl, one
+// hash-chained entry per line, and journal-state.json, which remembers the
+// last entry's sequence and hash. Every operation takes the journal folder as
+// its first argument so it serves the live folder and a staged copy alike.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "shell/result.h"
+#include "shell/state.h"
 #include "store/db.h"
 
 namespace pennaroy {
 
+inline constexpr const char* kJournalFileName = "audit-journal.jsonl";
+inline constexpr const char* kJournalStateFileName = "journal-state.json";
+
+inline constexpr const char* kJournalInvalidDataText =
+    "The audit journal contains invalid data and cannot safely resume synchronization.";
+inline constexpr const char* kJournalMissingEntriesText =
+    "The audit journal file is missing entries recorded by its state and cannot be repaired "
+    "automatically.";
+inline constexpr const char* kJournalStateHashConflictText =
+    "The audit journal state hash conflicts with the journal file and cannot be repaired "
+    "automatically.";
+
+// One line of the journal file.
+struct AuditJournalEntry {
+  std::uint64_t sequence = 0;
+  std::uint64_t created_at_unix = 0;
+  std::string action;
+  std::string entity_type;
+  std::int64_t entity_id = 0;
+  std::string summary;
+  std::string before_json;
+  std::string after_json;
+  std::string previous_hash;
+  std::string entry_hash;
+  std::optional<std::string> event_key;  // absent on the restores' entries
+};
+
+// The state file: the last appended entry's sequence and hash (0 and "" before
+// the first).
+struct AuditJournalStateSnapshot {
+  std::uint64_t sequence = 0;
+  std::string last_hash;
+};
+
+// SHA-256 (64 lower-case hex digits) of the entry's members other than
+// entryHash, as compact JSON with keys in byte order.
+std::string audit_journal_entry_hash(const AuditJournalEntry& entry);
+
+// The entry's line without its line feed: compact JSON, keys in line order.
+std::string audit_journal_line_text(const AuditJournalEntry& entry);
+// The state file's text: pretty JSON, two-blank indent, no final line feed.
+std::string audit_journal_state_text(const AuditJournalStateSnapshot& state);
+
+// Journal line reader: one JSON value (object with keys in any order, or an
+// array of the values in field order); eventKey may be missing or null.
+Result<AuditJournalEntry> parse_audit_journal_entry(std::string_view text);
+Result<AuditJournalStateSnapshot> parse_audit_journal_state(std::string_view text);
+
+// Splits journal text at line feeds (a carriage return before a line feed
+// goes with it). Every line is kept, blank ones included, so index + 1 is
+// the file's own line number.
+std::vector<std::string_view> split_journal_lines(std::string_view text);
+// True when the line is empty or only white space.
+bool is_blank_journal_line(std::string_view line);
+
+// Reads journal-state.json; a state file that cannot be looked up reads as
+// the genesis state (0, "").
+Result<AuditJournalStateSnapshot> read_audit_journal_state(const std::filesystem::path& dir);
+// Replaces journal-state.json through a synchronised temporary file and a rename.
+Status write_audit_journal_state(const std::filesystem::path& dir,
+                                 const AuditJournalStateSnapshot& state);
+
+// Appends one entry after the state file's last one and rolls the state
+// forward. `event_key` is the outbox event's key (none for a restore's entry).
+Status append_audit_journal_event_to_dir_with_key(const std::filesystem::path& dir,
+                                                  std::string_view action,
+                                                  std::string_view entity_type,
+                                                  std::int64_t entity_id,
+                                                  std::string_view summary,
+                                                  std::string_view before_json,
+                                                  std::string_view after_json,
+                                                  const std::optional<std::string>& event_key);
+
 // Writes every pending outbox event to the journal in the folder, in commit
-// order, and marks each written.
+// order, and marks each written. A line already in the file (found by its
+// event key) is not written again: the chain is re-checked and the state file
+// rolled forward instead.
 Status flush_pending_audit_journal_events_to_dir(Db& db, const std::filesystem::path& journal_dir);
+
+// The same on the live journal folder, holding the AuditJournal lock for the
+// whole flush. The caller holds AppDb.
+Status flush_pending_audit_journal_events(Db& db, AuditJournal& journal);
+
+// Reads the journal file whole as UTF-8 text. nullopt when the file cannot be
+// looked up (absent); an error text when it exists but cannot be read.
+Result<std::optional<std::string>> read_audit_journal_file(const std::filesystem::path& dir);
 
 }  // namespace pennaroy
