@@ -1,0 +1,146 @@
+#include "audit/audit_log.h"
+
+#include <limits>
+
+#include "access/sessions.h"
+#include "audit/journal.h"
+#include "shell/clock.h"
+#include "shell/utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace pennaroy {
+
+void AuditLogEntry::write_json(JsonWriter& w) const {
+  w.begin_object();
+  w.member("id", id);
+  w.member("action", action);
+  w.member("entityType", entity_type);
+  w.member("entityId", entity_id);
+  w.member("summary", summary);
+  w.member("beforeJson", before_json);
+  w.member("afterJson", after_json);
+  w.member("createdAt", created_at);
+  w.end_object();
+}
+
+void AuditJournalIntegrityResult::write_json(JsonWriter& w) const {
+  w.begin_object();
+  w.member("isValid", is_valid);
+  w.key("totalEntries").raw(std::to_string(total_entries));
+  w.key("lastSequence").raw(std::to_string(last_sequence));
+  w.member("lastHash", last_hash);
+  w.key("stateSequence").raw(std::to_string(state_sequence));
+  w.member("stateLastHash", state_last_hash);
+  w.key("checkedAtUnix").raw(std::to_string(checked_at_unix));
+  w.key("problems").begin_array();
+  for (const std::string& problem : problems) w.value(problem);
+  w.end_array();
+  w.end_object();
+}
+
+Result<std::vector<AuditLogEntry>> load_audit_logs(Db& db) {
+  PR_ASSIGN(Stmt st, db.prepare("SELECT id, action, entity_type, entity_id, summary, before_json, "
+                                "after_json, created_at FROM audit_logs ORDER BY id DESC LIMIT " +
+                                std::to_string(kAuditLogListLimit)));
+  std::vector<AuditLogEntry> rows;
+  for (;;) {
+    PR_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    AuditLogEntry row;
+    PR_ASSIGN(row.id, st.col_i64(0));
+    PR_ASSIGN(row.action, st.col_text(1));
+    PR_ASSIGN(row.entity_type, st.col_text(2));
+    PR_ASSIGN(row.entity_id, st.col_i64(3));
+    PR_ASSIGN(row.summary, st.col_text(4));
+    PR_ASSIGN(row.before_json, st.col_text(5));
+    PR_ASSIGN(row.after_json, st.col_text(6));
+    PR_ASSIGN(row.created_at, st.col_text(7));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+Result<AuditJournalIntegrityResult> check_audit_journal_integrity(const fs::path& journal_dir) {
+  AuditJournalIntegrityResult result;
+  PR_ASSIGN(result.checked_at_unix, current_unix_seconds());
+  PR_ASSIGN(AuditJournalStateSnapshot state, read_audit_journal_state(journal_dir));
+  result.state_sequence = state.sequence;
+  result.state_last_hash = state.last_hash;
+
+  PR_ASSIGN(std::optional<std::string> text, read_audit_journal_file(journal_dir));
+  if (!text) {
+    if (state.sequence != 0 || !state.last_hash.empty()) {
+      result.problems.push_back("Journal file is missing, but journal state expects entries.");
+    }
+    result.is_valid = result.problems.empty();
+    return result;
+  }
+
+  std::uint64_t line_number = 0;
+  std::uint64_t expected = 1;
+  std::string previous_hash;
+  std::uint64_t last_sequence = 0;
+  std::string last_hash;
+  for (std::string_view line : split_journal_lines(*text)) {
+    ++line_number;
+    if (is_blank_journal_line(line)) continue;
+    const std::string number = std::to_string(line_number);
+    auto parsed = parse_audit_journal_entry(trim(line));
+    if (!parsed) {
+      result.problems.push_back("Line " + number + " is not valid journal JSON: " + parsed.error());
+      continue;
+    }
+    const AuditJournalEntry& entry = *parsed;
+    if (entry.sequence != expected) {
+      result.problems.push_back("Line " + number + " has sequence " +
+                                std::to_string(entry.sequence) + ", but expected " +
+                                std::to_string(expected) + ".");
+    }
+    if (entry.previous_hash != previous_hash) {
+      result.problems.push_back("Line " + number + " has an invalid previous hash link.");
+    }
+    if (audit_journal_entry_hash(entry) != entry.entry_hash) {
+      result.problems.push_back("Line " + number + " hash does not match its contents.");
+    }
+    previous_hash = entry.entry_hash;
+    last_hash = entry.entry_hash;
+    last_sequence = entry.sequence;
+    expected = entry.sequence == std::numeric_limits<std::uint64_t>::max() ? entry.sequence
+                                                                           : entry.sequence + 1;
+  }
+
+  if (state.sequence != last_sequence) {
+    result.problems.push_back("Journal state sequence is " + std::to_string(state.sequence) +
+                              ", but the last journal entry is " + std::to_string(last_sequence) +
+                              ".");
+  }
+  if (state.last_hash != last_hash) {
+    result.problems.push_back("Journal state last hash does not match the last journal entry hash.");
+  }
+  result.last_sequence = last_sequence;
+  result.total_entries = last_sequence;
+  result.last_hash = last_hash;
+  result.is_valid = result.problems.empty();
+  return result;
+}
+
+Result<std::vector<AuditLogEntry>> list_audit_logs(std::string_view session_token,
+                                                   AppSessions& sessions, AppDb& db) {
+  PR_TRY(session_from_token(session_token, sessions));
+  PR_ASSIGN(auto conn, db.lock());
+  return load_audit_logs(*conn);
+}
+
+Result<AuditJournalIntegrityResult> verify_audit_journal_integrity(std::string_view session_token,
+                                                                   AppSessions& sessions,
+                                                                   AppDb& db,
+                                                                   AuditJournal& journal) {
+  PR_TRY(require_admin_session(session_token, sessions));
+  PR_ASSIGN(auto conn, db.lock());
+  PR_TRY(flush_pending_audit_journal_events(*conn, journal));
+  PR_ASSIGN(auto dir, journal.lock());
+  return check_audit_journal_integrity(*dir);
+}
+
+}  // namespace pennaroy
