@@ -11,6 +11,9 @@ namespace {
 
 // Step 1: every table (columns in their declared order), the outbox index and
 // the seed departments. `logo_path` of church_profile is added by step 2.
+// The seed skips names already present before inserting: an ignored insert
+// into an AUTOINCREMENT table would still advance sqlite_sequence, so a plain
+// INSERT OR IGNORE would change the file at every open.
 constexpr std::string_view kSchemaBatch = R"SQL(
 PRAGMA foreign_keys = ON;
 
@@ -267,12 +270,14 @@ CREATE TABLE IF NOT EXISTS donations (
   FOREIGN KEY (account_id) REFERENCES accounts(id)
 );
 
-INSERT OR IGNORE INTO departments (name, description) VALUES
-  ('General', 'General church operations'),
-  ('Missions', 'Missions department'),
-  ('Youth', 'Youth department'),
-  ('Children', 'Children department'),
-  ('Building', 'Building and maintenance');
+INSERT OR IGNORE INTO departments (name, description)
+  SELECT column1, column2 FROM (VALUES
+    ('General', 'General church operations'),
+    ('Missions', 'Missions department'),
+    ('Youth', 'Youth department'),
+    ('Children', 'Children department'),
+    ('Building', 'Building and maintenance'))
+  WHERE column1 NOT IN (SELECT name FROM departments);
 )SQL";
 
 // Step 2: columns of early builds. An error (normally "duplicate column
