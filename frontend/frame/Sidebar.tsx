@@ -1,0 +1,34 @@
+import { sectionLabel, sharedLabel } from "./labels";
+
+export interface SidebarProps {
+  sections: readonly string[];
+  activeSection: string;
+  language: string;
+  onSelect: (section: string) => void;
+}
+
+export function Sidebar({ sections, activeSection, language, onSelect }: SidebarProps) {
+  return (
+    <aside className="sidebar" aria-label="Main navigation">
+      <div className="brand">
+        <span className="brand-mark">✦</span>
+        <div>
+          <strong>Pennaroy</strong>
+          <span>{sharedLabel(language, "localSqlitePrototype")}</span>
+        </div>
+      </div>
+      <nav>
+        {sections.map((section) => (
+          <button
+            key={section}
+            type="button"
+            className={section === activeSection ? "nav-item active" : "nav-item"}
+            onClick={() => onSelect(section)}
+          >
+            {sectionLabel(section, language)}
+          </button>
+        ))}
+      </nav>
+    </aside>
+  );
+}

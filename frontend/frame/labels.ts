@@ -1,0 +1,176 @@
+// The frame's label tables: shared labels, section names and role names by language.
+
+import type { Language } from "./types";
+
+export type SharedLabelKey =
+  | "localSqlitePrototype"
+  | "year"
+  | "signOut"
+  | "admin"
+  | "treasurer"
+  | "viewer"
+  | "newDonation"
+  | "newDonor"
+  | "newExpense"
+  | "annualStatement"
+  | "annualDonations"
+  | "calendarYear"
+  | "recordedDonors"
+  | "activeDirectoryEntries"
+  | "donationRecords"
+  | "postedIncome"
+  | "expenseRecords"
+  | "postedExpenses"
+  | "transactions"
+  | "recentDonations"
+  | "viewAll"
+  | "date"
+  | "donor"
+  | "fund"
+  | "amount"
+  | "noDonationsRecordedYet"
+  | "annualStatements"
+  | "donationLetter"
+  | "donationLetterDescription"
+  | "previewStatement"
+  | "dearDonorTemplate"
+  | "donationLetterTemplate";
+
+export const sharedLabels: Record<Language, Record<SharedLabelKey, string>> = {
+  English: {
+    localSqlitePrototype: "Offline SQLite Ledger",
+    year: "Year",
+    signOut: "Sign out",
+    admin: "Admin",
+    treasurer: "Treasurer",
+    viewer: "Viewer",
+    newDonation: "New Donation",
+    newDonor: "New Donor",
+    newExpense: "New Expense",
+    annualStatement: "Annual Statement",
+    annualDonations: "Annual Donations",
+    calendarYear: "Calendar year",
+    recordedDonors: "Recorded Donors",
+    activeDirectoryEntries: "Active directory entries",
+    donationRecords: "Donation Records",
+    postedIncome: "Posted income",
+    expenseRecords: "Expense Records",
+    postedExpenses: "Posted expenses",
+    transactions: "Transactions",
+    recentDonations: "Recent donations",
+    viewAll: "View all",
+    date: "Date",
+    donor: "Donor",
+    fund: "Fund",
+    amount: "Amount",
+    noDonationsRecordedYet: "No donations recorded yet.",
+    annualStatements: "Annual Statements",
+    donationLetter: "Donation letter",
+    donationLetterDescription:
+      "Generate a calendar-year donor statement in English or Spanish, edit the letter, then export it as PDF.",
+    previewStatement: "Preview statement",
+    dearDonorTemplate: "Dear {{donorName}},",
+    donationLetterTemplate:
+      "Thank you for your generous contributions to {{churchName}} during {{calendarYear}}.",
+  },
+  Spanish: {
+    localSqlitePrototype: "Libro local con SQLite",
+    year: "Año",
+    signOut: "Cerrar sesión",
+    admin: "Administrador",
+    treasurer: "Tesorero",
+    viewer: "Solo lectura",
+    newDonation: "Nueva donación",
+    newDonor: "Nuevo donante",
+    newExpense: "Nuevo gasto",
+    annualStatement: "Estado anual",
+    annualDonations: "Donaciones anuales",
+    calendarYear: "Año calendario",
+    recordedDonors: "Donantes registrados",
+    activeDirectoryEntries: "Registros activos",
+    donationRecords: "Registros de donaciones",
+    postedIncome: "Ingresos registrados",
+    expenseRecords: "Registros de gastos",
+    postedExpenses: "Gastos registrados",
+    transactions: "Transacciones",
+    recentDonations: "Donaciones recientes",
+    viewAll: "Ver todo",
+    date: "Fecha",
+    donor: "Donante",
+    fund: "Fondo",
+    amount: "Cantidad",
+    noDonationsRecordedYet: "Todavía no hay donaciones registradas.",
+    annualStatements: "Estados anuales",
+    donationLetter: "Carta de donaciones",
+    donationLetterDescription:
+      "Genera un estado anual de donaciones en inglés o español, revisa la carta y luego expórtala como PDF.",
+    previewStatement: "Ver estado anual",
+    dearDonorTemplate: "Estimado/a {{donorName}},",
+    donationLetterTemplate:
+      "Gracias por sus generosas contribuciones a {{churchName}} durante {{calendarYear}}.",
+  },
+};
+
+export const sectionLabels: Record<Language, Record<string, string>> = {
+  English: {
+    Dashboard: "Dashboard",
+    Donations: "Donations",
+    "Weekly Batches": "Weekly Batches",
+    "Monthly Close": "Monthly Close",
+    "Annual Close": "Annual Close",
+    Transactions: "Transactions",
+    "Internal Transfers": "Internal Transfers",
+    Expenses: "Expenses",
+    Donors: "Donors",
+    Funds: "Funds",
+    Accounts: "Accounts",
+    Reports: "Reports",
+    "Audit Log": "Audit Log",
+    "Annual Statements": "Annual Statements",
+    Backup: "Backup",
+    Help: "Help",
+    Settings: "Settings",
+  },
+  Spanish: {
+    Dashboard: "Panel principal",
+    Donations: "Donaciones",
+    "Weekly Batches": "Cierre semanal",
+    "Monthly Close": "Cierre mensual",
+    "Annual Close": "Cierre anual",
+    Transactions: "Transacciones",
+    "Internal Transfers": "Movimientos internos",
+    Expenses: "Gastos",
+    Donors: "Donantes",
+    Funds: "Fondos",
+    Accounts: "Cuentas",
+    Reports: "Reportes",
+    "Audit Log": "Auditoría",
+    "Annual Statements": "Estados anuales",
+    Backup: "Copia de seguridad",
+    Help: "Ayuda",
+    Settings: "Configuración",
+  },
+};
+
+function own<T>(table: Record<string, T> | undefined, key: string): T | undefined {
+  return table !== undefined && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+}
+
+export function sharedLabel(language: string, key: string): string {
+  const table = own(sharedLabels as Record<string, Record<string, string>>, language);
+  return own(table, key) ?? own(sharedLabels.English as Record<string, string>, key) ?? key;
+}
+
+export function sectionLabel(section: string, language: string): string {
+  const table = own(sectionLabels, language);
+  return own(table, section) ?? section;
+}
+
+export function roleLabel(role: string, language: string): string {
+  if (language === "Spanish") {
+    if (role === "Admin") return sharedLabel("Spanish", "admin");
+    if (role === "Treasurer") return sharedLabel("Spanish", "treasurer");
+    if (role === "Viewer") return sharedLabel("Spanish", "viewer");
+  }
+  return role;
+}

@@ -1,0 +1,167 @@
+import { describe, expect, it } from "vitest";
+import { currentYear, navigationSections } from "../constants";
+import { roleLabel, sectionLabel, sectionLabels, sharedLabel, sharedLabels } from "../labels";
+import { logoImageUrl } from "../logo";
+import { canEditRole, isAdminRole, isInYear, sectionsForRole, uiLanguageOf, yearOptions } from "../navigation";
+import { closedMonthKeys, isDateInClosedMonth } from "../periods";
+import type { ChurchProfile } from "../types";
+
+const viewerSections = [
+  "Dashboard",
+  "Monthly Close",
+  "Annual Close",
+  "Reports",
+  "Audit Log",
+  "Annual Statements",
+  "Help",
+];
+
+describe("roles", () => {
+  it("keeps the seventeen sections in sidebar order", () => {
+    expect(navigationSections).toEqual([
+      "Dashboard",
+      "Donations",
+      "Weekly Batches",
+      "Monthly Close",
+      "Annual Close",
+      "Transactions",
+      "Internal Transfers",
+      "Expenses",
+      "Donors",
+      "Funds",
+      "Accounts",
+      "Reports",
+      "Audit Log",
+      "Annual Statements",
+      "Backup",
+      "Help",
+      "Settings",
+    ]);
+  });
+
+  it.each([
+    ["Admin", [...navigationSections], true, true],
+    ["Treasurer", navigationSections.filter((s) => s !== "Backup" && s !== "Settings"), true, false],
+    ["Viewer", viewerSections, false, false],
+    ["admin", [...navigationSections], false, false],
+    ["Auditor", [...navigationSections], false, false],
+    ["", [...navigationSections], false, false],
+    [undefined, [...navigationSections], false, false],
+  ])("%j sees its sections, edits %s, administers %s", (role, sections, canEdit, isAdmin) => {
+    expect(sectionsForRole(role)).toEqual(sections);
+    expect(canEditRole(role)).toBe(canEdit);
+    expect(isAdminRole(role)).toBe(isAdmin);
+  });
+
+  it("does not hand out its own list to be changed", () => {
+    sectionsForRole("Admin").pop();
+    expect(sectionsForRole("Admin")).toHaveLength(17);
+  });
+});
+
+describe("labels", () => {
+  it("has the same 32 shared keys in both languages", () => {
+    expect(Object.keys(sharedLabels.English)).toHaveLength(32);
+    expect(Object.keys(sharedLabels.Spanish).sort()).toEqual(Object.keys(sharedLabels.English).sort());
+  });
+
+  it("names every section in both languages", () => {
+    for (const section of navigationSections) {
+      expect(sectionLabels.English[section]).toBe(section);
+      expect(sectionLabels.Spanish[section]).toBeTruthy();
+    }
+    expect(sectionLabel("Weekly Batches", "Spanish")).toBe("Cierre semanal");
+    expect(sectionLabel("Audit Log", "Spanish")).toBe("Auditoría");
+    expect(sectionLabel("Somewhere", "Spanish")).toBe("Somewhere");
+    expect(sectionLabel("toString", "English")).toBe("toString");
+  });
+
+  it("falls back to English for a missing key or language", () => {
+    expect(sharedLabel("Spanish", "signOut")).toBe("Cerrar sesión");
+    expect(sharedLabel("French", "signOut")).toBe("Sign out");
+  });
+
+  it.each([
+    ["Admin", "Spanish", "Administrador"],
+    ["Treasurer", "Spanish", "Tesorero"],
+    ["Viewer", "Spanish", "Solo lectura"],
+    ["Auditor", "Spanish", "Auditor"],
+    ["Admin", "English", "Admin"],
+    ["Viewer", "English", "Viewer"],
+  ])("roleLabel(%s, %s) is %s", (role, language, expected) => {
+    expect(roleLabel(role, language)).toBe(expected);
+  });
+
+  it("takes the interface language from the profile", () => {
+    const profile = (defaultLanguage: string) => ({ defaultLanguage }) as ChurchProfile;
+    expect(uiLanguageOf(null)).toBe("English");
+    expect(uiLanguageOf(profile("Spanish"))).toBe("Spanish");
+    expect(uiLanguageOf(profile("spanish"))).toBe("English");
+    expect(uiLanguageOf(profile("English"))).toBe("English");
+  });
+});
+
+describe("years", () => {
+  it.each([
+    [2024, 2024, [2025, 2024, 2023]],
+    [2025, 2024, [2025, 2024, 2023]],
+    [2023, 2024, [2025, 2024, 2023]],
+    [2019, 2024, [2025, 2024, 2023, 2019]],
+    [2030, 2024, [2030, 2025, 2024, 2023]],
+  ])("yearOptions(%s, %s)", (year, reference, expected) => {
+    expect(yearOptions(year, reference)).toEqual(expected);
+  });
+
+  it("takes this year as the reference by default", () => {
+    expect(yearOptions(currentYear)).toEqual([currentYear + 1, currentYear, currentYear - 1]);
+    expect(yearOptions(currentYear - 5)).toHaveLength(4);
+  });
+
+  it.each([
+    ["2024-01-01", 2024, true],
+    ["2024-12-31", "2024", true],
+    ["20245-01-01", 2024, false],
+    ["2023-12-31", 2024, false],
+    ["", 2024, false],
+  ])("isInYear(%j, %s) is %s", (date, year, expected) => {
+    expect(isInYear({ date }, year)).toBe(expected);
+  });
+});
+
+describe("closed months", () => {
+  const keys = closedMonthKeys([
+    { year: 2024, month: 3, status: "closed" },
+    { year: 2024, month: 4, status: "Closed" },
+    { year: 2024, month: 5, status: "reopened" },
+    { year: 2024, month: 11, status: "CLOSED" },
+  ]);
+
+  it.each([
+    ["2024-03-15", true],
+    ["2024-04-01", true],
+    ["2024-05-01", false],
+    ["2024-11-30", true],
+    ["2024-03", false],
+    ["2024-3-15", false],
+    ["", false],
+    ["x2024-03-15", false],
+  ])("%j is in a closed month: %s", (date, expected) => {
+    expect(isDateInClosedMonth(keys, date)).toBe(expected);
+  });
+});
+
+describe("logoImageUrl", () => {
+  it.each([
+    ["", ""],
+    ["   ", ""],
+    ["C:\\logos\\a.png", "file:///C:/logos/a.png"],
+    ["/home/u/logo.png", "file:///home/u/logo.png"],
+    [" /home/u/logo.png ", "file:///home/u/logo.png"],
+    ["file:///x/y.png", "file:///x/y.png"],
+    ["https://example.org/logo.png", "https://example.org/logo.png"],
+    ["data:image/png;base64,AAAA", "data:image/png;base64,AAAA"],
+    ["logos/a.png", "file://logos/a.png"],
+  ])("%j gives %j", (path, url) => {
+    expect(logoImageUrl(path)).toBe(url);
+  });
+});
