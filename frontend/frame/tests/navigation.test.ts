@@ -154,13 +154,14 @@ describe("logoImageUrl", () => {
   it.each([
     ["", ""],
     ["   ", ""],
-    ["C:\\logos\\a.png", "file:///C:/logos/a.png"],
-    ["/home/u/logo.png", "file:///home/u/logo.png"],
-    [" /home/u/logo.png ", "file:///home/u/logo.png"],
-    ["file:///x/y.png", "file:///x/y.png"],
+    ["C:\\logos\\church-logo-1.png", "/logos/church-logo-1.png"],
+    ["/home/u/.local/share/app/logos/church-logo-1716400000.png", "/logos/church-logo-1716400000.png"],
+    [" /home/u/logo.png ", "/logos/logo.png"],
+    ["file:///home/u/logos/a b#1.svg", "/logos/a%20b%231.svg"],
+    ["church-logo-7.webp", "/logos/church-logo-7.webp"],
+    ["/home/u/logos/", ""],
     ["https://example.org/logo.png", "https://example.org/logo.png"],
     ["data:image/png;base64,AAAA", "data:image/png;base64,AAAA"],
-    ["logos/a.png", "file://logos/a.png"],
   ])("%j gives %j", (path, url) => {
     expect(logoImageUrl(path)).toBe(url);
   });
