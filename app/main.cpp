@@ -1,0 +1,4 @@
+// Pennaroy: the program's entry.
+#include "window.h"
+
+int main(int argc, char** argv) { return pennaroy::app::run(argc, argv, {}); }

@@ -1,0 +1,424 @@
+#include "window.h"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <pthread.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app_config.h"
+#include "scheme.h"
+#include "shell/args.h"
+#include "shell/dispatch.h"
+#include "shell/json_write.h"
+#include "shell/startup.h"
+#include "shell_facilities.h"
+
+namespace pennaroy::app {
+
+namespace fs = std::filesystem;
+
+static_assert(config::kIdentifier == std::string_view(kAppIdentifier),
+              "the configured identifier names the data folder and must match the core's");
+static_assert(config::kIdentifier.size() == 24);
+
+namespace {
+
+constexpr std::size_t kContextThreadStack = 8388608;  // 8 MiB
+
+// Everything fixed at build time that the shell needs before its event loop:
+// the configuration, the policy, the grant and the embedded files.
+struct AppContext {
+  EmbeddedTable files;
+  std::string page_uri;
+  const EmbeddedFile* icon = nullptr;
+};
+
+struct ContextBuild {
+  std::unique_ptr<AppContext> context;
+  std::string error;
+};
+
+void* build_context_thread(void* arg) {
+  auto* out = static_cast<ContextBuild*>(arg);
+  auto ctx = std::make_unique<AppContext>();
+  ctx->files = embedded_files();
+  std::string content = "/" + std::string(config::kWindowContent);
+  if (find_embedded(ctx->files, content) == nullptr) {
+    out->error = "the embedded front end has no " + std::string(config::kWindowContent);
+    return nullptr;
+  }
+  ctx->page_uri = std::string(kAppOrigin) + content;
+  ctx->icon = find_embedded(ctx->files, "/favicon.png");
+  out->context = std::move(ctx);
+  return nullptr;
+}
+
+Result<std::unique_ptr<AppContext>> build_context_on_own_thread() {
+  ContextBuild build;
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return fail("cannot prepare the context thread");
+  pthread_attr_setstacksize(&attr, kContextThreadStack);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, build_context_thread, &build);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return fail("cannot start the context thread: " + io_error_text(rc));
+  pthread_join(thread, nullptr);
+  if (!build.context) return fail(build.error);
+  return std::move(build.context);
+}
+
+class Shell;
+
+class GtkAppHandle : public AppHandle {
+ public:
+  explicit GtkAppHandle(Shell* shell) : shell_(shell) {}
+  Result<fs::path> app_data_dir() const override;
+  void exit(int status) override;
+
+ private:
+  Shell* shell_;
+};
+
+class GtkWindowHandle : public WindowHandle {
+ public:
+  explicit GtkWindowHandle(WebKitWebView* view) : view_(view) {}
+  Status print() override {
+    // The page's own print function: it opens the print dialog and fires the
+    // page's before/after-print events. Answered once handed to the web view.
+    webkit_web_view_evaluate_javascript(view_, "window.print()", -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+    return {};
+  }
+
+ private:
+  WebKitWebView* view_;
+};
+
+class Shell {
+ public:
+  Shell(const AppContext& context, const WindowOptions& options)
+      : context_(context), options_(options), app_(this) {}
+
+  int run();
+  void request_exit(int status);
+  Result<fs::path> data_dir() const {
+    if (!data_dir_) return fail(shell_error_text("the application data folder is not known yet"));
+    return *data_dir_;
+  }
+
+ private:
+  void create_window();
+  Status setup_hook();
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_command_message(WebKitUserContentManager* manager, JSCValue* value,
+                                     WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_shell_message(WebKitUserContentManager* manager, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self);
+  static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
+                                    gpointer self);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession* session, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer) {
+    std::fprintf(stderr, "pennaroy: loading %s failed: %s\n", uri, error->message);
+    return FALSE;
+  }
+  static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                  gpointer) {
+    std::fprintf(stderr, "pennaroy: the web process ended (reason %d)\n", static_cast<int>(reason));
+  }
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_exit_idle(gpointer self);
+
+  bool from_own_page() const;
+
+  const AppContext& context_;
+  const WindowOptions& options_;
+  GtkAppHandle app_;
+  std::unique_ptr<GtkWindowHandle> window_handle_;
+  std::unique_ptr<ShellFacilities> facilities_;
+  std::unique_ptr<AppState> state_;
+  std::optional<fs::path> data_dir_;
+  std::optional<fs::path> logos_dir_;
+
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  int exit_status_ = 0;
+};
+
+Result<fs::path> GtkAppHandle::app_data_dir() const { return shell_->data_dir(); }
+void GtkAppHandle::exit(int status) { shell_->request_exit(status); }
+
+void Shell::request_exit(int status) {
+  exit_status_ = status;
+  // Carried out by the event loop after the current command has answered.
+  g_idle_add(&Shell::on_exit_idle, this);
+}
+
+gboolean Shell::on_exit_idle(gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  std::fflush(nullptr);
+  std::_Exit(shell->exit_status_);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<Shell*>(self)->request_exit(0);
+  return TRUE;
+}
+
+bool Shell::from_own_page() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri != nullptr && is_app_uri(uri);
+}
+
+void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  SchemeResponse answer =
+      answer_scheme_request(uri != nullptr ? uri : "", shell->context_.files, shell->logos_dir_);
+
+  auto* holder = new std::string(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      holder->data(), holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+      holder);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy",
+                              std::string(kContentSecurityPolicy).c_str());
+  soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (uri == nullptr || !is_allowed_navigation(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;  // the web view's default handling
+}
+
+GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // no new windows
+}
+
+gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  auto answer_error = [&](const std::string& text) {
+    std::string json = "{\"error\":";
+    append_json_string(json, text);
+    json += "}";
+    reply_json(value, reply, json);
+  };
+  if (!shell->from_own_page()) {
+    answer_error("Commands are accepted only from the Pennaroy page.");
+    return TRUE;
+  }
+  if (!shell->state_) {
+    answer_error("Pennaroy has not finished starting.");
+    return TRUE;
+  }
+  auto request = request_from_js(value);
+  if (!request) {
+    answer_error(request.error());
+    return TRUE;
+  }
+  const nlohmann::json* cmd = request->is_object() && request->contains("cmd")
+                                  ? &(*request)["cmd"]
+                                  : nullptr;
+  if (cmd == nullptr || !cmd->is_string()) {
+    answer_error("malformed command call: expected {cmd: NAME, args: OBJECT}");
+    return TRUE;
+  }
+  std::string name = cmd->get<std::string>();
+  nlohmann::json args = nlohmann::json::object();
+  if (request->contains("args") && !(*request)["args"].is_null()) args = (*request)["args"];
+
+  CommandContext ctx{*shell->state_, shell->app_, shell->window_handle_.get()};
+  auto answer = command_handler(name, args, ctx);
+  if (!answer) {
+    answer_error(command_not_found_text(name));
+  } else if (answer->ok) {
+    reply_json(value, reply, "{\"ok\":" + answer->json + "}");
+  } else {
+    answer_error(answer->error);
+  }
+  return TRUE;
+}
+
+gboolean Shell::on_shell_message(WebKitUserContentManager*, JSCValue* value,
+                                 WebKitScriptMessageReply* reply, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  if (!shell->from_own_page()) {
+    std::string json = "{\"error\":";
+    append_json_string(json, "Shell facilities are available only to the Pennaroy page.");
+    reply_json(value, reply, json + "}");
+    return TRUE;
+  }
+  shell->facilities_->handle(value, reply);
+  return TRUE;
+}
+
+void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                  gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "pennaroy-webdriver");
+  webkit_application_info_set_version(info, 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&Shell::on_automation_create_view),
+                   self);
+}
+
+WebKitWebView* Shell::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
+  return static_cast<Shell*>(self)->view_;
+}
+
+void Shell::create_window() {
+  web_context_ = webkit_web_context_new_ephemeral();
+  webkit_web_context_register_uri_scheme(web_context_, std::string(kSchemeName).c_str(),
+                                         &Shell::on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kSchemeName).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              std::string(kSchemeName).c_str());
+  if (options_.allow_automation) {
+    webkit_web_context_set_automation_allowed(web_context_, TRUE);
+    g_signal_connect(web_context_, "automation-started",
+                     G_CALLBACK(&Shell::on_automation_started), this);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "pennaroy",
+                                                                         nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "pennaroyShell",
+                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::pennaroy",
+                   G_CALLBACK(&Shell::on_command_message), this);
+  g_signal_connect(content, "script-message-with-reply-received::pennaroyShell",
+                   G_CALLBACK(&Shell::on_shell_message), this);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                       "user-content-manager", content,
+                                       "is-controlled-by-automation",
+                                       options_.allow_automation ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  if (options_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&Shell::on_create), this);
+  if (options_.console_to_stdout) {
+    // Test build: report what keeps the page from showing.
+    g_signal_connect(view_, "load-failed", G_CALLBACK(&Shell::on_load_failed), nullptr);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Shell::on_web_process_gone),
+                     nullptr);
+  }
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window_, std::string(config::kWindowLabel).c_str());
+  gtk_window_set_title(GTK_WINDOW(window_), std::string(config::kWindowTitle).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), config::kWindowWidth, config::kWindowHeight);
+  GdkGeometry geometry{};
+  geometry.min_width = config::kWindowMinWidth;
+  geometry.min_height = config::kWindowMinHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(GTK_WINDOW(window_), config::kWindowResizable);
+  gtk_window_set_decorated(GTK_WINDOW(window_), config::kWindowDecorations);
+  if (config::kWindowCenter) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  if (context_.icon != nullptr) {
+    auto png = unpack_embedded(*context_.icon);
+    if (png) {
+      GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+      if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()),
+                                  png->size(), nullptr) &&
+          gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+          gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+        }
+      }
+      g_object_unref(loader);
+    }
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&Shell::on_delete), this);
+
+  window_handle_ = std::make_unique<GtkWindowHandle>(view_);
+  facilities_ = std::make_unique<ShellFacilities>(GTK_WINDOW(window_), options_.scripted_dialog);
+  webkit_web_view_load_uri(view_, context_.page_uri.c_str());
+}
+
+Status Shell::setup_hook() {
+  PR_ASSIGN(fs::path dir, resolve_app_data_dir());
+  data_dir_ = dir;
+  PR_ASSIGN(auto state, setup_app_state(dir));
+  state_ = std::move(state);
+  logos_dir_ = dir / kLogosDirName;
+  return {};
+}
+
+int Shell::run() {
+  create_window();
+  auto setup = setup_hook();
+  if (!setup) {
+    std::fprintf(stderr, "Pennaroy could not start: %s\n", setup.error().c_str());
+    return 1;
+  }
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+  gtk_main();
+  return exit_status_;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const WindowOptions& options) {
+  auto context = build_context_on_own_thread();
+  if (!context) {
+    std::fprintf(stderr, "Pennaroy could not start: %s\n", context.error().c_str());
+    return 1;
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "Pennaroy could not start: cannot open the display\n");
+    return 1;
+  }
+  std::unique_ptr<AppContext> app_context = std::move(*context);
+  Shell shell(*app_context, options);
+  return shell.run();
+}
+
+}  // namespace pennaroy::app

@@ -1,0 +1,29 @@
+#pragma once
+// The program's window: GTK 3 + WebKitGTK 4.1, shared by the shipped program
+// and by the WebDriver test build.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pennaroy::app {
+
+// The answer a scripted stand-in gives to a native file dialog: nullopt means
+// "no scripted answer, show the real dialog"; an inner nullopt means the user
+// cancelled; otherwise the chosen path.
+using ScriptedDialogAnswer = std::optional<std::optional<std::string>>;
+
+struct WindowOptions {
+  // WebDriver test build only: the web context accepts automation sessions.
+  bool allow_automation = false;
+  // WebDriver test build only: the page's console messages go to stdout.
+  bool console_to_stdout = false;
+  // WebDriver test build only: answers native dialogs instead of the user.
+  std::function<ScriptedDialogAnswer(const std::string& kind)> scripted_dialog;
+};
+
+// The program's entry: builds the application context, starts GTK, creates
+// the window `main`, runs the set-up of the core and then the event loop.
+// Answers the process exit status.
+int run(int argc, char** argv, const WindowOptions& options);
+
+}  // namespace pennaroy::app
