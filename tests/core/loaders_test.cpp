@@ -1,0 +1,545 @@
+// The list loaders, the sign-in snapshot and the list commands, on a real
+// database file in a temporary folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "access/sessions.h"
+#include "shell/clock.h"
+#include "shell/dispatch.h"
+#include "store/loaders.h"
+#include "store/schema.h"
+#include "store/snapshot.h"
+
+namespace pennaroy {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (fs::temp_directory_path() / "pennaroy-loaders-XXXXXX").string();
+    char* made = mkdtemp(templ.data());
+    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class LoadersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = Db::open(dir_.path() / "brackwold.sqlite3");
+    ASSERT_TRUE(opened) << opened.error();
+    db_ = std::move(*opened);
+    auto init = init_database(db_);
+    ASSERT_TRUE(init) << init.error();
+  }
+
+  void exec(const std::string& sql) {
+    auto st = db_.exec(sql);
+    ASSERT_TRUE(st) << st.error() << "\n" << sql;
+  }
+
+  template <class T>
+  static std::vector<std::int64_t> ids(const std::vector<T>& list) {
+    std::vector<std::int64_t> out;
+    for (const auto& r : list) out.push_back(r.id);
+    return out;
+  }
+
+  TempDir dir_;
+  Db db_;
+};
+
+template <class T>
+T value_of(Result<T> r) {
+  EXPECT_TRUE(r) << r.error();
+  return r ? std::move(*r) : T{};
+}
+
+TEST_F(LoadersTest, FreshDatabaseGivesEmptyListsAndTheSeededDepartments) {
+  EXPECT_TRUE(value_of(load_funds_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_accounts_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_donors_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_users_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_expenses_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_donations_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_weekly_batches_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_internal_transfers_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_conference_remittances_from_conn(db_)).empty());
+  EXPECT_TRUE(value_of(load_conference_remittance_batches_from_conn(db_)).empty());
+  auto departments = value_of(load_departments_from_conn(db_));
+  EXPECT_EQ(list_json_text(departments),
+            R"([{"id":5,"name":"Building","description":"Building and maintenance",)"
+            R"("status":"Active"},{"id":4,"name":"Children","description":"Children )"
+            R"(department","status":"Active"},{"id":1,"name":"General","description":)"
+            R"("General church operations","status":"Active"},{"id":2,"name":"Missions",)"
+            R"("description":"Missions department","status":"Active"},{"id":3,"name":)"
+            R"("Youth","description":"Youth department","status":"Active"}])");
+  auto profile = load_church_profile(db_);
+  ASSERT_FALSE(profile);
+  EXPECT_EQ(profile.error(), "Query returned no rows");
+}
+
+TEST_F(LoadersTest, EmptiedDepartmentsTableGivesAnEmptyList) {
+  exec("DELETE FROM departments");
+  auto departments = load_departments_from_conn(db_);
+  ASSERT_TRUE(departments) << departments.error();
+  EXPECT_TRUE(departments->empty());
+}
+
+TEST_F(LoadersTest, MasterListsSortByNameIgnoringCaseAndKeepInactiveRows) {
+  exec(
+      "INSERT INTO funds (name, description, is_default, fund_scope, is_active) VALUES "
+      "('cherry', '', 0, 'custom', 1), ('apple', 'a', 2, 'local', 0), "
+      "('Banana', '', 1, 'conference', 1);"
+      "INSERT INTO accounts (name, account_type, opening_balance_cents, description, "
+      "is_active) VALUES ('savings', 'Savings', -500, 'note', 0), ('Cash box', 'Cash', 0, '', "
+      "1);");
+  auto funds = value_of(load_funds_from_conn(db_));
+  EXPECT_EQ(list_json_text(funds),
+            R"([{"id":2,"name":"apple","description":"a","isDefault":false,)"
+            R"("fundScope":"local","status":"Inactive"},{"id":3,"name":"Banana",)"
+            R"("description":"","isDefault":true,"fundScope":"conference","status":"Active"},)"
+            R"({"id":1,"name":"cherry","description":"","isDefault":false,)"
+            R"("fundScope":"custom","status":"Active"}])");
+  auto accounts = value_of(load_accounts_from_conn(db_));
+  EXPECT_EQ(list_json_text(accounts),
+            R"([{"id":2,"name":"Cash box","accountType":"Cash","openingBalanceCents":0,)"
+            R"("status":"Active","description":""},{"id":1,"name":"savings",)"
+            R"("accountType":"Savings","openingBalanceCents":-500,"status":"Inactive",)"
+            R"("description":"note"}])");
+}
+
+TEST_F(LoadersTest, DonorTotalsCountPostedDonationsOfEveryYear) {
+  exec(
+      "INSERT INTO donors (name, email, is_active) VALUES ('zoe', 'z@x', 1), ('Al', '', 0);"
+      "INSERT INTO donations (donation_date, donor_id, fund, account, amount_cents, status) "
+      "VALUES ('2022-05-01', 1, 'F', 'A', 500, 'posted'), ('2024-01-01', 1, 'F', 'A', 700, "
+      "'posted'), ('2024-02-01', 1, 'F', 'A', 900, 'voided');");
+  auto donors = value_of(load_donors_from_conn(db_));
+  EXPECT_EQ(list_json_text(donors),
+            R"([{"id":2,"name":"Al","email":"","phone":"","preferredLanguage":"English",)"
+            R"("yearTotalCents":0,"status":"Inactive"},{"id":1,"name":"zoe","email":"z@x",)"
+            R"("phone":"","preferredLanguage":"English","yearTotalCents":1200,)"
+            R"("status":"Active"}])");
+}
+
+TEST_F(LoadersTest, UsersComeActiveFirstThenByFullName) {
+  exec(
+      "INSERT INTO users (full_name, username, password_hash, role, is_active, created_at) "
+      "VALUES ('Zed', 'zed', 'h', 'Viewer', 1, '2024-01-01 00:00:00'), "
+      "('amy', 'amy', 'h', 'Treasurer', 0, '2024-01-02 00:00:00'), "
+      "('Bob', 'bob', 'h', 'Admin', 1, '2024-01-03 00:00:00');");
+  auto users = value_of(load_users_from_conn(db_));
+  EXPECT_EQ(list_json_text(users),
+            R"([{"id":3,"fullName":"Bob","username":"bob","role":"Admin","isActive":true,)"
+            R"("createdAt":"2024-01-03 00:00:00"},{"id":1,"fullName":"Zed","username":"zed",)"
+            R"("role":"Viewer","isActive":true,"createdAt":"2024-01-01 00:00:00"},)"
+            R"({"id":2,"fullName":"amy","username":"amy","role":"Treasurer",)"
+            R"("isActive":false,"createdAt":"2024-01-02 00:00:00"}])");
+}
+
+TEST_F(LoadersTest, ChurchProfileReadsTheOneRow) {
+  exec(
+      "INSERT INTO church_profile (id, church_name, address, city, state, zip_code, "
+      "default_language, date_format) VALUES (1, 'Grace', '1 Main', 'Town', 'TX', '75001', "
+      "'Spanish', 'DD/MM/YYYY')");
+  auto profile = value_of(load_church_profile(db_));
+  EXPECT_EQ(to_json_text(profile),
+            R"({"churchName":"Grace","address":"1 Main","city":"Town","state":"TX",)"
+            R"("zipCode":"75001","phone":"","email":"","defaultLanguage":"Spanish",)"
+            R"("dateFormat":"DD/MM/YYYY","logoPath":""})");
+}
+
+TEST_F(LoadersTest, MovementListsArePostedOnlyNewestFirstWithHigherIdOnTies) {
+  exec(
+      "INSERT INTO funds (name) VALUES ('General');"
+      "INSERT INTO expenses (expense_date, payee, fund, fund_id, account, amount_cents, "
+      "status) VALUES ('2024-01-05', 'p1', 'General', 1, 'Bank', 100, 'posted'), "
+      "('2024-03-01', 'p2', 'Old name', 1, 'Bank', 200, 'posted'), "
+      "('2024-01-05', 'p3', 'General', NULL, 'Bank', 300, 'posted'), "
+      "('2024-02-01', 'p4', 'General', 1, 'Bank', 400, 'voided');"
+      "INSERT INTO internal_transfers (transfer_date, from_fund, to_fund, from_account, "
+      "to_account, amount_cents, status) VALUES ('2023-12-31', 'a', 'b', 'c', 'd', 1, "
+      "'posted'), ('2024-01-01', 'a', 'b', 'c', 'd', 2, 'voided'), ('2023-12-31', 'a', "
+      "'b', 'c', 'd', 3, 'posted'), ('2024-06-01', 'a', 'b', 'c', 'd', 4, 'posted');");
+  auto expenses = value_of(load_expenses_from_conn(db_));
+  EXPECT_EQ(ids(expenses), (std::vector<std::int64_t>{2, 3, 1}));
+  ASSERT_EQ(expenses.size(), 3u);
+  EXPECT_EQ(expenses[0].fund, "Old name");  // the name it was written with
+  EXPECT_EQ(expenses[0].fund_id, 1);
+  EXPECT_EQ(expenses[1].fund_id, std::nullopt);
+  EXPECT_EQ(ids(value_of(load_internal_transfers_from_conn(db_))),
+            (std::vector<std::int64_t>{4, 3, 1}));
+}
+
+TEST_F(LoadersTest, DonationsShowTheDonorsCurrentNameAndSkipOrphans) {
+  exec(
+      "INSERT INTO donors (name) VALUES ('Old');"
+      "INSERT INTO weekly_donation_batches (title, week_start_date, week_end_date) VALUES "
+      "('W', '2024-01-07', '2024-01-13');"
+      "INSERT INTO donations (donation_date, donor_id, weekly_batch_id, fund, fund_id, "
+      "account, account_id, amount_cents, reference, status) VALUES "
+      "('2024-01-08', 1, 1, 'F', NULL, 'A', NULL, 100, 'r1', 'posted'), "
+      "('2024-01-09', 1, NULL, 'F', NULL, 'A', NULL, 200, '', 'voided'), "
+      "('2024-01-08', 1, NULL, 'F', NULL, 'A', NULL, 300, 'r3', 'posted');"
+      "UPDATE donors SET name = 'New' WHERE id = 1;"
+      "PRAGMA foreign_keys = OFF;"
+      "INSERT INTO donations (donation_date, donor_id, fund, account, amount_cents) VALUES "
+      "('2024-05-05', 99, 'F', 'A', 400);"
+      "PRAGMA foreign_keys = ON;");
+  auto donations = value_of(load_donations_from_conn(db_));
+  EXPECT_EQ(list_json_text(donations),
+            R"([{"id":3,"date":"2024-01-08","donorId":1,"weeklyBatchId":null,"donor":"New",)"
+            R"("fund":"F","fundId":null,"account":"A","accountId":null,"amountCents":300,)"
+            R"("reference":"r3"},{"id":1,"date":"2024-01-08","donorId":1,"weeklyBatchId":1,)"
+            R"("donor":"New","fund":"F","fundId":null,"account":"A","accountId":null,)"
+            R"("amountCents":100,"reference":"r1"}])");
+}
+
+TEST_F(LoadersTest, WeeklyBatchTotalsDifferencesAndOrder) {
+  exec(
+      "INSERT INTO donors (name) VALUES ('D');"
+      // 1: closed, 800 registered and 750 counted. 2: never closed, no donations.
+      // 3: reopened after a close (same start as 1, higher id). 4: only voided donations.
+      "INSERT INTO weekly_donation_batches (title, week_start_date, week_end_date, status, "
+      "counted_total_cents, close_notes, closed_at) VALUES "
+      "('one', '2024-01-07', '2024-01-13', 'closed', 750, 'short', '2024-01-14 09:00:00'), "
+      "('two', '2024-02-04', '2024-02-10', 'open', 0, '', NULL), "
+      "('three', '2024-01-07', '2024-01-13', 'open', 1000, 'counted', NULL), "
+      "('four', '2023-12-31', '2024-01-06', 'open', 0, '', NULL);"
+      "INSERT INTO donations (donation_date, donor_id, weekly_batch_id, fund, account, "
+      "amount_cents, status) VALUES ('2024-01-08', 1, 1, 'F', 'A', 500, 'posted'), "
+      "('2024-01-08', 1, 1, 'F', 'A', 300, 'posted'), ('2024-01-08', 1, 1, 'F', 'A', 99, "
+      "'voided'), ('2024-01-09', 1, 3, 'F', 'A', 400, 'posted'), ('2024-01-01', 1, 4, 'F', "
+      "'A', 50, 'voided');");
+  auto batches = value_of(load_weekly_batches_from_conn(db_));
+  EXPECT_EQ(list_json_text(batches),
+            R"([{"id":2,"title":"two","weekStartDate":"2024-02-04","weekEndDate":"2024-02-10",)"
+            R"("depositDate":"","status":"open","notes":"","totalCents":0,)"
+            R"("countedTotalCents":0,"differenceCents":0,"closedAt":"","closeNotes":""},)"
+            R"({"id":3,"title":"three","weekStartDate":"2024-01-07",)"
+            R"("weekEndDate":"2024-01-13","depositDate":"","status":"open","notes":"",)"
+            R"("totalCents":400,"countedTotalCents":1000,"differenceCents":600,)"
+            R"("closedAt":"","closeNotes":"counted"},{"id":1,"title":"one",)"
+            R"("weekStartDate":"2024-01-07","weekEndDate":"2024-01-13","depositDate":"",)"
+            R"("status":"closed","notes":"","totalCents":800,"countedTotalCents":750,)"
+            R"("differenceCents":-50,"closedAt":"2024-01-14 09:00:00","closeNotes":"short"},)"
+            R"({"id":4,"title":"four","weekStartDate":"2023-12-31","weekEndDate":"2024-01-06",)"
+            R"("depositDate":"","status":"open","notes":"","totalCents":0,)"
+            R"("countedTotalCents":0,"differenceCents":0,"closedAt":"","closeNotes":""}])");
+}
+
+TEST_F(LoadersTest, NeverClosedBatchDifferenceIsMinusItsTotal) {
+  exec(
+      "INSERT INTO donors (name) VALUES ('D');"
+      "INSERT INTO weekly_donation_batches (title, week_start_date, week_end_date) VALUES "
+      "('w', '2024-01-07', '2024-01-13');"
+      "INSERT INTO donations (donation_date, donor_id, weekly_batch_id, fund, account, "
+      "amount_cents) VALUES ('2024-01-08', 1, 1, 'F', 'A', 1234);");
+  auto batches = value_of(load_weekly_batches_from_conn(db_));
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].total_cents, 1234);
+  EXPECT_EQ(batches[0].difference_cents, -1234);
+}
+
+TEST_F(LoadersTest, RemittanceBatchesCarryTheirPostedLinesOldestFirst) {
+  exec(
+      "INSERT INTO conference_remittance_batches (remittance_date, account, account_id, "
+      "total_cents, recipient, status) VALUES ('2024-01-31', 'Bank', NULL, 600, 'Conf', "
+      "'posted'), ('2024-02-29', 'Bank', NULL, 50, 'Conf', 'voided'), ('2024-01-31', 'Bank', "
+      "NULL, 70, 'Conf', 'posted');"
+      "INSERT INTO conference_remittances (batch_id, remittance_date, fund, account, "
+      "amount_cents, status) VALUES (1, '2024-01-31', 'Tithe', 'Bank', 100, 'posted'), "
+      "(2, '2024-02-29', 'Tithe', 'Bank', 50, 'voided'), (1, '2024-01-31', 'Missions', "
+      "'Bank', 500, 'posted'), (1, '2024-01-31', 'Youth', 'Bank', 9, 'voided'), "
+      "(NULL, '2024-03-15', 'Tithe', 'Bank', 20, 'posted');");
+  auto remittances = value_of(load_conference_remittances_from_conn(db_));
+  EXPECT_EQ(ids(remittances), (std::vector<std::int64_t>{5, 3, 1}));
+  auto batches = value_of(load_conference_remittance_batches_from_conn(db_));
+  ASSERT_EQ(ids(batches), (std::vector<std::int64_t>{3, 1}));
+  EXPECT_TRUE(batches[0].lines.empty());
+  EXPECT_EQ(ids(batches[1].lines), (std::vector<std::int64_t>{1, 3}));
+  EXPECT_EQ(batches[1].total_cents, 600);
+  EXPECT_EQ(to_json_text(batches[0]),
+            R"({"id":3,"date":"2024-01-31","account":"Bank","accountId":null,)"
+            R"("totalCents":70,"recipient":"Conf","reference":"","notes":"",)"
+            R"("status":"posted","lines":[]})");
+}
+
+// One bad row anywhere fails the whole list with the column's error text.
+TEST_F(LoadersTest, ABadRowFailsTheWholeList) {
+  exec(
+      "INSERT INTO funds (name) VALUES ('A'), ('B'), ('C');"
+      "INSERT INTO donors (name) VALUES ('D');"
+      "INSERT INTO weekly_donation_batches (title, week_start_date, week_end_date) VALUES "
+      "('w', '2024-01-07', '2024-01-13');"
+      "INSERT INTO conference_remittance_batches (remittance_date, account, total_cents) "
+      "VALUES ('2024-01-31', 'Bank', 10), ('2024-02-29', 'Bank', 10);"
+      "INSERT INTO conference_remittances (batch_id, remittance_date, fund, account, "
+      "amount_cents) VALUES (1, '2024-01-31', 'F', 'Bank', 10), (2, '2024-02-29', 'F', "
+      "'Bank', 10);"
+      "INSERT INTO expenses (expense_date, payee, fund, account, amount_cents) VALUES "
+      "('2024-01-01', 'p', 'F', 'A', 1), ('2024-01-02', 'p', 'F', 'A', 2);");
+
+  struct Case {
+    const char* what;
+    std::string corrupt;
+    std::function<Status()> load;
+    std::string expected_error;
+  };
+  auto status_of = [](auto r) -> Status {
+    if (!r) return fail(r.error());
+    return {};
+  };
+  std::vector<Case> cases = {
+      {"text in an integer flag", "UPDATE funds SET is_default = 'yes' WHERE name = 'B'",
+       [&] { return status_of(load_funds_from_conn(db_)); },
+       "Invalid column type Text at index: 3, name: is_default (expected Integer)"},
+      {"invalid UTF-8 in a name", "UPDATE funds SET name = CAST(x'41ff' AS TEXT) WHERE id = 3",
+       [&] { return status_of(load_funds_from_conn(db_)); },
+       "Conversion error from type Text at index: 1, name: name, invalid utf-8 sequence"},
+      {"real in an amount", "UPDATE expenses SET amount_cents = 1.5 WHERE id = 1",
+       [&] { return status_of(load_expenses_from_conn(db_)); },
+       "Invalid column type Real at index: 7, name: amount_cents (expected Integer)"},
+      {"text in a nullable id", "UPDATE expenses SET fund_id = 'x' WHERE id = 2",
+       [&] { return status_of(load_expenses_from_conn(db_)); },
+       "Invalid column type Text at index: 4, name: fund_id (expected Integer)"},
+      {"blob in a counted total",
+       "UPDATE weekly_donation_batches SET counted_total_cents = x'00' WHERE id = 1",
+       [&] { return status_of(load_weekly_batches_from_conn(db_)); },
+       "Invalid column type Blob at index: 7, name: counted_total_cents (expected Integer)"},
+      {"text in a line of the second batch",
+       "UPDATE conference_remittances SET amount_cents = 'ten' WHERE id = 1",
+       [&] { return status_of(load_conference_remittance_batches_from_conn(db_)); },
+       "Invalid column type Text at index: 6, name: amount_cents (expected Integer)"},
+  };
+  exec("PRAGMA foreign_keys = OFF");  // lets an id column hold a text
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("SAVEPOINT corrupt");
+    exec(c.corrupt);
+    Status st = c.load();
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error(), c.expected_error);
+    exec("ROLLBACK TO corrupt");
+    exec("RELEASE corrupt");
+  }
+}
+
+TEST_F(LoadersTest, MissingTableFailsWithTheDatabaseText) {
+  exec("DROP TABLE departments");
+  auto departments = load_departments_from_conn(db_);
+  ASSERT_FALSE(departments);
+  EXPECT_EQ(departments.error(), "no such table: departments");
+}
+
+class SnapshotTest : public LoadersTest {
+ protected:
+  void SetUp() override {
+    LoadersTest::SetUp();
+    exec(
+        "INSERT INTO church_profile (id, church_name, address, city, state, zip_code) VALUES "
+        "(1, 'Grace', '1 Main', 'Town', 'TX', '75001');"
+        "INSERT INTO users (full_name, username, password_hash, role, is_active) VALUES "
+        "('Ada Admin', 'ada', 'h', 'Admin', 1), ('Gone', 'gone', 'h', 'Viewer', 0);"
+        "INSERT INTO funds (name, is_active) VALUES ('Old', 0);");
+  }
+};
+
+TEST_F(SnapshotTest, KeysInOrderWithDepartmentsAndNullRecoveryKey) {
+  auto snap = load_snapshot(db_, "ada", "0f2c7a8e-1111-4222-8333-444455556666");
+  ASSERT_TRUE(snap) << snap.error();
+  EXPECT_EQ(to_json_text(*snap),
+            R"({"churchProfile":{"churchName":"Grace","address":"1 Main","city":"Town",)"
+            R"("state":"TX","zipCode":"75001","phone":"","email":"",)"
+            R"("defaultLanguage":"English","dateFormat":"Auto","logoPath":""},)"
+            R"("user":{"fullName":"Ada Admin","username":"ada","role":"Admin"},)"
+            R"("sessionToken":"0f2c7a8e-1111-4222-8333-444455556666","recoveryKey":null,)"
+            R"("donors":[],"donations":[],"expenses":[],"internalTransfers":[],)"
+            R"("conferenceRemittances":[],"conferenceRemittanceBatches":[],)"
+            R"("funds":[{"id":1,"name":"Old","description":"","isDefault":false,)"
+            R"("fundScope":"local","status":"Inactive"}],"accounts":[],"weeklyBatches":[],)"
+            R"("departments":[{"id":5,"name":"Building","description":"Building and )"
+            R"(maintenance","status":"Active"},{"id":4,"name":"Children","description":)"
+            R"("Children department","status":"Active"},{"id":1,"name":"General",)"
+            R"("description":"General church operations","status":"Active"},{"id":2,)"
+            R"("name":"Missions","description":"Missions department","status":"Active"},)"
+            R"({"id":3,"name":"Youth","description":"Youth department","status":"Active"}]})");
+}
+
+TEST_F(SnapshotTest, FailsWholeWhenTheUserOrProfileIsMissingOrAListFails) {
+  for (const char* name : {"gone", "Ada", "nobody", ""}) {
+    auto snap = load_snapshot(db_, name, "t");
+    ASSERT_FALSE(snap) << name;
+    EXPECT_EQ(snap.error(), "Query returned no rows") << name;
+  }
+  exec("INSERT INTO accounts (name, opening_balance_cents) VALUES ('Bank', 'lots')");
+  auto broken = load_snapshot(db_, "ada", "t");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(),
+            "Invalid column type Text at index: 3, name: opening_balance_cents (expected "
+            "Integer)");
+  exec("DELETE FROM accounts; DELETE FROM church_profile");
+  auto no_profile = load_snapshot(db_, "ada", "t");
+  ASSERT_FALSE(no_profile);
+  EXPECT_EQ(no_profile.error(), "Query returned no rows");
+}
+
+// The list commands through the dispatcher, with their gates.
+class NoApp : public AppHandle {
+ public:
+  Result<fs::path> app_data_dir() const override { return fail("no data folder"); }
+  void exit(int) override {}
+};
+
+class ListCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_clock_source_for_testing([this] { return now_; });
+    auto opened = Db::open(dir_.path() / "brackwold.sqlite3");
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_TRUE(init_database(*opened));
+    ASSERT_TRUE(opened->exec(
+        "INSERT INTO users (full_name, username, password_hash, role, is_active) VALUES "
+        "('Ada', 'ada', 'h', 'Admin', 1), ('Tom', 'tom', 'h', 'Treasurer', 1), "
+        "('Vi', 'vi', 'h', 'Viewer', 0);"
+        "INSERT INTO funds (name, is_active) VALUES ('Tithe', 1), ('Old', 0);"));
+    state_ = std::make_unique<AppState>(std::move(*opened), dir_.path() / ".audit-journal");
+    admin_ = *open_session(state_->sessions, "ada", "Admin");
+    treasurer_ = *open_session(state_->sessions, "tom", "Treasurer");
+    viewer_ = *open_session(state_->sessions, "vi", "Viewer");
+  }
+  void TearDown() override { set_clock_source_for_testing({}); }
+
+  CommandAnswer call(const std::string& name, const nlohmann::json& args) {
+    CommandContext ctx{*state_, app_, nullptr};
+    auto answer = command_handler(name, args, ctx);
+    EXPECT_TRUE(answer.has_value()) << name;
+    return answer.value_or(CommandAnswer::failure("not found"));
+  }
+  CommandAnswer call_with(const std::string& name, const std::string& token) {
+    return call(name, nlohmann::json{{"sessionToken", token}});
+  }
+  std::uint64_t expiry_of(const std::string& token) {
+    auto map = state_->sessions.lock();
+    auto it = (*map)->find(token);
+    return it == (*map)->end() ? 0 : it->second.expires_at;
+  }
+
+  std::int64_t now_ = 1'700'000'000;
+  TempDir dir_;
+  NoApp app_;
+  std::unique_ptr<AppState> state_;
+  std::string admin_, treasurer_, viewer_;
+};
+
+const char* const kListCommands[] = {
+    "list_funds",          "list_accounts",           "list_donors",
+    "list_donations",      "list_expenses",           "list_internal_transfers",
+    "list_weekly_batches", "list_conference_remittances", "list_conference_remittance_batches",
+};
+
+TEST_F(ListCommandsTest, ViewerReadsEveryListButUsersSameAsAdmin) {
+  for (const char* name : kListCommands) {
+    SCOPED_TRACE(name);
+    CommandAnswer as_viewer = call_with(name, viewer_);
+    CommandAnswer as_admin = call_with(name, admin_);
+    ASSERT_TRUE(as_viewer.ok) << as_viewer.error;
+    ASSERT_TRUE(as_admin.ok) << as_admin.error;
+    EXPECT_EQ(as_viewer.json, as_admin.json);
+  }
+  EXPECT_EQ(call_with("list_funds", viewer_).json,
+            R"([{"id":2,"name":"Old","description":"","isDefault":false,"fundScope":"local",)"
+            R"("status":"Inactive"},{"id":1,"name":"Tithe","description":"",)"
+            R"("isDefault":false,"fundScope":"local","status":"Active"}])");
+  EXPECT_EQ(call_with("list_expenses", viewer_).json, "[]");
+  CommandAnswer users = call_with("list_users", admin_);
+  ASSERT_TRUE(users.ok) << users.error;
+  EXPECT_NE(users.json.find(R"("username":"vi","role":"Viewer","isActive":false)"),
+            std::string::npos);
+}
+
+TEST_F(ListCommandsTest, ListUsersRefusesOtherRolesButStillSlidesTheirSession) {
+  now_ += 600;
+  for (const std::string& token : {treasurer_, viewer_}) {
+    CommandAnswer answer = call_with("list_users", token);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, "Permission denied. This action requires Admin role.");
+    EXPECT_EQ(expiry_of(token), static_cast<std::uint64_t>(now_ + 1800));
+  }
+}
+
+TEST_F(ListCommandsTest, BadTokensAreRefusedBeforeTheDatabase) {
+  // A poisoned database lock shows that a refused call never reached it.
+  {
+    auto guard = state_->db.lock();
+    ASSERT_TRUE(guard);
+    guard->poison();
+  }
+  now_ += 1800;  // every session has lapsed
+  for (const std::string& token : {std::string(), std::string("  "),
+                                   std::string("not-a-session"), admin_}) {
+    CommandAnswer answer = call_with("list_funds", token);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, "Session expired. Please sign in again.");
+  }
+  EXPECT_EQ(expiry_of(admin_), 0u);  // the lapsed session was removed
+}
+
+TEST_F(ListCommandsTest, PoisonedDatabaseLockIsReported) {
+  {
+    auto guard = state_->db.lock();
+    ASSERT_TRUE(guard);
+    guard->poison();
+  }
+  CommandAnswer answer = call_with("list_donors", admin_);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, "poisoned lock: another task failed inside");
+}
+
+TEST_F(ListCommandsTest, ArgumentErrorsStopBeforeTheGate) {
+  std::uint64_t before = expiry_of(admin_);
+  now_ += 100;
+  CommandAnswer missing = call("list_funds", nlohmann::json::object());
+  EXPECT_FALSE(missing.ok);
+  EXPECT_NE(missing.error.find("sessionToken"), std::string::npos) << missing.error;
+  CommandAnswer number = call("list_users", nlohmann::json{{"sessionToken", 5}});
+  EXPECT_FALSE(number.ok);
+  EXPECT_NE(number.error.find("sessionToken"), std::string::npos) << number.error;
+  EXPECT_EQ(expiry_of(admin_), before);
+  // Extra keys are ignored.
+  CommandAnswer extra =
+      call("list_funds", nlohmann::json{{"sessionToken", admin_}, {"other", true}});
+  EXPECT_TRUE(extra.ok) << extra.error;
+}
+
+TEST_F(ListCommandsTest, LoaderErrorIsTheAnswer) {
+  {
+    auto conn = state_->db.lock();
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE((*conn)->exec("INSERT INTO funds (name, is_default) VALUES ('Bad', 'x')"));
+  }
+  CommandAnswer answer = call_with("list_funds", admin_);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error,
+            "Invalid column type Text at index: 3, name: is_default (expected Integer)");
+}
+
+}  // namespace
+}  // namespace pennaroy
