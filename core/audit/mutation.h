@@ -65,12 +65,12 @@ Status enqueue_audit_journal_event(Db& db, const DurableAuditJournalEvent& event
 // The values of one audit_logs row. An empty image is "no image": its column
 // is left out of the INSERT so that the column default (the empty text) applies.
 struct AuditRow {
-  std::string action;
-  std::string entity_type;
+  std::string action = {};
+  std::string entity_type = {};
   std::int64_t entity_id = 0;
-  std::string summary;
-  std::string before_json;
-  std::string after_json;
+  std::string summary = {};
+  std::string before_json = {};
+  std::string after_json = {};
 };
 
 // Inserts exactly one audit_logs row and answers the matching event (same

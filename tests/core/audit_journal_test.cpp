@@ -1,0 +1,275 @@
+// The journal file, its entry hash and its state file, checked against an
+// independent implementation of the chain.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audit/journal.h"
+#include "audit_test_support.h"
+#include "shell/clock.h"
+
+namespace pennaroy {
+namespace {
+
+using namespace audit_test;
+
+class AuditJournalFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_clock_source_for_testing([] { return std::int64_t{1700000000}; });
+    journal_dir_ = dir_.path() / "data" / ".audit-journal";
+  }
+  void TearDown() override { set_clock_source_for_testing(nullptr); }
+
+  Status append(const std::string& summary, std::optional<std::string> key = "k",
+                std::int64_t id = 1, const std::string& before = "",
+                const std::string& after = "") {
+    return append_audit_journal_event_to_dir_with_key(journal_dir_, "create", "fund", id, summary,
+                                                      before, after, key);
+  }
+
+  TempDir dir_;
+  fs::path journal_dir_;
+};
+
+TEST(AuditJournalHashTest, IndependentSha256MatchesKnownVectors) {
+  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(sha256_hex(std::string(1000, 'a')),
+            "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+}
+
+TEST(AuditJournalHashTest, EntryHashIsSha256OfTheSortedCompactForm) {
+  AuditJournalEntry e;
+  e.sequence = 1;
+  e.created_at_unix = 1700000000;
+  e.action = "create";
+  e.entity_type = "fund";
+  e.entity_id = -42;
+  e.summary = "Fund created: Ñandú\t\x01";
+  e.after_json = "{\"name\":\"Ñandú\"}";
+  e.event_key = "0b7e3c1a-8d2f-4a6b-9c3d-5e7f8a9b0c1d";
+  // Computed once with sha256sum over the canonical text.
+  EXPECT_EQ(audit_journal_entry_hash(e),
+            "e96647e54dc2222faff3bc1c373267043260e6e3c409e3c36e6613bfd54fa0c9");
+
+  // The key's presence is covered: absent, and present but empty, differ.
+  AuditJournalEntry without = e;
+  without.event_key.reset();
+  AuditJournalEntry empty_key = e;
+  empty_key.event_key = "";
+  EXPECT_NE(audit_journal_entry_hash(without), audit_journal_entry_hash(e));
+  EXPECT_NE(audit_journal_entry_hash(without), audit_journal_entry_hash(empty_key));
+  EXPECT_NE(audit_journal_entry_hash(empty_key), audit_journal_entry_hash(e));
+}
+
+TEST_F(AuditJournalFileTest, FirstAppendCreatesTheFilesAndStartsTheChain) {
+  ASSERT_TRUE(append("Fund created: General", "key-1", 7, "", "{\"name\":\"General\"}"));
+  auto lines = expect_sound_journal(journal_dir_);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["sequence"], 1);
+  EXPECT_EQ(lines[0]["createdAtUnix"], 1700000000);
+  EXPECT_EQ(lines[0]["previousHash"], "");
+  EXPECT_EQ(lines[0]["eventKey"], "key-1");
+  EXPECT_EQ(lines[0]["entityId"], 7);
+  EXPECT_EQ(file_mode(journal_dir_ / "audit-journal.jsonl"), 0600u);
+  EXPECT_EQ(file_mode(journal_dir_ / "journal-state.json"), 0600u);
+  auto state = read_audit_journal_state(journal_dir_);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->sequence, 1u);
+  EXPECT_EQ(state->last_hash, lines[0]["entryHash"]);
+  // Nothing but the two files: the temporary state copy was renamed away.
+  std::vector<std::string> names;
+  for (auto& entry : fs::directory_iterator(journal_dir_)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"audit-journal.jsonl", "journal-state.json"}));
+}
+
+TEST_F(AuditJournalFileTest, AwkwardTextsStayOnOneLineAndHashIndependently) {
+  const std::vector<std::string> texts = {
+      "quote \" backslash \\ solidus /",
+      "line\nfeed\r\ncarriage and tab\t, backspace\b, form feed\f",
+      std::string("control \x01 \x1f and nul ") + '\0' + " and delete \x7f",
+      "Ñandú, café, 日本語, emoji 😀",
+      "{\"name\":\"O\\\"Brien\",\"note\":\"a\\nb\",\"amountCents\":-5}",
+      "",
+  };
+  std::int64_t id = -3;
+  for (const auto& text : texts) {
+    ASSERT_TRUE(append(text, "key-" + std::to_string(id), id, text, text + "!"));
+    ++id;
+  }
+  ASSERT_TRUE(append("restore entry", std::nullopt, 0));
+
+  auto lines = expect_sound_journal(journal_dir_);
+  ASSERT_EQ(lines.size(), texts.size() + 1);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(lines[i]["summary"], texts[i]);
+    EXPECT_EQ(lines[i]["beforeJson"], texts[i]);
+    EXPECT_EQ(lines[i]["afterJson"], texts[i] + "!");
+  }
+  EXPECT_EQ(lines[0]["entityId"], -3);
+  EXPECT_FALSE(lines.back().contains("eventKey"));
+  // The program's own reader agrees with its writer.
+  for (const auto& raw : journal_lines(journal_dir_)) {
+    auto entry = parse_audit_journal_entry(raw);
+    ASSERT_TRUE(entry) << entry.error();
+    EXPECT_EQ(audit_journal_entry_hash(*entry), entry->entry_hash);
+    EXPECT_EQ(audit_journal_line_text(*entry), raw);
+  }
+}
+
+TEST_F(AuditJournalFileTest, AppendMakesAnExistingJournalFilePrivate) {
+  fs::create_directories(journal_dir_);
+  write_file(journal_dir_ / "audit-journal.jsonl", "");
+  fs::permissions(journal_dir_ / "audit-journal.jsonl", fs::perms(0644));
+  ASSERT_TRUE(append("x"));
+  EXPECT_EQ(file_mode(journal_dir_ / "audit-journal.jsonl"), 0600u);
+}
+
+TEST_F(AuditJournalFileTest, AnEmptyStateFileBlocksTheAppend) {
+  fs::create_directories(journal_dir_);
+  write_file(journal_dir_ / "journal-state.json", "");
+  auto st = append("x");
+  ASSERT_FALSE(st);
+  EXPECT_NE(st.error().find("end of input"), std::string::npos) << st.error();
+  EXPECT_FALSE(fs::exists(journal_dir_ / "audit-journal.jsonl"));
+}
+
+TEST_F(AuditJournalFileTest, ALostStateFileRestartsTheChainAtOne) {
+  ASSERT_TRUE(append("a"));
+  ASSERT_TRUE(append("b"));
+  fs::remove(journal_dir_ / "journal-state.json");
+  ASSERT_TRUE(append("c"));
+  auto lines = journal_lines(journal_dir_);
+  ASSERT_EQ(lines.size(), 3u);
+  auto third = nlohmann::json::parse(lines[2]);
+  EXPECT_EQ(third["sequence"], 1);
+  EXPECT_EQ(third["previousHash"], "");
+}
+
+TEST_F(AuditJournalFileTest, ALineCutShortEarlierIsEndedBeforeTheNextLine) {
+  ASSERT_TRUE(append("a"));
+  std::string text = read_file(journal_dir_ / "audit-journal.jsonl");
+  write_file(journal_dir_ / "audit-journal.jsonl", text + "{\"sequence\":2,\"creat");
+  ASSERT_TRUE(append("b"));
+  std::string after = read_file(journal_dir_ / "audit-journal.jsonl");
+  auto cut = split_journal_lines(after);
+  ASSERT_EQ(cut.size(), 3u);
+  EXPECT_EQ(cut[1], "{\"sequence\":2,\"creat");
+  auto last = nlohmann::json::parse(cut[2]);
+  EXPECT_EQ(last["summary"], "b");
+  EXPECT_EQ(last["sequence"], 2);
+  EXPECT_EQ(after.back(), '\n');
+}
+
+TEST_F(AuditJournalFileTest, StateFileIsPrettyAndAFailedRenameKeepsTheOldOne) {
+  ASSERT_TRUE(write_audit_journal_state(journal_dir_, {12, "ab\"c"}));
+  EXPECT_EQ(read_file(journal_dir_ / "journal-state.json"),
+            "{\n  \"sequence\": 12,\n  \"lastHash\": \"ab\\\"c\"\n}");
+
+  // A state path that cannot be replaced (a folder with something in it).
+  TempDir other;
+  fs::create_directories(other.path() / "journal-state.json" / "inside");
+  auto st = write_audit_journal_state(other.path(), {1, "h"});
+  ASSERT_FALSE(st);
+  EXPECT_NE(st.error().find("os error"), std::string::npos) << st.error();
+  int temps = 0;
+  for (auto& entry : fs::directory_iterator(other.path())) {
+    std::string name = entry.path().filename();
+    if (name.starts_with(".journal-state-") && name.ends_with(".tmp")) {
+      ++temps;
+      EXPECT_EQ(name.size(), std::string(".journal-state-.tmp").size() + 36);
+      EXPECT_EQ(file_mode(entry.path()), 0600u);
+    }
+  }
+  EXPECT_EQ(temps, 1);
+  EXPECT_TRUE(fs::is_directory(other.path() / "journal-state.json"));
+}
+
+TEST(AuditJournalReaderTest, AcceptsWhatTheReadersAcceptAndRefusesTheRest) {
+  const std::string full =
+      R"({"sequence":3,"createdAtUnix":5,"action":"a","entityType":"t","entityId":-1,)"
+      R"("summary":"s","beforeJson":"","afterJson":"","previousHash":"p","entryHash":"h",)"
+      R"("eventKey":"k"})";
+  struct Case {
+    std::string text;
+    bool ok;
+    std::string error_part;  // for refusals: a piece the reader's text must hold
+  };
+  std::vector<Case> cases = {
+      {full, true, ""},
+      {"  " + full + " \n", true, ""},
+      {R"({"eventKey":"k","entryHash":"h","previousHash":"p","afterJson":"","beforeJson":"",)"
+       R"("summary":"s","entityId":-1,"entityType":"t","action":"a","createdAtUnix":5,)"
+       R"("sequence":3,"extra":[1,2]})",
+       true, ""},
+      {R"([3,5,"a","t",-1,"s","","","p","h","k"])", true, ""},
+      {R"([3,5,"a","t",-1,"s","","","p","h",null])", true, ""},
+      {R"([3,5,"a","t",-1,"s","","","p","h"])", false, "struct AuditJournalEntry"},
+      {R"({"sequence":3,"sequence":3,"createdAtUnix":5,"action":"a","entityType":"t",)"
+       R"("entityId":1,"summary":"s","beforeJson":"","afterJson":"","previousHash":"",)"
+       R"("entryHash":"h"})",
+       false, "duplicate field `sequence`"},
+      {R"({"createdAtUnix":5,"action":"a","entityType":"t","entityId":1,"summary":"s",)"
+       R"("beforeJson":"","afterJson":"","previousHash":"","entryHash":"h"})",
+       false, "missing field `sequence`"},
+      {R"({"sequence":-3,"createdAtUnix":5,"action":"a","entityType":"t","entityId":1,)"
+       R"("summary":"s","beforeJson":"","afterJson":"","previousHash":"","entryHash":"h"})",
+       false, "u64"},
+      {R"({"sequence":1.5,"createdAtUnix":5,"action":"a","entityType":"t","entityId":1,)"
+       R"("summary":"s","beforeJson":"","afterJson":"","previousHash":"","entryHash":"h"})",
+       false, "sequence"},
+      {R"({"sequence":1,"createdAtUnix":5,"action":"a","entityType":"t",)"
+       R"("entityId":9223372036854775808,"summary":"s","beforeJson":"","afterJson":"",)"
+       R"("previousHash":"","entryHash":"h"})",
+       false, "entityId"},
+      {R"({"sequence":1,"createdAtUnix":5,"action":"a","entityType":"t","entityId":1,)"
+       R"("summary":{"x":1},"beforeJson":"","afterJson":"","previousHash":"","entryHash":"h"})",
+       false, "summary"},
+      {full + "x", false, ""},
+      {"42", false, "struct AuditJournalEntry"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto entry = parse_audit_journal_entry(c.text);
+    EXPECT_EQ(entry.has_value(), c.ok);
+    if (!c.ok && entry.has_value() == false) {
+      EXPECT_NE(entry.error().find(c.error_part), std::string::npos) << entry.error();
+    }
+  }
+  auto nulled = parse_audit_journal_entry(R"([3,5,"a","t",-1,"s","","","p","h",null])");
+  ASSERT_TRUE(nulled);
+  EXPECT_FALSE(nulled->event_key.has_value());
+
+  auto state = parse_audit_journal_state(R"(["2","h"])");
+  ASSERT_FALSE(state);
+  EXPECT_NE(state.error().find("sequence"), std::string::npos) << state.error();
+  auto state_ok = parse_audit_journal_state(R"([2,"h"])");
+  ASSERT_TRUE(state_ok);
+  EXPECT_EQ(state_ok->sequence, 2u);
+  auto missing = parse_audit_journal_state(R"({"sequence":2})");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("missing field `lastHash`"), std::string::npos);
+  auto not_record = parse_audit_journal_state("true");
+  ASSERT_FALSE(not_record);
+  EXPECT_NE(not_record.error().find("struct AuditJournalStateSnapshot"), std::string::npos);
+}
+
+TEST(AuditJournalReaderTest, LinesSplitAtLineFeedsWithCarriageReturnsDropped) {
+  auto lines = split_journal_lines("a\r\n\nb\r\n  \nc");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "a");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "b");
+  EXPECT_TRUE(is_blank_journal_line(lines[3]));
+  EXPECT_EQ(lines[4], "c");
+  EXPECT_EQ(split_journal_lines("a\n").size(), 1u);
+  EXPECT_TRUE(split_journal_lines("").empty());
+}
+
+}  // namespace
+}  // namespace pennaroy
