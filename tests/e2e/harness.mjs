@@ -1,0 +1,238 @@
+// Starts the real window for an end-to-end test: a private Xvfb display, a
+// WebKitWebDriver pointed at build/bin/pennaroy-webdriver, and a fresh data
+// home, so every test begins on a first run.
+//
+//   const app = await startApp();            // or startApp({ dialogAnswers: ['/x.png', null] })
+//   await app.invoke('is_configured');       // {ok: value} or {error: text} from the bridge
+//   await app.stop();
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Builder, until, By } from 'selenium-webdriver';
+
+export { By, until };
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..', '..');
+export const webdriverBinary =
+  process.env.PENNAROY_WEBDRIVER_BIN ?? path.join(repoRoot, 'build', 'bin', 'pennaroy-webdriver');
+export const appIdentifier = 'org.pennaroy.bookkeeping';
+export const pageOrigin = 'pennaroy://app';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.unref();
+    srv.on('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+// Xvfb picks a free display itself and reports it on fd 3.
+function startXvfb(width = 1920, height = 1080) {
+  return new Promise((resolve, reject) => {
+    const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    let out = '';
+    let err = '';
+    const timer = setTimeout(() => reject(new Error(`Xvfb did not start: ${err}`)), 15000);
+    proc.stderr.on('data', (d) => (err += d));
+    proc.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) {
+        clearTimeout(timer);
+        resolve({ proc, display: `:${out.trim()}` });
+      }
+    });
+    proc.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`Xvfb exited (${code}): ${err}`));
+    });
+  });
+}
+
+async function waitForDriver(port, proc, logs) {
+  const deadline = Date.now() + 15000;
+  while (Date.now() < deadline) {
+    if (proc.exitCode !== null) throw new Error(`WebKitWebDriver exited: ${logs()}`);
+    try {
+      const res = await fetch(`http://127.0.0.1:${port}/status`);
+      if (res.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error(`WebKitWebDriver did not answer on port ${port}: ${logs()}`);
+}
+
+// Removes a test's temporary folder; a helper process that is still writing
+// its caches there must not fail the test.
+export function removeTree(dir) {
+  try {
+    fs.rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (e) {
+    console.warn(`could not remove ${dir}: ${e.message}`);
+  }
+}
+
+// A private virtual display on its own, for tests that run a program directly.
+export async function startDisplay(width = 1920, height = 1080) {
+  const xvfb = await startXvfb(width, height);
+  return { display: xvfb.display, stop: () => killProcess(xvfb.proc) };
+}
+
+function killProcess(proc) {
+  return new Promise((resolve) => {
+    if (!proc || proc.exitCode !== null || proc.signalCode !== null) return resolve();
+    const timer = setTimeout(() => {
+      try {
+        proc.kill('SIGKILL');
+      } catch {
+        // already gone
+      }
+    }, 3000);
+    proc.once('exit', () => {
+      clearTimeout(timer);
+      resolve();
+    });
+    proc.kill('SIGTERM');
+  });
+}
+
+// Runs a shell tool on the test's display and answers its standard output.
+export function onDisplay(display, cmd, args) {
+  return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+}
+
+/**
+ * Starts the program. Options:
+ *  - dialogAnswers: answers for the native file dialogs, in order; a path or
+ *    null for a cancelled dialog. Without them the real GTK dialogs open.
+ *  - dataHome: an existing XDG data home to reuse (default: a fresh one).
+ *  - screen: [width, height] of the virtual screen (default 1920x1080).
+ */
+export async function startApp(options = {}) {
+  if (!fs.existsSync(webdriverBinary)) {
+    throw new Error(`${webdriverBinary} is missing: build the program first (make build)`);
+  }
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-e2e-'));
+  const dataHome = options.dataHome ?? path.join(tmp, 'data');
+  const home = path.join(tmp, 'home');
+  const runtimeDir = path.join(tmp, 'run');
+  const downloads = path.join(home, 'Downloads');
+  for (const dir of [dataHome, home, runtimeDir, downloads, path.join(tmp, 'config'), path.join(tmp, 'cache')]) {
+    fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  }
+  const dialogFile = path.join(tmp, 'dialog-answers.txt');
+  if (options.dialogAnswers) {
+    fs.writeFileSync(dialogFile, options.dialogAnswers.map((a) => (a === null ? '<cancel>' : a)).join('\n') + '\n');
+  }
+
+  const [width, height] = options.screen ?? [1920, 1080];
+  const xvfb = await startXvfb(width, height);
+  const port = await freePort();
+  const env = {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    DISPLAY: xvfb.display,
+    HOME: home,
+    XDG_DATA_HOME: dataHome,
+    XDG_CONFIG_HOME: path.join(tmp, 'config'),
+    XDG_CACHE_HOME: path.join(tmp, 'cache'),
+    XDG_RUNTIME_DIR: runtimeDir,
+    NO_AT_BRIDGE: '1',
+    GTK_A11Y: 'none',
+    ...(options.dialogAnswers ? { PENNAROY_TEST_DIALOG_ANSWERS: dialogFile } : {}),
+  };
+  let driverLog = '';
+  const driverProc = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  driverProc.stdout.on('data', (d) => (driverLog += d));
+  driverProc.stderr.on('data', (d) => (driverLog += d));
+
+  const app = {
+    tmp,
+    dataHome,
+    dataDir: path.join(dataHome, appIdentifier),
+    downloads,
+    display: xvfb.display,
+    driver: null,
+    logs: () => driverLog,
+    async stop() {
+      if (app.driver) {
+        try {
+          await app.driver.quit();
+        } catch {
+          // the program may already have ended
+        }
+      }
+      await killProcess(driverProc);
+      await killProcess(xvfb.proc);
+      if (!options.keepFiles) removeTree(tmp);
+    },
+    // Calls a command through the window's bridge, as the page's invoke() does.
+    // Answers the raw reply: {ok: value} or {error: text}.
+    invoke(cmd, args = {}) {
+      return app.driver.executeAsyncScript(
+        `const [cmd, args, done] = arguments;
+         window.webkit.messageHandlers.pennaroy.postMessage({cmd, args})
+           .then((r) => done(r), (e) => done({thrown: String(e && e.message || e)}));`,
+        cmd,
+        args,
+      );
+    },
+    // Calls one of the window's shell facilities (file dialogs, downloads folder, path joining).
+    shell(op, args = {}) {
+      return app.driver.executeAsyncScript(
+        `const [op, args, done] = arguments;
+         window.webkit.messageHandlers.pennaroyShell.postMessage({op, args})
+           .then((r) => done(r), (e) => done({thrown: String(e && e.message || e)}));`,
+        op,
+        args,
+      );
+    },
+    // The X window of the program (the visible top-level titled "Pennaroy").
+    windowId() {
+      const ids = onDisplay(xvfb.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$'])
+        .split('\n')
+        .filter(Boolean);
+      return ids[0];
+    },
+    screenshot(file) {
+      onDisplay(xvfb.display, 'import', ['-window', 'root', file]);
+      return file;
+    },
+  };
+
+  try {
+    await waitForDriver(port, driverProc, () => driverLog);
+    app.driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: 'pennaroy-webdriver',
+        'webkitgtk:browserOptions': { binary: webdriverBinary, args: [] },
+      })
+      .build();
+    await app.driver.wait(
+      async () =>
+        (await app.driver.executeScript(
+          'return document.readyState === "complete" && location.href.startsWith("pennaroy://app/")',
+        )) === true,
+      20000,
+      'the page did not load from the private scheme',
+    );
+  } catch (e) {
+    await app.stop();
+    throw new Error(`${e.message}\n--- WebKitWebDriver output ---\n${driverLog}`);
+  }
+  return app;
+}

@@ -1,0 +1,267 @@
+// The real window under Xvfb: its size and title, the private scheme and its
+// policy, navigation limits, the data folder, the command bridge and the
+// shell facilities.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary } from './harness.mjs';
+
+const programBinary = path.join(path.dirname(webdriverBinary), 'pennaroy');
+const policy =
+  "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' asset: https://asset.localhost";
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function mode(p) {
+  return fs.statSync(p).mode & 0o777;
+}
+
+// Runs the shipped program and answers its exit status and error output.
+function runProgram(env) {
+  return new Promise((resolve) => {
+    execFile(programBinary, [], { env: { PATH: process.env.PATH, ...env }, timeout: 30000 }, (error, stdout, stderr) => {
+      resolve({ status: error ? error.code : 0, stderr });
+    });
+  });
+}
+
+function fetchInPage(driver, url) {
+  return driver.executeAsyncScript(
+    `const [url, done] = arguments;
+     fetch(url).then(async (r) => done({status: r.status, csp: r.headers.get('Content-Security-Policy'),
+       type: r.headers.get('Content-Type'), length: (await r.arrayBuffer()).byteLength}),
+       (e) => done({failed: String(e)}));`,
+    url,
+  );
+}
+
+describe('the window', () => {
+  let app;
+  before(async () => {
+    app = await startApp({ dialogAnswers: ['/tmp/picked/logo.png', null, '/tmp/picked/folder'] });
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test('opens titled "Pennaroy" at 1280 x 820, centred, no smaller than 1100 x 720', async () => {
+    const id = app.windowId();
+    assert.ok(id, 'a visible window titled Pennaroy exists');
+    const info = onDisplay(app.display, 'xwininfo', ['-id', id]);
+    const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+    assert.equal(num('Width'), 1280);
+    assert.equal(num('Height'), 820);
+    assert.equal(num('Absolute upper-left X'), (1920 - 1280) / 2);
+    assert.equal(num('Absolute upper-left Y'), (1080 - 820) / 2);
+    const hints = onDisplay(app.display, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']);
+    assert.match(hints, /minimum size: 1100 by 720/);
+    assert.doesNotMatch(hints, /maximum size/);
+  });
+
+  test('keeps its title whatever the page calls itself', async () => {
+    assert.equal(await app.driver.executeScript('return document.title'), 'app');
+    await app.driver.executeScript('document.title = "Something else"');
+    await sleep(300);
+    const name = onDisplay(app.display, 'xdotool', ['getwindowname', app.windowId()]).trim();
+    assert.equal(name, 'Pennaroy');
+  });
+
+  test('serves the page from the private scheme with the content security policy', async () => {
+    assert.equal(await app.driver.getCurrentUrl(), 'pennaroy://app/index.html');
+    const page = await fetchInPage(app.driver, '/index.html');
+    assert.equal(page.status, 200);
+    assert.equal(page.csp, policy);
+    assert.match(page.type, /^text\/html/);
+
+    const assets = await app.driver.executeScript(
+      `return [...document.querySelectorAll('script[src], link[rel=stylesheet]')]
+         .map((e) => e.getAttribute('src') || e.getAttribute('href'))`,
+    );
+    assert.equal(assets.filter((a) => a.endsWith('.js')).length, 1, 'one script module');
+    assert.equal(assets.filter((a) => a.endsWith('.css')).length, 1, 'one style sheet');
+    for (const asset of assets) {
+      const r = await fetchInPage(app.driver, asset);
+      assert.equal(r.status, 200, asset);
+      assert.equal(r.csp, policy, asset);
+      assert.ok(r.length > 0, asset);
+    }
+    const missing = await fetchInPage(app.driver, '/no/such/file.js');
+    assert.equal(missing.status, 404);
+  });
+
+  test('the policy keeps inline scripts and file addresses out', async () => {
+    const result = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const out = {};
+      document.addEventListener('securitypolicyviolation', (e) => {
+        out[e.violatedDirective.split('-')[0]] = e.blockedURI || 'inline';
+      });
+      const s = document.createElement('script');
+      s.textContent = 'window.__inlineRan = true';
+      document.body.appendChild(s);
+      const img = new Image();
+      img.onload = () => { out.fileImageLoaded = true; };
+      img.onerror = () => { out.fileImageLoaded = false; };
+      img.src = 'file:///usr/share/icons/hicolor/48x48/apps/org.webkit.MiniBrowser.png';
+      setTimeout(() => { out.inlineRan = window.__inlineRan === true; done(out); }, 500);
+    `);
+    assert.equal(result.inlineRan, false);
+    assert.equal(result.fileImageLoaded, false);
+  });
+
+  test('serves the church logos of the data folder, and nothing else there', async () => {
+    const logos = path.join(app.dataDir, 'logos');
+    fs.mkdirSync(logos, { recursive: true });
+    const png = fs.readFileSync(path.join(path.dirname(webdriverBinary), '..', '..', 'config', 'icons', '32x32.png'));
+    fs.writeFileSync(path.join(logos, 'church-logo-1716400000.png'), png);
+
+    const ok = await fetchInPage(app.driver, '/logos/church-logo-1716400000.png');
+    assert.equal(ok.status, 200);
+    assert.equal(ok.type, 'image/png');
+    assert.equal(ok.length, png.length);
+    const shown = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const img = new Image();
+      img.onload = () => done(img.naturalWidth);
+      img.onerror = () => done(0);
+      img.src = '/logos/church-logo-1716400000.png';
+    `);
+    assert.equal(shown, 32, 'an image element shows the logo under the policy');
+
+    for (const bad of ['/logos/..%2Fbrackwold.sqlite3', '/logos/%2E%2E%2Fbrackwold.sqlite3', '/logos/missing.png']) {
+      assert.equal((await fetchInPage(app.driver, bad)).status, 404, bad);
+    }
+  });
+
+  test('refuses navigation to other origins and new windows', async () => {
+    await app.driver.executeScript('window.location.href = "https://example.org/"');
+    await sleep(500);
+    assert.equal(await app.driver.getCurrentUrl(), 'pennaroy://app/index.html');
+    const opened = await app.driver.executeScript('return window.open("pennaroy://app/index.html") === null');
+    assert.equal(opened, true);
+    assert.equal((await app.driver.getAllWindowHandles()).length, 1);
+  });
+
+  test('prepares the private data folder with its modes', () => {
+    assert.equal(mode(app.dataDir), 0o700);
+    assert.equal(mode(path.join(app.dataDir, 'brackwold.sqlite3')), 0o600);
+    assert.equal(mode(path.join(app.dataDir, '.audit-journal')), 0o700);
+  });
+
+  test('answers commands through the bridge with a value or a plain error text', async () => {
+    assert.deepEqual(await app.invoke('is_configured', {}), { ok: false });
+    assert.deepEqual(await app.invoke('has_accepted_legal_terms'), { ok: false });
+
+    const unknown = await app.invoke('Login', {});
+    assert.equal(typeof unknown.error, 'string');
+    assert.match(unknown.error, /Login/);
+    assert.ok(!('ok' in unknown));
+
+    const badArgs = await app.invoke('list_funds', { sessionToken: 5 });
+    assert.equal(typeof badArgs.error, 'string');
+    assert.match(badArgs.error, /sessionToken/);
+    assert.match(badArgs.error, /list_funds/);
+
+    const gated = await app.invoke('list_funds', { sessionToken: 'no-such-token' });
+    assert.deepEqual(gated, { error: 'Session expired. Please sign in again.' });
+  });
+
+  test('offers the shell facilities: downloads folder, path joining, dialogs', async () => {
+    assert.deepEqual(await app.shell('downloadDir'), { ok: app.downloads });
+    assert.deepEqual(await app.shell('joinPath', { parts: [app.downloads, 'report.csv'] }), {
+      ok: path.join(app.downloads, 'report.csv'),
+    });
+    // Scripted answers stand in for the user: a file, a cancel, a folder.
+    assert.deepEqual(await app.shell('openFile', { filters: [{ name: 'Images', extensions: ['png'] }] }), {
+      ok: '/tmp/picked/logo.png',
+    });
+    assert.deepEqual(await app.shell('saveFile', { defaultPath: path.join(app.downloads, 'a.csv') }), { ok: null });
+    assert.deepEqual(await app.shell('openFolder'), { ok: '/tmp/picked/folder' });
+
+    const refused = await app.shell('readTextFile', { path: '/etc/passwd' });
+    assert.equal(typeof refused.error, 'string');
+  });
+});
+
+describe('the native file dialog', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test('answers null when the user cancels it', async () => {
+    await app.driver.executeScript(`
+      window.__dialogAnswer = undefined;
+      window.webkit.messageHandlers.pennaroyShell.postMessage({op: 'openFolder', args: {}})
+        .then((r) => { window.__dialogAnswer = r; });
+    `);
+    let dialog = '';
+    for (let i = 0; i < 50 && !dialog; i++) {
+      await sleep(200);
+      try {
+        dialog = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Select Folder$']).trim();
+      } catch {
+        dialog = '';
+      }
+    }
+    assert.ok(dialog, 'the folder chooser opened');
+    const id = dialog.split('\n')[0];
+    onDisplay(app.display, 'xdotool', ['windowfocus', '--sync', id]);
+    onDisplay(app.display, 'xdotool', ['key', '--window', id, 'Escape']);
+    let answer;
+    for (let i = 0; i < 50 && answer === undefined; i++) {
+      await sleep(200);
+      answer = await app.driver.executeScript('return window.__dialogAnswer');
+    }
+    assert.deepEqual(answer, { ok: null });
+  });
+});
+
+describe('start-up failures', () => {
+  test('a second copy on the same data folder exits with a clear message and no window', async () => {
+    const app = await startApp();
+    try {
+      const { status, stderr } = await runProgram({
+        DISPLAY: app.display,
+        XDG_DATA_HOME: app.dataHome,
+        HOME: path.join(app.tmp, 'home'),
+        XDG_CACHE_HOME: path.join(app.tmp, 'second-cache'),
+      });
+      assert.notEqual(status, 0);
+      assert.match(stderr, /already running/);
+      const windows = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$'])
+        .split('\n')
+        .filter(Boolean);
+      assert.equal(windows.length, 1, 'only the first window is shown');
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test('a database file that is not a database ends start-up naming the cause', async () => {
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-e2e-bad-'));
+    const screen = await startDisplay();
+    try {
+      const dataDir = path.join(tmp, 'data', 'org.pennaroy.bookkeeping');
+      fs.mkdirSync(dataDir, { recursive: true });
+      const text = 'this is not a database\n'.repeat(200);
+      fs.writeFileSync(path.join(dataDir, 'brackwold.sqlite3'), text);
+      const { status, stderr } = await runProgram({
+        DISPLAY: screen.display,
+        XDG_DATA_HOME: path.join(tmp, 'data'),
+        HOME: tmp,
+      });
+      assert.notEqual(status, 0);
+      assert.match(stderr, /file is not a database/);
+      assert.equal(fs.readFileSync(path.join(dataDir, 'brackwold.sqlite3'), 'utf8'), text);
+    } finally {
+      await screen.stop();
+      removeTree(tmp);
+    }
+  });
+});
