@@ -1,0 +1,125 @@
+// Page helpers for the end-to-end tests of the screens: finding, typing,
+// clicking, waiting for texts, and saving screenshots of what a person sees.
+import fs from 'node:fs';
+import path from 'node:path';
+import { By, Key, until } from 'selenium-webdriver';
+
+export { Key };
+import { repoRoot } from './harness.mjs';
+
+export const screenshotDir = process.env.PENNAROY_SCREENSHOT_DIR ?? path.join(repoRoot, 'build', 'e2e-screenshots');
+
+const waitMs = 15000;
+
+export function ui(driver) {
+  const css = (selector) => driver.wait(until.elementLocated(By.css(selector)), waitMs, `no element ${selector}`);
+
+  const page = {
+    driver,
+    css,
+
+    all: (selector) => driver.findElements(By.css(selector)),
+
+    async text(selector) {
+      return (await css(selector)).getText();
+    },
+
+    // Replaces a field's text the way a person does: select all, delete, type.
+    async fill(selector, text) {
+      const field = await css(selector);
+      await field.click();
+      await field.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+      if (text !== '') await field.sendKeys(text);
+    },
+
+    async value(selector) {
+      return (await css(selector)).getAttribute('value');
+    },
+
+    async click(selector) {
+      await (await css(selector)).click();
+    },
+
+    async choose(selector, value) {
+      await (await css(`${selector} option[value="${value}"]`)).click();
+    },
+
+    // Clicks the button whose visible text is exactly `label`.
+    async press(label) {
+      const button = await driver.wait(
+        until.elementLocated(By.xpath(`//button[normalize-space(.)=${xpathText(label)}]`)),
+        waitMs,
+        `no button "${label}"`,
+      );
+      await button.click();
+    },
+
+    async button(label) {
+      return driver.findElement(By.xpath(`//button[normalize-space(.)=${xpathText(label)}]`));
+    },
+
+    // Waits until an element matching `selector` reads exactly `text`.
+    async waitText(selector, text) {
+      let last = '';
+      try {
+        await driver.wait(async () => {
+          let found;
+          try {
+            found = await driver.findElements(By.css(selector));
+            for (const element of found) {
+              last = await element.getText();
+              if (last.trim() === text) return true;
+            }
+          } catch (e) {
+            if (e.name !== 'StaleElementReferenceError') throw e;
+          }
+          return false; // not there yet, or redrawn while being read
+        }, waitMs);
+      } catch (e) {
+        throw new Error(`"${selector}" never read "${text}" (last: "${last}"): ${e.name} ${e.message}`);
+      }
+    },
+
+    async waitGone(selector) {
+      await driver.wait(async () => (await driver.findElements(By.css(selector))).length === 0, waitMs, `${selector} stayed`);
+    },
+
+    async pressKey(key) {
+      await driver.actions().sendKeys(key).perform();
+    },
+
+    async heading() {
+      return (await css('h1')).getText();
+    },
+
+    async shot(name) {
+      return capture(driver, name, 'window.scrollTo(0, 0)');
+    },
+
+    // A picture of the lower part of a page taller than the window.
+    async shotBottom(name) {
+      const file = await capture(driver, name, 'window.scrollTo(0, document.documentElement.scrollHeight)');
+      await driver.executeScript('window.scrollTo(0, 0)');
+      return file;
+    },
+  };
+  return page;
+}
+
+// The web view paints asynchronously: let typing and scrolling reach the
+// screen (two animation frames and a short pause) before taking the picture.
+async function capture(driver, name, scroll) {
+  fs.mkdirSync(screenshotDir, { recursive: true });
+  await driver.executeScript(scroll);
+  await driver.executeAsyncScript(
+    'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 250)));',
+  );
+  const file = path.join(screenshotDir, `${name}.png`);
+  fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  return file;
+}
+
+function xpathText(text) {
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat('${text.split("'").join(`', "'", '`)}')`;
+}
