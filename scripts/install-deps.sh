@@ -8,7 +8,7 @@ PKGS="build-essential cmake pkg-config git
 libsqlite3-dev sqlite3 libargon2-dev libssl-dev zlib1g-dev libbrotli-dev uuid-dev
 nlohmann-json3-dev libgtest-dev libgmock-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-webkit2gtk-driver xvfb xauth x11-utils xdotool imagemagick strace
+webkit2gtk-driver xvfb xauth x11-utils xdotool xclip imagemagick strace
 nodejs npm"
 
 missing=""

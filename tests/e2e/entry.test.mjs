@@ -145,6 +145,7 @@ describe('first launch in Spanish', () => {
     await page.press('Crear y continuar');
     await page.waitText('.error-message', 'Passwords do not match.');
     await page.shot('setup-es');
+    await page.shotBottom('setup-es-passwords-differ');
     assert.deepEqual(await app.invoke('is_configured'), { ok: false });
   });
 
@@ -178,10 +179,9 @@ describe('first launch in Spanish', () => {
 
     await page.press('Copiar clave');
     await page.waitText('.modal-actions button', 'Copiada');
-    const copied = await app.driver.executeAsyncScript(
-      'const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done("unreadable: " + e));',
-    );
-    if (!String(copied).startsWith('unreadable')) assert.equal(copied, recoveryKey);
+    // The key is on the display's clipboard, as another program reads it.
+    const copied = onDisplay(app.display, 'xclip', ['-o', '-selection', 'clipboard']);
+    assert.equal(copied, recoveryKey);
 
     // Escape does not close it; only the "saved" button does.
     await page.pressKey(Key.ESCAPE);
@@ -241,7 +241,7 @@ describe('first launch in Spanish', () => {
     await page.waitText('#recovery-form .error-message', 'La nueva contraseña debe tener al menos 8 caracteres.');
     await recover(page, { username: ' ana ', recoveryKey: typed, newPassword: 'nueva-clave-1', confirmPassword: 'nueva-clave-2' });
     await page.waitText('#recovery-form .error-message', 'La nueva contraseña y la confirmación no coinciden.');
-    await page.shot('recovery-form-es');
+    await page.shotBottom('recovery-form-es');
 
     await recover(page, { username: ' ana ', recoveryKey: typed, newPassword: 'nueva-clave-1' });
     await page.css('.modal-backdrop');
@@ -259,7 +259,7 @@ describe('first launch in Spanish', () => {
     );
     assert.equal(await page.value('#login-username'), 'ana');
     assert.equal(await page.value('#recovery-key'), '');
-    await page.shot('recovery-done-es');
+    await page.shotBottom('recovery-done-es');
 
     // The used key is spent; the old password no longer opens, the new one does.
     await recover(page, { username: 'ana', recoveryKey: typed, newPassword: 'otra-clave-1' });
@@ -274,6 +274,7 @@ describe('first launch in Spanish', () => {
 describe('first launch in English', () => {
   let app;
   let page;
+  let recoveryKey;
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-e2e-entry-'));
   before(async () => {
     app = await startApp({ dataHome });
@@ -310,6 +311,8 @@ describe('first launch in English', () => {
       await page.text('.modal-header .muted-note'),
       'Save this key now. It is shown once and can reset the password if it is forgotten.',
     );
+    recoveryKey = await page.text('.recovery-key-display');
+    assert.match(recoveryKey, keyPattern);
     await page.shot('recovery-key-dialog-en');
     await page.press('I saved it');
     await page.waitText('h1', 'Sign in');
@@ -329,7 +332,7 @@ describe('first launch in English', () => {
     await page.press('Sign out');
     await page.waitText('h1', 'Sign in');
     await page.click('.password-recovery-panel summary');
-    await page.shot('recovery-form-en');
+    await page.shotBottom('recovery-form-en');
   });
 
   test('a Viewer sees only the read-only sections', async () => {
@@ -353,6 +356,27 @@ describe('first launch in English', () => {
     ]);
     assert.equal(await page.text('.user-pill'), 'Viewer');
     await page.shot('frame-en-viewer');
+    await page.press('Sign out');
+    await page.waitText('h1', 'Sign in');
+  });
+
+  test('recovers any active user\'s password with the installation\'s key', async () => {
+    await recover(page, { username: 'val', recoveryKey: 'AAAA-BBBB-CCCC-DDDD-EEEE', newPassword: 'viewer-pass-2' });
+    await page.waitText('#recovery-form .error-message', 'Recovery key is incorrect.');
+    await recover(page, { username: 'val', recoveryKey, newPassword: 'viewer-pass-2' });
+    await page.css('.modal-backdrop');
+    assert.equal(await (await page.css('.modal-backdrop')).getAttribute('aria-label'), 'New recovery key');
+    assert.equal(await page.text('.modal-header .muted-note'), 'The previous key no longer works. Save this new key now.');
+    await page.shot('recovery-new-key-en');
+    await page.press('I saved it');
+    await page.waitGone('.modal-backdrop');
+    assert.equal(
+      await page.text('#recovery-form .success-message'),
+      'Password reset successfully. Save the new recovery key now.',
+    );
+    await page.shotBottom('recovery-done-en');
+    await signIn(page, 'val', 'viewer-pass-2', 'Sign in');
+    await page.waitText('.user-pill', 'Viewer');
     await page.press('Sign out');
     await page.waitText('h1', 'Sign in');
   });
