@@ -10,6 +10,8 @@ function utcToday(): string {
   return new Date().toISOString().slice(0, 10);
 }
 
+export const todayIso: string = utcToday();
+
 export const legalTermsVersion = "2026-05-22.1";
 
 export const navigationSections = [
