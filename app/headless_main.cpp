@@ -1,9 +1,11 @@
 // Test host: the same core as the window, driven by JSON lines.
 // Each input line is {"cmd": NAME, "args": OBJECT}; each answer line is
-// {"ok": VALUE} or {"error": TEXT}, in order.
+// {"ok": VALUE} or {"error": TEXT}, in order, one per request. End of input
+// and quit_app end it with status 0; a start-up failure with status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "shell/args.h"
@@ -17,13 +19,14 @@ class HeadlessApp : public pennaroy::AppHandle {
  public:
   explicit HeadlessApp(std::filesystem::path dir) : dir_(std::move(dir)) {}
   pennaroy::Result<std::filesystem::path> app_data_dir() const override { return dir_; }
-  void exit(int status) override {
-    std::cout.flush();
-    std::exit(status);
-  }
+  // Like the window's event loop, the host carries out an exit after the
+  // command that asked for it has been answered.
+  void exit(int status) override { exit_status_ = status; }
+  std::optional<int> exit_status() const { return exit_status_; }
 
  private:
   std::filesystem::path dir_;
+  std::optional<int> exit_status_;
 };
 
 void answer_error(const std::string& text) {
@@ -52,7 +55,7 @@ int main() {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto request = pennaroy::parse_arguments(line);
+    auto request = pennaroy::parse_request(line);
     if (!request) {
       answer_error("malformed request: " + request.error());
       continue;
@@ -71,6 +74,7 @@ int main() {
     } else {
       answer_error(answer->error);
     }
+    if (app.exit_status()) return *app.exit_status();
   }
   return 0;
 }

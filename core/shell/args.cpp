@@ -6,18 +6,41 @@
 
 namespace pennaroy {
 
-Result<nlohmann::json> parse_arguments(std::string_view text) {
-  std::vector<std::set<std::string>> keys;
-  std::string duplicate;
+namespace {
+
+// Parses one JSON value. A member given twice in an object nested no deeper
+// than `refuse_depth` (the outermost object is depth 1) refuses the whole
+// text; one given twice deeper is noted on its object under
+// kDuplicateMemberMark, for the record reader to refuse.
+Result<nlohmann::json> parse_json(std::string_view text, std::size_t refuse_depth) {
+  struct Frame {
+    std::set<std::string> keys;
+    std::string duplicate;
+  };
+  std::vector<Frame> frames;
+  std::string refused;
+  bool reserved = false;
   auto callback = [&](int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
     using E = nlohmann::json::parse_event_t;
     if (event == E::object_start) {
-      keys.emplace_back();
+      frames.emplace_back();
     } else if (event == E::object_end) {
-      if (!keys.empty()) keys.pop_back();
-    } else if (event == E::key && !keys.empty()) {
+      if (frames.empty()) return true;
+      if (!frames.back().duplicate.empty() && parsed.is_object()) {
+        parsed[std::string(kDuplicateMemberMark)] = frames.back().duplicate;
+      }
+      frames.pop_back();
+    } else if (event == E::key && !frames.empty()) {
       const auto& k = parsed.get_ref<const std::string&>();
-      if (!keys.back().insert(k).second && duplicate.empty()) duplicate = k;
+      if (k == kDuplicateMemberMark) reserved = true;
+      Frame& frame = frames.back();
+      if (!frame.keys.insert(k).second) {
+        if (frames.size() <= refuse_depth) {
+          if (refused.empty()) refused = k;
+        } else if (frame.duplicate.empty()) {
+          frame.duplicate = k;
+        }
+      }
     }
     return true;
   };
@@ -27,8 +50,20 @@ Result<nlohmann::json> parse_arguments(std::string_view text) {
   } catch (const nlohmann::json::exception& e) {
     return fail(std::string("invalid JSON: ") + e.what());
   }
-  if (!duplicate.empty()) return fail("duplicate field `" + duplicate + "`");
+  if (reserved) return fail("invalid JSON: reserved member name");
+  if (!refused.empty()) return fail("duplicate field `" + refused + "`");
   return value;
+}
+
+}  // namespace
+
+Result<nlohmann::json> parse_arguments(std::string_view text) {
+  return parse_json(text, std::numeric_limits<std::size_t>::max());
+}
+
+Result<nlohmann::json> parse_request(std::string_view text) {
+  // Depth 1 is the envelope, depth 2 its arguments object.
+  return parse_json(text, 2);
 }
 
 std::string describe_json_value(const nlohmann::json& v) {
@@ -74,7 +109,13 @@ std::string out_of_range(const nlohmann::json& found) {
 Result<InputReader> InputReader::open(const nlohmann::json& value, std::string_view record,
                                       std::size_t field_count) {
   std::string name = "struct " + std::string(record);
-  if (value.is_object()) return InputReader(&value, name);
+  if (value.is_object()) {
+    auto mark = value.find(kDuplicateMemberMark);
+    if (mark != value.end() && mark->is_string()) {
+      return fail("duplicate field `" + mark->get<std::string>() + "` (" + name + ")");
+    }
+    return InputReader(&value, name);
+  }
   if (value.is_array()) {
     if (value.size() != field_count) {
       return fail("invalid length " + std::to_string(value.size()) + ", expected " + name +
@@ -86,6 +127,10 @@ Result<InputReader> InputReader::open(const nlohmann::json& value, std::string_v
   return fail(invalid(value, name));
 }
 
+std::string InputReader::missing_field(std::string_view name) const {
+  return "missing field `" + std::string(name) + "` (" + record_ + ")";
+}
+
 const nlohmann::json* InputReader::member(std::size_t index, std::string_view name) const {
   if (value_->is_array()) return &(*value_)[index];
   auto it = value_->find(name);
@@ -95,7 +140,7 @@ const nlohmann::json* InputReader::member(std::size_t index, std::string_view na
 
 Result<std::string> InputReader::text(std::size_t index, std::string_view name) const {
   const auto* v = member(index, name);
-  if (v == nullptr) return fail("missing field `" + std::string(name) + "`");
+  if (v == nullptr) return fail(missing_field(name));
   if (!v->is_string()) return fail(invalid(*v, "a string") + " (field `" + std::string(name) + "` of " + record_ + ")");
   return v->get<std::string>();
 }
@@ -109,7 +154,7 @@ Result<std::optional<std::string>> InputReader::opt_text(std::size_t index, std:
 
 Result<std::int64_t> InputReader::i64(std::size_t index, std::string_view name) const {
   const auto* v = member(index, name);
-  if (v == nullptr) return fail("missing field `" + std::string(name) + "`");
+  if (v == nullptr) return fail(missing_field(name));
   auto n = json_to_i64(*v);
   if (!n) return fail(out_of_range(*v) + " (field `" + std::string(name) + "` of " + record_ + ")");
   return *n;
@@ -125,7 +170,7 @@ Result<std::optional<std::int64_t>> InputReader::opt_i64(std::size_t index, std:
 
 Result<bool> InputReader::boolean(std::size_t index, std::string_view name) const {
   const auto* v = member(index, name);
-  if (v == nullptr) return fail("missing field `" + std::string(name) + "`");
+  if (v == nullptr) return fail(missing_field(name));
   if (!v->is_boolean()) return fail(invalid(*v, "a boolean") + " (field `" + std::string(name) + "` of " + record_ + ")");
   return v->get<bool>();
 }

@@ -13,19 +13,31 @@
 
 namespace pennaroy {
 
-// Parses the arguments text of a call; a member that appears twice in one
-// object is refused.
+// Parses one JSON text; a member that appears twice in any object is refused.
 Result<nlohmann::json> parse_arguments(std::string_view text);
+
+// Parses one call as a host receives it, {"cmd": NAME, "args": OBJECT}. A
+// member given twice in the envelope or among the arguments themselves is
+// refused here; one given twice deeper (inside an input record) is noted on
+// its object instead, so that the record's reader refuses it with the key
+// and the command named, and only when the command reads that record.
+Result<nlohmann::json> parse_request(std::string_view text);
+
+// The member under which parse_request notes a duplicated member name on an
+// object; a text that uses this name itself is refused.
+inline constexpr std::string_view kDuplicateMemberMark{"\0duplicate member", 17};
 
 // Describes a JSON value for "invalid type" messages.
 std::string describe_json_value(const nlohmann::json& v);
 
 // Reads the fields of one input record, from an object by member name or
 // from an array of exactly `field_count` values by position. Errors are the
-// reader's own message ("missing field `x`", "invalid type: ..., expected ...").
+// reader's own message ("missing field `x`", "duplicate field `x`",
+// "invalid type: ..., expected ..."), naming the record as "struct Name".
 class InputReader {
  public:
-  // Fails when the value is neither an object nor an array of the right length.
+  // Fails when the value is neither an object nor an array of the right
+  // length, or is an object with a member given twice.
   static Result<InputReader> open(const nlohmann::json& value, std::string_view record,
                                   std::size_t field_count);
 
@@ -38,6 +50,7 @@ class InputReader {
   const nlohmann::json* member(std::size_t index, std::string_view name) const;
 
  private:
+  std::string missing_field(std::string_view name) const;
   InputReader(const nlohmann::json* value, std::string record) : value_(value), record_(std::move(record)) {}
   const nlohmann::json* value_;
   std::string record_;

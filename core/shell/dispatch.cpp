@@ -34,8 +34,15 @@ std::string command_not_found_text(std::string_view name) {
 
 std::optional<CommandAnswer> command_handler(std::string_view name, const nlohmann::json& args,
                                              CommandContext& ctx) {
-  const CommandBinding* binding = command_table().find(name);
+  return command_handler(command_table(), name, args, ctx);
+}
+
+std::optional<CommandAnswer> command_handler(const CommandTable& table, std::string_view name,
+                                             const nlohmann::json& args, CommandContext& ctx) {
+  const CommandBinding* binding = table.find(name);
   if (binding == nullptr) return std::nullopt;
+  // A lock the command held while the exception unwound stays poisoned
+  // (Guarded); the call itself is still answered, with the exception's text.
   try {
     return (*binding)(args, ctx);
   } catch (const std::exception& e) {

@@ -53,6 +53,9 @@ const CommandTable& command_table();
 // escaping the command becomes its error text.
 std::optional<CommandAnswer> command_handler(std::string_view name, const nlohmann::json& args,
                                              CommandContext& ctx);
+// The same over a given table (the program uses command_table()).
+std::optional<CommandAnswer> command_handler(const CommandTable& table, std::string_view name,
+                                             const nlohmann::json& args, CommandContext& ctx);
 
 std::string command_not_found_text(std::string_view name);
 
