@@ -329,12 +329,14 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
   }
   if (fd < 0) return fail(io_error_text(errno));
   FdCloser closer{fd};
+  off_t size_before = 0;
 
   // A line cut short earlier (a full disk) lacks its line feed: end it first
   // so the new line starts on a line of its own.
   if (!created) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(io_error_text(errno));
+    size_before = st.st_size;
     if (st.st_size > 0) {
       int rd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
       if (rd < 0) return fail(io_error_text(errno));
@@ -348,7 +350,12 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
   }
 
   PENNAROY_FAULT_POINT("before_line_write");
-  PR_TRY(write_all(fd, line));
+  if (auto written = write_all(fd, line); !written) {
+    // Take back a partly written line (a full disk) so that it cannot block
+    // later appends; the event stays pending for the next flush.
+    if (::ftruncate(fd, size_before) == 0) ::fdatasync(fd);
+    return written;
+  }
   if (::fdatasync(fd) != 0) return fail(io_error_text(errno));
   if (created) PR_TRY(sync_folder(dir));
   PENNAROY_FAULT_POINT("after_line_write");
