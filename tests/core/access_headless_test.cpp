@@ -1,15 +1,11 @@
 // The sign-in flows driven through the headless host and the dispatcher, as
 // the front end drives them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "access/sessions.h"
 #include "access_test_support.h"
+#include "headless_process.h"
 #include "shell/dispatch.h"
 
 using namespace pennaroy;
@@ -17,65 +13,6 @@ using namespace pennaroy::testing;
 using nlohmann::json;
 
 namespace {
-
-// One running pennaroy-headless with its own data folder.
-class Headless {
- public:
-  explicit Headless(const std::filesystem::path& xdg) {
-    std::signal(SIGPIPE, SIG_IGN);  // a dead host fails the test, not the test binary
-    int to_child[2];
-    int from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      close(to_child[1]);
-      close(from_child[0]);
-      setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-      execl(PENNAROY_HEADLESS_BIN, PENNAROY_HEADLESS_BIN, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    in_ = fdopen(to_child[1], "w");
-    out_ = fdopen(from_child[0], "r");
-  }
-  ~Headless() {
-    if (in_ != nullptr) fclose(in_);
-    if (out_ != nullptr) fclose(out_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
-  // Sends one call and reads its one answer line.
-  json call(const std::string& cmd, const json& args = json::object()) {
-    std::string line = json{{"cmd", cmd}, {"args", args}}.dump() + "\n";
-    fputs(line.c_str(), in_);
-    fflush(in_);
-    std::string answer;
-    int c;
-    while ((c = fgetc(out_)) != EOF && c != '\n') answer.push_back(static_cast<char>(c));
-    if (answer.empty()) throw std::runtime_error("headless host gave no answer to " + cmd);
-    return json::parse(answer);
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* in_ = nullptr;
-  FILE* out_ = nullptr;
-};
-
-json ok(const json& answer) {
-  EXPECT_TRUE(answer.contains("ok")) << answer.dump();
-  return answer.value("ok", json());
-}
-
-std::string err(const json& answer) {
-  EXPECT_TRUE(answer.contains("error")) << answer.dump();
-  return answer.value("error", std::string());
-}
 
 const json kSetup = {{"churchName", "Grace Chapel"}, {"address", "1 Elm St"}, {"city", "Salem"},
                      {"state", "OR"},                {"zipCode", "97301"},    {"phone", ""},
@@ -89,7 +26,7 @@ TEST(HeadlessAccess, AUserAcceptsTermsSetsUpSignsInListsAndSignsOut) {
   TempDir xdg;
   std::string token;
   {
-    Headless app(xdg.path());
+    HeadlessProcess app(xdg.path());
     EXPECT_EQ(ok(app.call("has_accepted_legal_terms")), false);
     EXPECT_EQ(ok(app.call("is_configured", {{"anything", 1}})), false);
     EXPECT_EQ(err(app.call("create_initial_setup", {{"input", kSetup}})),
@@ -131,7 +68,7 @@ TEST(HeadlessAccess, AUserAcceptsTermsSetsUpSignsInListsAndSignsOut) {
     EXPECT_EQ(ok(app.call("list_donations", {{"sessionToken", token}})), json::array());
   }
   // A new run of the program keeps the data but no session.
-  Headless app(xdg.path());
+  HeadlessProcess app(xdg.path());
   EXPECT_EQ(ok(app.call("is_configured")), true);
   EXPECT_EQ(ok(app.call("has_accepted_legal_terms")), true);
   EXPECT_EQ(err(app.call("list_funds", {{"sessionToken", token}})),
@@ -143,7 +80,7 @@ TEST(HeadlessAccess, AUserAcceptsTermsSetsUpSignsInListsAndSignsOut) {
 
 TEST(HeadlessAccess, ArgumentErrorsComeBeforeAnyCheck) {
   TempDir xdg;
-  Headless app(xdg.path());
+  HeadlessProcess app(xdg.path());
   struct Case {
     std::string cmd;
     json args;
