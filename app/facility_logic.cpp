@@ -79,6 +79,23 @@ SaveDefault split_save_default(const std::string& default_path) {
   return out;
 }
 
+std::string download_destination(const std::string& downloads_dir, const std::string& suggested) {
+  std::string name = suggested;
+  auto slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") name = "download";
+  fs::path dir(downloads_dir);
+  fs::path candidate = dir / name;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate.string();
+  std::string stem = fs::path(name).stem().string();
+  std::string ext = fs::path(name).extension().string();
+  for (int i = 1;; ++i) {
+    candidate = dir / (stem + " (" + std::to_string(i) + ")" + ext);
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate.string();
+  }
+}
+
 bool facility_granted(const std::string& op) {
   std::string_view needed;
   if (op == "openFile" || op == "openFolder") {

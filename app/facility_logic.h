@@ -33,6 +33,11 @@ struct SaveDefault {
 };
 SaveDefault split_save_default(const std::string& default_path);
 
+// Where a download of the page lands: `suggested` (reduced to a plain file
+// name; "download" when none is left) inside `downloads_dir`, with " (1)",
+// " (2)", ... before the extension when that name is taken.
+std::string download_destination(const std::string& downloads_dir, const std::string& suggested);
+
 // Whether the page's grant includes the facility `op`.
 bool facility_granted(const std::string& op);
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app_config.h"
+#include "facility_logic.h"
 #include "scheme.h"
 #include "shell/args.h"
 #include "shell/dispatch.h"
@@ -136,6 +137,23 @@ class Shell {
   static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                   gpointer) {
     std::fprintf(stderr, "pennaroy: the web process ended (reason %d)\n", static_cast<int>(reason));
+  }
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&Shell::on_download_destination),
+                     nullptr);
+  }
+  static gboolean on_download_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+    // Downloads land in the same folder the page is told is the downloads folder.
+    auto dir = resolve_downloads_dir();
+    if (!dir) return FALSE;  // the web view's own choice
+    std::error_code ec;
+    fs::create_directories(*dir, ec);
+    std::string target = download_destination(dir->string(), suggested != nullptr ? suggested : "");
+    if (char* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr)) {
+      webkit_download_set_destination(download, uri);
+      g_free(uri);
+    }
+    return TRUE;
   }
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_exit_idle(gpointer self);
@@ -315,6 +333,8 @@ void Shell::create_window() {
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kSchemeName).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kSchemeName).c_str());
+  g_signal_connect(web_context_, "download-started", G_CALLBACK(&Shell::on_download_started),
+                   this);
   if (options_.allow_automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(web_context_, "automation-started",

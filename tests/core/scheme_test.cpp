@@ -293,6 +293,21 @@ TEST(PageFacilities, PathJoiningAndSaveDefaults) {
   EXPECT_EQ(d.name, "");
 }
 
+TEST(PageFacilities, DownloadsTakeAFreeNameInTheDownloadsFolder) {
+  TempDir tmp;
+  std::string dir = tmp.path().string();
+  EXPECT_EQ(download_destination(dir, "report.csv"), dir + "/report.csv");
+  write_file(tmp.path() / "report.csv", "x");
+  EXPECT_EQ(download_destination(dir, "report.csv"), dir + "/report (1).csv");
+  write_file(tmp.path() / "report (1).csv", "x");
+  EXPECT_EQ(download_destination(dir, "report.csv"), dir + "/report (2).csv");
+  // A suggested name never leaves the folder.
+  EXPECT_EQ(download_destination(dir, "../../etc/passwd"), dir + "/passwd");
+  EXPECT_EQ(download_destination(dir, "..\\x.csv"), dir + "/x.csv");
+  EXPECT_EQ(download_destination(dir, ""), dir + "/download");
+  EXPECT_EQ(download_destination(dir, ".."), dir + "/download");
+}
+
 TEST(PageFacilities, OnlyGrantedFacilitiesAreOffered) {
   for (const char* op : {"openFile", "openFolder", "saveFile", "downloadDir", "joinPath"}) {
     EXPECT_TRUE(facility_granted(op)) << op;

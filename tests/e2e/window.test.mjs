@@ -7,7 +7,7 @@ import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary } from './harness.mjs';
+import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary, By } from './harness.mjs';
 
 const programBinary = path.join(path.dirname(webdriverBinary), 'pennaroy');
 const policy =
@@ -182,6 +182,48 @@ describe('the window', () => {
 
     const refused = await app.shell('readTextFile', { path: '/etc/passwd' });
     assert.equal(typeof refused.error, 'string');
+  });
+});
+
+describe('the page facilities of the web view', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test('downloads land in the downloads folder under a free name; the clipboard takes text', async () => {
+    await app.driver.executeScript(`
+      const b = document.createElement('button');
+      b.id = 'e2e-download';
+      b.textContent = 'download';
+      b.style = 'position:fixed;top:0;left:0;z-index:9999';
+      b.onclick = () => {
+        navigator.clipboard.writeText('copied').then(() => { window.__clip = 'ok'; }, (e) => { window.__clip = String(e); });
+        const url = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], { type: 'text/csv;charset=utf-8' }));
+        const a = document.createElement('a');
+        a.href = url;
+        a.download = 'report.csv';
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        URL.revokeObjectURL(url);
+      };
+      document.body.appendChild(b);`);
+    const button = await app.driver.findElement(By.id('e2e-download'));
+    await button.click();
+    await button.click();
+    let names = [];
+    for (let i = 0; i < 50 && names.length < 2; i++) {
+      await sleep(200);
+      names = fs.readdirSync(app.downloads).sort();
+    }
+    assert.deepEqual(names, ['report (1).csv', 'report.csv']);
+    assert.equal(fs.readFileSync(path.join(app.downloads, 'report.csv'), 'utf8'), 'a,b\n1,2\n');
+    assert.equal(await app.driver.executeScript('return window.__clip'), 'ok');
+    assert.equal(await app.driver.getCurrentUrl(), 'pennaroy://app/index.html');
   });
 });
 
