@@ -16,27 +16,9 @@
 #include "shell/state.h"
 #include "store/db.h"
 #include "store/schema.h"
+#include "temp_dir.h"
 
 namespace pennaroy::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "pennaroy-access-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The clock the core reads, under the test's control.
 class ManualClock {

@@ -142,7 +142,7 @@ std::size_t expect_consistent(const fs::path& data) {
   auto check = check_audit_journal_integrity(journal);
   EXPECT_TRUE(check) << check.error();
   if (check) {
-    EXPECT_TRUE(check->is_valid) << testing::PrintToString(check->problems);
+    EXPECT_TRUE(check->is_valid) << ::testing::PrintToString(check->problems);
     EXPECT_EQ(check->last_sequence, outbox.size());
   }
   return outbox.size();

@@ -95,7 +95,7 @@ TEST_F(AuditIntegrityTest, ASoundJournalIsValidAndItsJsonHasTheRecordShape) {
   auto lines = journal_lines(journal_dir_);
   write_file(journal_file(), lines[0] + "\r\n\n   \n" + lines[1] + "\r\n" + lines[2]);
   r = check();
-  EXPECT_TRUE(r.is_valid) << testing::PrintToString(r.problems);
+  EXPECT_TRUE(r.is_valid) << ::testing::PrintToString(r.problems);
   EXPECT_EQ(r.last_sequence, 3u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(AuditIntegrityTest, TamperingIsReportedWithItsProblemTexts) {
 
     auto r = check();
     EXPECT_FALSE(r.is_valid);
-    ASSERT_EQ(r.problems.size(), c.problems.size()) << testing::PrintToString(r.problems);
+    ASSERT_EQ(r.problems.size(), c.problems.size()) << ::testing::PrintToString(r.problems);
     for (std::size_t i = 0; i < c.problems.size(); ++i) {
       EXPECT_TRUE(r.problems[i].starts_with(c.problems[i])) << r.problems[i];
     }

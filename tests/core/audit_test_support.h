@@ -23,6 +23,7 @@
 #include "shell/state.h"
 #include "store/db.h"
 #include "store/schema.h"
+#include "temp_dir.h"
 
 namespace audit_test {
 
@@ -246,25 +247,7 @@ inline std::vector<nlohmann::json> expect_sound_journal(const fs::path& journal_
 // ---------------------------------------------------------------------------
 // Fixture pieces
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "pennaroy-audit-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto& entry : fs::recursive_directory_iterator(path_, ec)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using pennaroy::testing::TempDir;
 
 inline pennaroy::Db open_migrated(const fs::path& db_path) {
   auto db = pennaroy::Db::open(db_path);

@@ -15,29 +15,14 @@
 #include "store/loaders.h"
 #include "store/schema.h"
 #include "store/snapshot.h"
+#include "temp_dir.h"
 
 namespace pennaroy {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "pennaroy-loaders-XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using pennaroy::testing::TempDir;
 
 class LoadersTest : public ::testing::Test {
  protected:
