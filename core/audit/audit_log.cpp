@@ -43,10 +43,7 @@ Result<std::vector<AuditLogEntry>> load_audit_logs(Db& db) {
   PR_ASSIGN(Stmt st, db.prepare("SELECT id, action, entity_type, entity_id, summary, before_json, "
                                 "after_json, created_at FROM audit_logs ORDER BY id DESC LIMIT " +
                                 std::to_string(kAuditLogListLimit)));
-  std::vector<AuditLogEntry> rows;
-  for (;;) {
-    PR_ASSIGN(bool has_row, st.step());
-    if (!has_row) break;
+  return collect_rows<AuditLogEntry>(st, [](const Stmt& st) -> Result<AuditLogEntry> {
     AuditLogEntry row;
     PR_ASSIGN(row.id, st.col_i64(0));
     PR_ASSIGN(row.action, st.col_text(1));
@@ -56,9 +53,8 @@ Result<std::vector<AuditLogEntry>> load_audit_logs(Db& db) {
     PR_ASSIGN(row.before_json, st.col_text(5));
     PR_ASSIGN(row.after_json, st.col_text(6));
     PR_ASSIGN(row.created_at, st.col_text(7));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+    return row;
+  });
 }
 
 Result<AuditJournalIntegrityResult> check_audit_journal_integrity(const fs::path& journal_dir) {

@@ -384,22 +384,19 @@ Result<std::vector<PendingAuditJournalEvent>> load_pending_events(Db& db) {
   PR_ASSIGN(Stmt st, db.prepare("SELECT id, event_key, action, entity_type, entity_id, summary, "
                                 "before_json, after_json FROM audit_journal_outbox "
                                 "WHERE exported_at IS NULL ORDER BY id ASC"));
-  std::vector<PendingAuditJournalEvent> rows;
-  for (;;) {
-    PR_ASSIGN(bool has_row, st.step());
-    if (!has_row) break;
-    PendingAuditJournalEvent row;
-    PR_ASSIGN(row.id, st.col_i64(0));
-    PR_ASSIGN(row.event_key, st.col_text(1));
-    PR_ASSIGN(row.action, st.col_text(2));
-    PR_ASSIGN(row.entity_type, st.col_text(3));
-    PR_ASSIGN(row.entity_id, st.col_i64(4));
-    PR_ASSIGN(row.summary, st.col_text(5));
-    PR_ASSIGN(row.before_json, st.col_text(6));
-    PR_ASSIGN(row.after_json, st.col_text(7));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+  return collect_rows<PendingAuditJournalEvent>(
+      st, [](const Stmt& st) -> Result<PendingAuditJournalEvent> {
+        PendingAuditJournalEvent row;
+        PR_ASSIGN(row.id, st.col_i64(0));
+        PR_ASSIGN(row.event_key, st.col_text(1));
+        PR_ASSIGN(row.action, st.col_text(2));
+        PR_ASSIGN(row.entity_type, st.col_text(3));
+        PR_ASSIGN(row.entity_id, st.col_i64(4));
+        PR_ASSIGN(row.summary, st.col_text(5));
+        PR_ASSIGN(row.before_json, st.col_text(6));
+        PR_ASSIGN(row.after_json, st.col_text(7));
+        return row;
+      });
 }
 
 // True when a line of the journal file carries the event key.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "shell/result.h"
 
@@ -101,5 +102,19 @@ class Stmt {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// Steps `stmt` to its end, reading each row with `read` (a callable taking
+// `const Stmt&` and answering `Result<T>`); the first failure, of a step or
+// of a row, is the answer and the rows read so far are dropped.
+template <class T, class Read>
+Result<std::vector<T>> collect_rows(Stmt& stmt, Read&& read) {
+  std::vector<T> rows;
+  for (;;) {
+    PR_ASSIGN(bool has_row, stmt.step());
+    if (!has_row) return rows;
+    PR_ASSIGN(T row, read(std::as_const(stmt)));
+    rows.push_back(std::move(row));
+  }
+}
 
 }  // namespace pennaroy

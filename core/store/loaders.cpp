@@ -61,16 +61,12 @@ class RowReader {
 // first failure (step or column) ends it and nothing gathered is kept.
 template <class T, class Map>
 Result<std::vector<T>> collect(Stmt& stmt, Map&& map) {
-  std::vector<T> out;
-  for (;;) {
-    PR_ASSIGN(bool has_row, stmt.step());
-    if (!has_row) break;
-    RowReader row(stmt);
+  return collect_rows<T>(stmt, [&map](const Stmt& current) -> Result<T> {
+    RowReader row(current);
     T record = map(row);
     if (row.error()) return fail(*row.error());
-    out.push_back(std::move(record));
-  }
-  return out;
+    return record;
+  });
 }
 
 template <class T, class Map>

@@ -379,23 +379,19 @@ Result<std::vector<UnbatchedRemittance>> read_unbatched_remittances(Db& db) {
             db.prepare("SELECT id, remittance_date, fund, account, amount_cents, recipient, "
                        "reference, notes, status FROM conference_remittances "
                        "WHERE batch_id IS NULL AND status = 'posted' ORDER BY id ASC"));
-  std::vector<UnbatchedRemittance> rows;
-  for (;;) {
-    PR_ASSIGN(bool has_row, stmt.step());
-    if (!has_row) break;
+  return collect_rows<UnbatchedRemittance>(stmt, [](const Stmt& row) -> Result<UnbatchedRemittance> {
     UnbatchedRemittance r;
-    PR_ASSIGN(r.id, stmt.col_i64(0));
-    PR_ASSIGN(r.date, stmt.col_text(1));
-    PR_ASSIGN(r.fund, stmt.col_text(2));
-    PR_ASSIGN(r.account, stmt.col_text(3));
-    PR_ASSIGN(r.amount_cents, stmt.col_i64(4));
-    PR_ASSIGN(r.recipient, stmt.col_text(5));
-    PR_ASSIGN(r.reference, stmt.col_text(6));
-    PR_ASSIGN(r.notes, stmt.col_text(7));
-    PR_ASSIGN(r.status, stmt.col_text(8));
-    rows.push_back(std::move(r));
-  }
-  return rows;
+    PR_ASSIGN(r.id, row.col_i64(0));
+    PR_ASSIGN(r.date, row.col_text(1));
+    PR_ASSIGN(r.fund, row.col_text(2));
+    PR_ASSIGN(r.account, row.col_text(3));
+    PR_ASSIGN(r.amount_cents, row.col_i64(4));
+    PR_ASSIGN(r.recipient, row.col_text(5));
+    PR_ASSIGN(r.reference, row.col_text(6));
+    PR_ASSIGN(r.notes, row.col_text(7));
+    PR_ASSIGN(r.status, row.col_text(8));
+    return r;
+  });
 }
 
 // The batch of one remittance and the remittance's pointer to it.
