@@ -196,6 +196,23 @@ const emptyPasswordForm: PasswordForm = { currentPassword: "", newPassword: "", 
 const emptyLoginData: LoginData = { username: "", password: "" };
 const emptyEditingUser: EditingUser = { fullName: "", role: "Viewer" };
 
+// The records loaded for a signed-in user: empty before sign-in and again after sign-out.
+function emptySessionRecords() {
+  return {
+    donors: [],
+    donations: [],
+    expenses: [],
+    internalTransfers: [],
+    conferenceRemittances: [],
+    conferenceRemittanceBatches: [],
+    funds: [],
+    accounts: [],
+    weeklyBatches: [],
+    departments: [],
+    monthlyCloseStatuses: [],
+  } satisfies Partial<AppState>;
+}
+
 export function initialAppState(): AppState {
   return {
     appScreen: "loading",
@@ -217,17 +234,7 @@ export function initialAppState(): AppState {
     churchProfile: null,
     user: null,
     sessionToken: "",
-    donors: [],
-    donations: [],
-    expenses: [],
-    internalTransfers: [],
-    conferenceRemittances: [],
-    conferenceRemittanceBatches: [],
-    funds: [],
-    accounts: [],
-    weeklyBatches: [],
-    departments: [],
-    monthlyCloseStatuses: [],
+    ...emptySessionRecords(),
     storageLocations: null,
     storageLocationsError: "",
     users: [],
@@ -521,17 +528,7 @@ export function AppRoot() {
     patch({
       user: null,
       sessionToken: "",
-      donors: [],
-      donations: [],
-      expenses: [],
-      internalTransfers: [],
-      conferenceRemittances: [],
-      conferenceRemittanceBatches: [],
-      funds: [],
-      accounts: [],
-      weeklyBatches: [],
-      departments: [],
-      monthlyCloseStatuses: [],
+      ...emptySessionRecords(),
       monthlySummary: null,
       statements: [],
       statementsError: "",
