@@ -1,4 +1,5 @@
 // Values fixed when the script loads, and the empty forms the screens start from.
+import type { ChurchProfile } from "./types";
 
 const loadTime = new Date();
 
@@ -36,17 +37,8 @@ export const navigationSections = [
 
 export type Section = (typeof navigationSections)[number];
 
-export interface SetupForm {
-  churchName: string;
-  address: string;
-  city: string;
-  state: string;
-  zipCode: string;
-  phone: string;
-  email: string;
-  defaultLanguage: string;
-  dateFormat: string;
-  logoPath: string;
+// The church's profile and the first Admin account.
+export interface SetupForm extends ChurchProfile {
   fullName: string;
   username: string;
   password: string;
