@@ -92,7 +92,7 @@ class GtkWindowHandle : public WindowHandle {
   explicit GtkWindowHandle(WebKitWebView* view) : view_(view) {}
   Status print() override {
     // The page's own print function: it opens the print dialog and fires the
-    // page's before/after-print events. Answered once handed to the web view.
+    // page's before- and after-print events. Answered once handed over.
     webkit_web_view_evaluate_javascript(view_, "window.print()", -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
     return {};

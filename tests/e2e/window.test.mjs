@@ -264,6 +264,43 @@ describe('the native file dialog', () => {
   });
 });
 
+describe('printing and quitting', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test('print_current_window answers null once the page has been asked to print', async () => {
+    // The page's print function opens the system print dialog in the shipped
+    // program; WebKit ignores it while a WebDriver session drives the view, so
+    // only the answer is checked here.
+    assert.deepEqual(await app.invoke('print_current_window'), { ok: null });
+    assert.deepEqual(await app.invoke('print_current_window', { anything: 1 }), { ok: null });
+    assert.equal(await app.driver.getCurrentUrl(), 'pennaroy://app/index.html');
+  });
+
+  test('quit_app answers and ends the program', async () => {
+    const before = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$']).trim();
+    assert.ok(before);
+    await app.driver.executeScript(
+      "window.webkit.messageHandlers.pennaroy.postMessage({cmd: 'quit_app', args: {}})",
+    );
+    let gone = false;
+    for (let i = 0; i < 50 && !gone; i++) {
+      await sleep(200);
+      try {
+        gone = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$']).trim() === '';
+      } catch {
+        gone = true; // xdotool exits non-zero when nothing matches
+      }
+    }
+    assert.ok(gone, 'the window is gone');
+  });
+});
+
 describe('start-up failures', () => {
   test('a second copy on the same data folder exits with a clear message and no window', async () => {
     const app = await startApp();
