@@ -76,27 +76,23 @@ export function LoginScreen(props: LoginScreenProps) {
           </p>
         </div>
         <form className="login-form" id="login-form" onSubmit={submitLogin}>
-          <label>
-            <span>{labels.username}</span>
-            <input
-              id="login-username"
-              name="username"
-              autoComplete="username"
-              value={loginData.username}
-              onChange={(event) => setLogin("username", event.target.value)}
-            />
-          </label>
-          <label>
-            <span>{labels.password}</span>
-            <input
-              id="login-password"
-              name="password"
-              type="password"
-              autoComplete="current-password"
-              value={loginData.password}
-              onChange={(event) => setLogin("password", event.target.value)}
-            />
-          </label>
+          <TextField
+            label={labels.username}
+            id="login-username"
+            name="username"
+            autoComplete="username"
+            value={loginData.username}
+            onChange={(value) => setLogin("username", value)}
+          />
+          <TextField
+            label={labels.password}
+            id="login-password"
+            name="password"
+            type="password"
+            autoComplete="current-password"
+            value={loginData.password}
+            onChange={(value) => setLogin("password", value)}
+          />
           {loginError !== "" && <p className="error-message">{loginError}</p>}
           <button type="submit" className="primary full-width">
             {labels.signIn}
@@ -106,49 +102,41 @@ export function LoginScreen(props: LoginScreenProps) {
           <summary>{labels.forgotPassword}</summary>
           <p className="muted-note">{labels.recoveryIntro}</p>
           <form className="login-form" id="recovery-form" onSubmit={submitRecovery}>
-            <label>
-              <span>{labels.username}</span>
-              <input
-                id="recovery-username"
-                name="username"
-                autoComplete="off"
-                value={recoveryForm.username}
-                onChange={(event) => setRecovery("username", event.target.value)}
-              />
-            </label>
-            <label>
-              <span>{labels.recoveryKey}</span>
-              <input
-                id="recovery-key"
-                name="recoveryKey"
-                autoComplete="off"
-                spellCheck={false}
-                value={recoveryForm.recoveryKey}
-                onChange={(event) => setRecovery("recoveryKey", event.target.value)}
-              />
-            </label>
-            <label>
-              <span>{labels.newPassword}</span>
-              <input
-                id="recovery-new-password"
-                name="newPassword"
-                type="password"
-                autoComplete="new-password"
-                value={recoveryForm.newPassword}
-                onChange={(event) => setRecovery("newPassword", event.target.value)}
-              />
-            </label>
-            <label>
-              <span>{labels.confirmPassword}</span>
-              <input
-                id="recovery-confirm-password"
-                name="confirmPassword"
-                type="password"
-                autoComplete="new-password"
-                value={recoveryForm.confirmPassword}
-                onChange={(event) => setRecovery("confirmPassword", event.target.value)}
-              />
-            </label>
+            <TextField
+              label={labels.username}
+              id="recovery-username"
+              name="username"
+              autoComplete="off"
+              value={recoveryForm.username}
+              onChange={(value) => setRecovery("username", value)}
+            />
+            <TextField
+              label={labels.recoveryKey}
+              id="recovery-key"
+              name="recoveryKey"
+              autoComplete="off"
+              spellCheck={false}
+              value={recoveryForm.recoveryKey}
+              onChange={(value) => setRecovery("recoveryKey", value)}
+            />
+            <TextField
+              label={labels.newPassword}
+              id="recovery-new-password"
+              name="newPassword"
+              type="password"
+              autoComplete="new-password"
+              value={recoveryForm.newPassword}
+              onChange={(value) => setRecovery("newPassword", value)}
+            />
+            <TextField
+              label={labels.confirmPassword}
+              id="recovery-confirm-password"
+              name="confirmPassword"
+              type="password"
+              autoComplete="new-password"
+              value={recoveryForm.confirmPassword}
+              onChange={(value) => setRecovery("confirmPassword", value)}
+            />
             {recoveryError !== "" && <p className="error-message">{recoveryError}</p>}
             {recoveryMessage !== "" && <p className="success-message">{recoveryMessage}</p>}
             <button type="submit" className="full-width">
@@ -158,5 +146,26 @@ export function LoginScreen(props: LoginScreenProps) {
         </details>
       </section>
     </main>
+  );
+}
+
+interface TextFieldProps {
+  label: string;
+  id: string;
+  name: string;
+  type?: string;
+  autoComplete: string;
+  spellCheck?: boolean;
+  value: string;
+  onChange: (value: string) => void;
+}
+
+// A labelled input of the sign-in and recovery forms.
+function TextField({ label, onChange, ...input }: TextFieldProps) {
+  return (
+    <label>
+      <span>{label}</span>
+      <input {...input} onChange={(event) => onChange(event.target.value)} />
+    </label>
   );
 }
