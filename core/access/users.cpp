@@ -101,6 +101,47 @@ Status end_sessions_of(AppState& state, const std::string& username) {
   return remove_sessions_of_user(state.sessions, username);
 }
 
+// What deactivating or reactivating a user writes.
+struct StatusChange {
+  bool active;  // the user's flag afterwards
+  const char* update_sql;
+  const char* action;
+  const char* audit_sql;
+  const char* summary_prefix;
+};
+
+constexpr StatusChange kDeactivation{
+    false, "UPDATE users SET is_active = 0, updated_at = CURRENT_TIMESTAMP WHERE id = ?1",
+    "deactivate",
+    "INSERT INTO audit_logs (action, entity_type, entity_id, summary) VALUES ('deactivate', "
+    "'user', ?1, ?2)",
+    "User deactivated: "};
+
+constexpr StatusChange kReactivation{
+    true, "UPDATE users SET is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?1",
+    "reactivate",
+    "INSERT INTO audit_logs (action, entity_type, entity_id, summary) VALUES ('reactivate', "
+    "'user', ?1, ?2)",
+    "User reactivated: "};
+
+// The flag, its audit row and its journal event, as one audited change.
+Status commit_status_change(Db& db, AppState& state, std::int64_t id, const StoredUser& stored,
+                            const StatusChange& change) {
+  return commit_recoverable_audit_mutation(
+      db, state.journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
+        PR_ASSIGN(Stmt update, conn.prepare(change.update_sql));
+        PR_TRY(update.bind(1, id));
+        PR_TRY(update.run());
+        std::string before = status_image(!change.active, stored.role, stored.username);
+        std::string after = status_image(change.active, stored.role, stored.username);
+        std::string summary = change.summary_prefix + stored.username + " (" + stored.role + ")";
+        PR_ASSIGN(Stmt audit, conn.prepare(change.audit_sql));
+        PR_TRY(audit.bind_all(id, summary));
+        PR_TRY(audit.run());
+        return DurableAuditJournalEvent::make(change.action, "user", id, summary, before, after);
+      });
+}
+
 }  // namespace
 
 Result<std::vector<UserAccount>> create_user(const NewUserInput& input,
@@ -195,23 +236,7 @@ Result<std::vector<UserAccount>> deactivate_user(const DeactivateUserInput& inpu
     if (admins <= 1) return fail(kLastAdminText);
   }
 
-  PR_TRY(commit_recoverable_audit_mutation(
-      *db, state.journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
-        PR_ASSIGN(Stmt update, conn.prepare("UPDATE users SET is_active = 0, updated_at = "
-                                            "CURRENT_TIMESTAMP WHERE id = ?1"));
-        PR_TRY(update.bind(1, input.id));
-        PR_TRY(update.run());
-        std::string before = status_image(true, stored.role, stored.username);
-        std::string after = status_image(false, stored.role, stored.username);
-        std::string summary = "User deactivated: " + stored.username + " (" + stored.role + ")";
-        PR_ASSIGN(Stmt audit, conn.prepare("INSERT INTO audit_logs (action, entity_type, "
-                                           "entity_id, summary) VALUES ('deactivate', 'user', "
-                                           "?1, ?2)"));
-        PR_TRY(audit.bind_all(input.id, summary));
-        PR_TRY(audit.run());
-        return DurableAuditJournalEvent::make("deactivate", "user", input.id, summary, before,
-                                              after);
-      }));
+  PR_TRY(commit_status_change(*db, state, input.id, stored, kDeactivation));
 
   PR_TRY(end_sessions_of(state, stored.username));
   return load_users_from_conn(*db);
@@ -224,23 +249,7 @@ Result<std::vector<UserAccount>> reactivate_user(const ReactivateUserInput& inpu
   PR_ASSIGN(StoredUser stored, read_stored_user(*db, input.id, false));
   if (stored.active) return fail(kUserAlreadyActiveText);
 
-  PR_TRY(commit_recoverable_audit_mutation(
-      *db, state.journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
-        PR_ASSIGN(Stmt update, conn.prepare("UPDATE users SET is_active = 1, updated_at = "
-                                            "CURRENT_TIMESTAMP WHERE id = ?1"));
-        PR_TRY(update.bind(1, input.id));
-        PR_TRY(update.run());
-        std::string before = status_image(false, stored.role, stored.username);
-        std::string after = status_image(true, stored.role, stored.username);
-        std::string summary = "User reactivated: " + stored.username + " (" + stored.role + ")";
-        PR_ASSIGN(Stmt audit, conn.prepare("INSERT INTO audit_logs (action, entity_type, "
-                                           "entity_id, summary) VALUES ('reactivate', 'user', "
-                                           "?1, ?2)"));
-        PR_TRY(audit.bind_all(input.id, summary));
-        PR_TRY(audit.run());
-        return DurableAuditJournalEvent::make("reactivate", "user", input.id, summary, before,
-                                              after);
-      }));
+  PR_TRY(commit_status_change(*db, state, input.id, stored, kReactivation));
   return load_users_from_conn(*db);
 }
 
