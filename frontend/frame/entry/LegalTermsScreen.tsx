@@ -1,3 +1,4 @@
+import { AuthIntro } from "./AuthIntro";
 import { LegalCopy } from "./LegalCopy";
 
 export const legalTermsLabels = {
@@ -44,12 +45,7 @@ export function LegalTermsScreen(props: LegalTermsScreenProps) {
   return (
     <main className="auth-page legal-acceptance-page">
       <section className="auth-card legal-acceptance-card">
-        <div className="auth-intro">
-          <span className="brand-mark">✦</span>
-          <p className="eyebrow">{labels.eyebrow}</p>
-          <h1>{labels.title}</h1>
-          <p>{labels.intro}</p>
-        </div>
+        <AuthIntro eyebrow={labels.eyebrow} title={labels.title} intro={labels.intro} />
         <label className="compact-label legal-language-picker">
           <span>{labels.language}</span>
           <select

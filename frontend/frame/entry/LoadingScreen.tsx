@@ -1,3 +1,5 @@
+import { AuthIntro } from "./AuthIntro";
+
 export interface LoadingScreenProps {
   language: string;
 }
@@ -7,12 +9,12 @@ export function LoadingScreen({ language }: LoadingScreenProps) {
   return (
     <main className="auth-page">
       <section className="auth-card login-card">
-        <div className="auth-intro centered">
-          <span className="brand-mark">✦</span>
-          <p className="eyebrow">Pennaroy</p>
-          <h1>{spanish ? "Cargando" : "Loading"}</h1>
-          <p>{spanish ? "Preparando la base de datos local..." : "Preparing the local database..."}</p>
-        </div>
+        <AuthIntro
+          centered
+          eyebrow="Pennaroy"
+          title={spanish ? "Cargando" : "Loading"}
+          intro={spanish ? "Preparando la base de datos local..." : "Preparing the local database..."}
+        />
       </section>
     </main>
   );

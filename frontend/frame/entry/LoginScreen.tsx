@@ -1,5 +1,6 @@
 import type { FormEvent } from "react";
 import type { RecoveryForm } from "../constants";
+import { AuthIntro } from "./AuthIntro";
 
 export const loginLabels = {
   English: {
@@ -65,16 +66,16 @@ export function LoginScreen(props: LoginScreenProps) {
   return (
     <main className="auth-page">
       <section className="auth-card login-card">
-        <div className="auth-intro centered">
-          <span className="brand-mark">✦</span>
-          <p className="eyebrow">{churchName}</p>
-          <h1>{spanish ? "Iniciar sesión" : "Sign in"}</h1>
-          <p>
-            {spanish
+        <AuthIntro
+          centered
+          eyebrow={churchName}
+          title={spanish ? "Iniciar sesión" : "Sign in"}
+          intro={
+            spanish
               ? "Usa la cuenta local del tesorero guardada en SQLite."
-              : "Use the local treasurer account saved in SQLite."}
-          </p>
-        </div>
+              : "Use the local treasurer account saved in SQLite."
+          }
+        />
         <form className="login-form" id="login-form" onSubmit={submitLogin}>
           <TextField
             label={labels.username}

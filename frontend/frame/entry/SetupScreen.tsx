@@ -1,5 +1,6 @@
 import type { FormEvent, ReactNode } from "react";
 import type { SetupForm } from "../constants";
+import { AuthIntro } from "./AuthIntro";
 
 export const setupLabels = {
   English: {
@@ -93,12 +94,7 @@ export function SetupScreen({ setupData, setupError, onFieldChange, onSubmit }: 
   return (
     <main className="auth-page">
       <section className="auth-card setup-card">
-        <div className="auth-intro">
-          <span className="brand-mark">✦</span>
-          <p className="eyebrow">{labels.firstLaunch}</p>
-          <h1>{labels.title}</h1>
-          <p>{labels.intro}</p>
-        </div>
+        <AuthIntro eyebrow={labels.firstLaunch} title={labels.title} intro={labels.intro} />
         <form className="form-grid" onSubmit={submit}>
           <fieldset>
             <legend>{labels.churchInformation}</legend>
