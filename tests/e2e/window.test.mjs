@@ -285,8 +285,10 @@ describe('printing and quitting', () => {
   test('quit_app answers and ends the program', async () => {
     const before = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$']).trim();
     assert.ok(before);
+    // Posted after the script returns, so the WebDriver answer is not raced
+    // by the program ending.
     await app.driver.executeScript(
-      "window.webkit.messageHandlers.pennaroy.postMessage({cmd: 'quit_app', args: {}})",
+      "setTimeout(() => window.webkit.messageHandlers.pennaroy.postMessage({cmd: 'quit_app', args: {}}), 200)",
     );
     let gone = false;
     for (let i = 0; i < 50 && !gone; i++) {
