@@ -24,9 +24,9 @@ namespace pennaroy {
 
 void audit_fault_point(const char* name) {
   static const std::pair<std::string, long> target = [] {
-    const char* spec = std::getenv("PENNAROY_CRASH_AT");
-    if (spec == nullptr) return std::pair<std::string, long>{};
-    std::string text(spec);
+    const char* crash_at = std::getenv("PENNAROY_CRASH_AT");
+    if (crash_at == nullptr) return std::pair<std::string, long>{};
+    std::string text(crash_at);
     auto colon = text.rfind(':');
     if (colon == std::string::npos) return std::pair<std::string, long>{text, 1};
     return std::pair<std::string, long>{text.substr(0, colon),
