@@ -1,21 +1,12 @@
 #include "access/sessions.h"
 
-#include <uuid/uuid.h>
-
+#include "audit/mutation.h"
 #include "shell/clock.h"
 #include "shell/utf8.h"
 
 namespace pennaroy {
 
-Result<std::string> new_session_token() {
-  uuid_t id;
-  // Draws from getrandom()/the kernel's random source; the version and
-  // variant bits are those of a version-4 UUID.
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_lower(id, text);
-  return std::string(text, 36);
-}
+Result<std::string> new_session_token() { return random_uuid_v4(); }
 
 Result<LocalSession> session_from_token(std::string_view token, AppSessions& sessions) {
   if (is_blank(token)) return fail(kSessionExpiredText);
