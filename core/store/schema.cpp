@@ -424,15 +424,11 @@ Status wrap_unbatched_remittances(Db& db) {
   for (const UnbatchedRemittance& r : rows) {
     PR_TRY(db.exec("SAVEPOINT wrap_single_remittance"));
     Status wrapped = insert_batch_for(db, r);
+    if (wrapped) wrapped = db.exec("RELEASE wrap_single_remittance");
     if (!wrapped) {
       (void)db.exec("ROLLBACK TO wrap_single_remittance");
       (void)db.exec("RELEASE wrap_single_remittance");
       return wrapped;
-    }
-    if (Status released = db.exec("RELEASE wrap_single_remittance"); !released) {
-      (void)db.exec("ROLLBACK TO wrap_single_remittance");
-      (void)db.exec("RELEASE wrap_single_remittance");
-      return released;
     }
   }
   return {};
