@@ -7,6 +7,7 @@
 #include "shell/json_write.h"
 #include "shell/result.h"
 #include "shell/state.h"
+#include "shell/utf8.h"
 
 namespace pennaroy {
 
@@ -20,9 +21,7 @@ struct StorageLocations {
   void write_json(JsonWriter& w) const;
 };
 
-// The bytes of the text as UTF-8, every ill-formed sequence replaced by
-// U+FFFD (one replacement per maximal ill-formed subpart).
-std::string utf8_lossy(std::string_view bytes);
+// A path as UTF-8 text, ill-formed bytes replaced (utf8_lossy).
 inline std::string path_display_text(const std::filesystem::path& path) {
   return utf8_lossy(path.native());
 }

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 helpers: validation, code point counting and Unicode white-space trimming.
+// UTF-8 helpers: validation, code point counting, lossy conversion and Unicode
+// white-space trimming.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@ namespace pennaroy {
 bool is_valid_utf8(std::string_view s);
 // Number of code points (invalid bytes count one each).
 std::size_t code_point_count(std::string_view s);
+// The bytes of the text as UTF-8, every ill-formed sequence replaced by
+// U+FFFD (one replacement per maximal ill-formed subpart).
+std::string utf8_lossy(std::string_view bytes);
 // True for every character with the Unicode White_Space property.
 bool is_unicode_white_space(char32_t c);
 // Removes leading and trailing Unicode white space.
