@@ -67,12 +67,10 @@ Result<std::string> change_password(const ChangePasswordInput& input,
         std::string after =
             to_json_text(nlohmann::json{{"passwordChanged", true}, {"username", username}});
         std::string summary = "Password changed for user " + username;
-        PR_ASSIGN(Stmt audit, conn.prepare("INSERT INTO audit_logs (action, entity_type, "
-                                           "entity_id, summary) VALUES ('update', 'user', ?1, "
-                                           "?2)"));
-        PR_TRY(audit.bind_all(id, summary));
-        PR_TRY(audit.run());
-        return DurableAuditJournalEvent::make("update", "user", id, summary, "", after);
+        // The row carries no images; the event carries the after-image.
+        return write_audit_row(
+            conn, {.action = "update", .entity_type = "user", .entity_id = id, .summary = summary},
+            "", after);
       }));
   return std::string(kPasswordChangedText);
 }

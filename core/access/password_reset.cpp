@@ -89,12 +89,11 @@ Result<RecoveryKeyResult> reset_password_with_recovery(const ResetPasswordWithRe
         std::string after = to_json_text(nlohmann::json{
             {"passwordRecovered", true}, {"recoveryKeyRotated", true}, {"username", username}});
         std::string summary = "Password reset with recovery key for user " + username;
-        PR_ASSIGN(Stmt audit, conn.prepare("INSERT INTO audit_logs (action, entity_type, "
-                                           "entity_id, summary, after_json) VALUES ('recover', "
-                                           "'user', ?1, ?2, ?3)"));
-        PR_TRY(audit.bind_all(id, summary, after));
-        PR_TRY(audit.run());
-        return DurableAuditJournalEvent::make("recover", "user", id, summary, "", after);
+        return write_audit_row(conn, {.action = "recover",
+                                      .entity_type = "user",
+                                      .entity_id = id,
+                                      .summary = summary,
+                                      .after_json = after});
       });
   if (!committed) {
     PR_TRY(record_auth_failure(attempt_key, state.auth_attempts));
@@ -117,13 +116,11 @@ Result<RecoveryKeyResult> rotate_password_recovery_key(std::string_view session_
         std::string after = to_json_text(
             nlohmann::json{{"recoveryKeyRotated", true}, {"username", session.username}});
         std::string summary = "Password recovery key rotated";
-        PR_ASSIGN(Stmt audit, conn.prepare("INSERT INTO audit_logs (action, entity_type, "
-                                           "entity_id, summary, after_json) VALUES ('recover', "
-                                           "'password_recovery', ?1, ?2, ?3)"));
-        PR_TRY(audit.bind_all(admin_id, summary, after));
-        PR_TRY(audit.run());
-        return DurableAuditJournalEvent::make("recover", "password_recovery", admin_id, summary,
-                                              "", after);
+        return write_audit_row(conn, {.action = "recover",
+                                      .entity_type = "password_recovery",
+                                      .entity_id = admin_id,
+                                      .summary = summary,
+                                      .after_json = after});
       }));
   return RecoveryKeyResult{kRecoveryKeyRotatedText, std::move(new_key)};
 }

@@ -106,23 +106,16 @@ struct StatusChange {
   bool active;  // the user's flag afterwards
   const char* update_sql;
   const char* action;
-  const char* audit_sql;
   const char* summary_prefix;
 };
 
 constexpr StatusChange kDeactivation{
     false, "UPDATE users SET is_active = 0, updated_at = CURRENT_TIMESTAMP WHERE id = ?1",
-    "deactivate",
-    "INSERT INTO audit_logs (action, entity_type, entity_id, summary) VALUES ('deactivate', "
-    "'user', ?1, ?2)",
-    "User deactivated: "};
+    "deactivate", "User deactivated: "};
 
 constexpr StatusChange kReactivation{
     true, "UPDATE users SET is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?1",
-    "reactivate",
-    "INSERT INTO audit_logs (action, entity_type, entity_id, summary) VALUES ('reactivate', "
-    "'user', ?1, ?2)",
-    "User reactivated: "};
+    "reactivate", "User reactivated: "};
 
 // The flag, its audit row and its journal event, as one audited change.
 Status commit_status_change(Db& db, AppState& state, std::int64_t id, const StoredUser& stored,
@@ -135,10 +128,11 @@ Status commit_status_change(Db& db, AppState& state, std::int64_t id, const Stor
         std::string before = status_image(!change.active, stored.role, stored.username);
         std::string after = status_image(change.active, stored.role, stored.username);
         std::string summary = change.summary_prefix + stored.username + " (" + stored.role + ")";
-        PR_ASSIGN(Stmt audit, conn.prepare(change.audit_sql));
-        PR_TRY(audit.bind_all(id, summary));
-        PR_TRY(audit.run());
-        return DurableAuditJournalEvent::make(change.action, "user", id, summary, before, after);
+        // The row carries no images; the event carries both.
+        return write_audit_row(
+            conn, {.action = change.action, .entity_type = "user", .entity_id = id,
+                   .summary = summary},
+            before, after);
       });
 }
 
@@ -172,12 +166,9 @@ Result<std::vector<UserAccount>> create_user(const NewUserInput& input,
         nlohmann::json after = {
             {"fullName", full_name}, {"isActive", true}, {"role", role}, {"username", username}};
         std::string summary = "User created: " + username + " (" + role + ")";
-        PR_ASSIGN(Stmt audit, conn.prepare("INSERT INTO audit_logs (action, entity_type, "
-                                           "entity_id, summary) VALUES ('create', 'user', ?1, ?2)"));
-        PR_TRY(audit.bind_all(id, summary));
-        PR_TRY(audit.run());
-        return DurableAuditJournalEvent::make("create", "user", id, summary, "",
-                                              to_json_text(after));
+        return write_audit_row(
+            conn, {.action = "create", .entity_type = "user", .entity_id = id, .summary = summary},
+            "", to_json_text(after));
       }));
   return load_users_from_conn(*db);
 }
@@ -210,12 +201,12 @@ Result<std::vector<UserAccount>> update_user(const UpdateUserInput& input,
             to_json_text(nlohmann::json{{"fullName", stored.full_name}, {"role", stored.role}});
         std::string after = to_json_text(nlohmann::json{{"fullName", full_name}, {"role", role}});
         std::string summary = "User updated: " + stored.username;
-        PR_ASSIGN(Stmt audit, conn.prepare("INSERT INTO audit_logs (action, entity_type, "
-                                           "entity_id, summary, before_json, after_json) VALUES "
-                                           "('update', 'user', ?1, ?2, ?3, ?4)"));
-        PR_TRY(audit.bind_all(input.id, summary, before, after));
-        PR_TRY(audit.run());
-        return DurableAuditJournalEvent::make("update", "user", input.id, summary, before, after);
+        return write_audit_row(conn, {.action = "update",
+                                      .entity_type = "user",
+                                      .entity_id = input.id,
+                                      .summary = summary,
+                                      .before_json = before,
+                                      .after_json = after});
       }));
 
   // A session keeps the role it signed in with: a new role ends the user's
