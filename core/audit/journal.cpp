@@ -41,63 +41,48 @@ std::string sha256_hex(std::string_view bytes) {
   return out;
 }
 
-void member(std::string& out, bool& first, std::string_view key) {
-  if (!first) out.push_back(',');
-  first = false;
-  append_json_string(out, key);
-  out.push_back(':');
-}
-
-void text_member(std::string& out, bool& first, std::string_view key, std::string_view value) {
-  member(out, first, key);
-  append_json_string(out, value);
-}
-
-void number_member(std::string& out, bool& first, std::string_view key, std::uint64_t value) {
-  member(out, first, key);
-  out += std::to_string(value);
-}
-
-void signed_member(std::string& out, bool& first, std::string_view key, std::int64_t value) {
-  member(out, first, key);
-  out += std::to_string(value);
+// The writer has no unsigned form; sequence and time are written as their digits.
+void unsigned_member(JsonWriter& w, std::string_view key, std::uint64_t value) {
+  w.key(key).raw(std::to_string(value));
 }
 
 }  // namespace
 
 std::string audit_journal_entry_hash(const AuditJournalEntry& entry) {
   // Canonical form: compact, keys in byte order, entryHash left out.
-  std::string out = "{";
-  bool first = true;
-  text_member(out, first, "action", entry.action);
-  text_member(out, first, "afterJson", entry.after_json);
-  text_member(out, first, "beforeJson", entry.before_json);
-  number_member(out, first, "createdAtUnix", entry.created_at_unix);
-  signed_member(out, first, "entityId", entry.entity_id);
-  text_member(out, first, "entityType", entry.entity_type);
-  if (entry.event_key) text_member(out, first, "eventKey", *entry.event_key);
-  text_member(out, first, "previousHash", entry.previous_hash);
-  number_member(out, first, "sequence", entry.sequence);
-  text_member(out, first, "summary", entry.summary);
-  out.push_back('}');
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object();
+  w.member("action", entry.action);
+  w.member("afterJson", entry.after_json);
+  w.member("beforeJson", entry.before_json);
+  unsigned_member(w, "createdAtUnix", entry.created_at_unix);
+  w.member("entityId", entry.entity_id);
+  w.member("entityType", entry.entity_type);
+  if (entry.event_key) w.member("eventKey", *entry.event_key);
+  w.member("previousHash", entry.previous_hash);
+  unsigned_member(w, "sequence", entry.sequence);
+  w.member("summary", entry.summary);
+  w.end_object();
   return sha256_hex(out);
 }
 
 std::string audit_journal_line_text(const AuditJournalEntry& entry) {
-  std::string out = "{";
-  bool first = true;
-  number_member(out, first, "sequence", entry.sequence);
-  number_member(out, first, "createdAtUnix", entry.created_at_unix);
-  text_member(out, first, "action", entry.action);
-  text_member(out, first, "entityType", entry.entity_type);
-  signed_member(out, first, "entityId", entry.entity_id);
-  text_member(out, first, "summary", entry.summary);
-  text_member(out, first, "beforeJson", entry.before_json);
-  text_member(out, first, "afterJson", entry.after_json);
-  text_member(out, first, "previousHash", entry.previous_hash);
-  text_member(out, first, "entryHash", entry.entry_hash);
-  if (entry.event_key) text_member(out, first, "eventKey", *entry.event_key);
-  out.push_back('}');
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object();
+  unsigned_member(w, "sequence", entry.sequence);
+  unsigned_member(w, "createdAtUnix", entry.created_at_unix);
+  w.member("action", entry.action);
+  w.member("entityType", entry.entity_type);
+  w.member("entityId", entry.entity_id);
+  w.member("summary", entry.summary);
+  w.member("beforeJson", entry.before_json);
+  w.member("afterJson", entry.after_json);
+  w.member("previousHash", entry.previous_hash);
+  w.member("entryHash", entry.entry_hash);
+  if (entry.event_key) w.member("eventKey", *entry.event_key);
+  w.end_object();
   return out;
 }
 
