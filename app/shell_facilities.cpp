@@ -16,8 +16,6 @@ std::string ok_json(const std::optional<std::string>& text) {
   return "{\"ok\":" + json_string(*text) + "}";
 }
 
-std::string error_json(const std::string& text) { return "{\"error\":" + json_string(text) + "}"; }
-
 void reply_in_context(JSCContext* context, WebKitScriptMessageReply* reply,
                       const std::string& json) {
   JSCValue* v = jsc_value_new_from_json(context, json.c_str());
@@ -49,6 +47,8 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 }
 
 }  // namespace
+
+std::string error_json(const std::string& text) { return "{\"error\":" + json_string(text) + "}"; }
 
 void reply_json(JSCValue* message, WebKitScriptMessageReply* reply, const std::string& json) {
   reply_in_context(jsc_value_get_context(message), reply, json);

@@ -14,6 +14,8 @@
 
 namespace pennaroy::app {
 
+// The {error: TEXT} answer of a script message.
+std::string error_json(const std::string& text);
 // Replies to a script message with the JS value of `json` ({ok: ..} or {error: ..}).
 void reply_json(JSCValue* message, WebKitScriptMessageReply* reply, const std::string& json);
 // The message's value as JSON.

@@ -15,9 +15,7 @@
 #include "app_config.h"
 #include "facility_logic.h"
 #include "scheme.h"
-#include "shell/args.h"
 #include "shell/dispatch.h"
-#include "shell/json_write.h"
 #include "shell/startup.h"
 #include "shell_facilities.h"
 
@@ -255,12 +253,7 @@ GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  auto answer_error = [&](const std::string& text) {
-    std::string json = "{\"error\":";
-    append_json_string(json, text);
-    json += "}";
-    reply_json(value, reply, json);
-  };
+  auto answer_error = [&](const std::string& text) { reply_json(value, reply, error_json(text)); };
   if (!shell->from_own_page()) {
     answer_error("Commands are accepted only from the Pennaroy page.");
     return TRUE;
@@ -301,9 +294,8 @@ gboolean Shell::on_shell_message(WebKitUserContentManager*, JSCValue* value,
                                  WebKitScriptMessageReply* reply, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
   if (!shell->from_own_page()) {
-    std::string json = "{\"error\":";
-    append_json_string(json, "Shell facilities are available only to the Pennaroy page.");
-    reply_json(value, reply, json + "}");
+    reply_json(value, reply,
+               error_json("Shell facilities are available only to the Pennaroy page."));
     return TRUE;
   }
   shell->facilities_->handle(value, reply);
