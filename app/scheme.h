@@ -17,7 +17,6 @@ namespace pennaroy::app {
 inline constexpr std::string_view kSchemeName = "pennaroy";
 inline constexpr std::string_view kSchemeHost = "app";
 inline constexpr std::string_view kAppOrigin = "pennaroy://app";
-inline constexpr std::string_view kPageUri = "pennaroy://app/index.html";
 // The church logos of the data folder's logos folder: pennaroy://app/logos/<file name>.
 inline constexpr std::string_view kLogosPrefix = "/logos/";
 
