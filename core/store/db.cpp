@@ -1,6 +1,7 @@
 #include "store/db.h"
 
 #include "shell/error_text.h"
+#include "shell/utf8.h"
 
 namespace pennaroy {
 
@@ -156,7 +157,12 @@ Result<std::string> Stmt::col_text(int col) const {
   if (t != SQLITE_TEXT) return fail(type_error(*this, col, t, "Text"));
   const unsigned char* p = sqlite3_column_text(stmt_, col);
   int n = sqlite3_column_bytes(stmt_, col);
-  return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+  std::string value(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+  if (!is_valid_utf8(value)) {
+    return fail("Conversion error from type Text at index: " + std::to_string(col) +
+                ", name: " + std::string(col_name(col)) + ", invalid utf-8 sequence");
+  }
+  return value;
 }
 
 Result<bool> Stmt::col_bool(int col) const {

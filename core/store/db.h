@@ -86,7 +86,8 @@ class Stmt {
 
   int column_count() const;
   bool is_null(int col) const;
-  // Strict readers: the stored type must match (NULL is refused).
+  // Strict readers: the stored type must match (NULL is refused) and text
+  // must be valid UTF-8.
   Result<std::int64_t> col_i64(int col) const;
   Result<std::string> col_text(int col) const;
   Result<bool> col_bool(int col) const;  // integer 0 or 1

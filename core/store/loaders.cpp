@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "shell/error_text.h"
-#include "shell/utf8.h"
 
 namespace pennaroy {
 namespace {
 
 // Reads the columns of the current row by position with the strict kinds of
-// the lists: integer (integers only), text (valid UTF-8 text only) and
+// the lists: integer (integers only), text (valid UTF-8 only) and
 // nullable integer. The first column that cannot be read is kept as the
 // row's error; later reads of the same row answer defaults.
 class RowReader {
@@ -24,15 +23,7 @@ class RowReader {
     return take(stmt_.col_opt_i64(col), std::optional<std::int64_t>{});
   }
 
-  std::string text(int col) {
-    std::string value = take(stmt_.col_text(col), std::string{});
-    if (!error_ && !is_valid_utf8(value)) {
-      error_ = "Conversion error from type Text at index: " + std::to_string(col) +
-               ", name: " + std::string(stmt_.col_name(col)) + ", invalid utf-8 sequence";
-      value.clear();
-    }
-    return value;
-  }
+  std::string text(int col) { return take(stmt_.col_text(col), std::string{}); }
 
   // 1 reads as true, any other integer as false.
   bool flag(int col) { return i64(col) == 1; }
