@@ -14,6 +14,7 @@
 #include "shell/args.h"
 #include "shell/clock.h"
 #include "shell/error_text.h"
+#include "shell/file_io.h"
 #include "shell/json_write.h"
 #include "shell/startup.h"
 #include "shell/utf8.h"
@@ -199,19 +200,6 @@ Result<std::string> read_whole_file(const fs::path& path) {
   }
   ::close(fd);
   return out;
-}
-
-Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(io_error_text(errno));
-    }
-    if (n == 0) return fail(io_error_text(EIO));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 Status create_folder(const fs::path& dir) {

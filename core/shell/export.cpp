@@ -8,6 +8,7 @@
 #include "access/sessions.h"
 #include "audit/mutation.h"
 #include "shell/error_text.h"
+#include "shell/file_io.h"
 #include "shell/utf8.h"
 
 namespace pennaroy {
@@ -15,16 +16,9 @@ namespace pennaroy {
 Status write_text_file(const std::string& path, std::string_view contents) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail(io_error_text(errno));
-  std::size_t written = 0;
-  while (written < contents.size()) {
-    ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return fail(io_error_text(err));
-    }
-    written += static_cast<std::size_t>(n);
+  if (auto written = write_all(fd, contents); !written) {
+    ::close(fd);
+    return written;
   }
   if (::close(fd) != 0 && errno != EINTR) return fail(io_error_text(errno));
   return {};
