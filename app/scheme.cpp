@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "shell/file_io.h"
 
 namespace pennaroy::app {
 
@@ -159,11 +159,9 @@ SchemeResponse answer_scheme_request(std::string_view uri, EmbeddedTable table,
     if (!logos_dir) return not_found();
     auto file = resolve_logo_file(*logos_dir, raw_path.substr(kLogosPrefix.size()));
     if (!file) return not_found();
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return not_found();
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return not_found();
-    return {200, std::string(content_type_for_path(file->filename().string())), std::move(body)};
+    auto body = read_whole_file(*file);
+    if (!body) return not_found();
+    return {200, std::string(content_type_for_path(file->filename().string())), std::move(*body)};
   }
 
   auto path = percent_decode(raw_path);
