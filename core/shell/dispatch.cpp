@@ -23,6 +23,7 @@ const CommandTable& command_table() {
     register_access_commands(t);
     register_audit_commands(t);
     register_access_admin_commands(t);
+    register_funds_commands(t);
     return t;
   }();
   return table;

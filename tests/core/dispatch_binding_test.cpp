@@ -282,7 +282,7 @@ TEST_F(DispatchBinding, OnlyExactNamesAreCommands) {
       "list_funds2",
       "list_conference_remittance_batchesX",  // 35 bytes
       std::string("login\0", 6),
-      "create_fund",  // not built: answers not found like any unknown name
+      "create_funds",
       "command_handler",
   };
   for (const auto& name : names) {
@@ -333,15 +333,15 @@ TEST_F(DispatchBinding, TheTableHoldsExactlyTheBuiltCommands) {
       {"reactivate_user", true},
       {"list_audit_logs", true},
       {"verify_audit_journal_integrity", true},
-      {"create_fund", false},
-      {"update_fund", false},
-      {"update_fund_scope", false},
-      {"archive_fund", false},
-      {"reactivate_fund", false},
-      {"create_account", false},
-      {"update_account", false},
-      {"archive_account", false},
-      {"reactivate_account", false},
+      {"create_fund", true},
+      {"update_fund", true},
+      {"update_fund_scope", true},
+      {"archive_fund", true},
+      {"reactivate_fund", true},
+      {"create_account", true},
+      {"update_account", true},
+      {"archive_account", true},
+      {"reactivate_account", true},
       {"create_donor", false},
       {"create_donation", false},
       {"update_donation", false},
