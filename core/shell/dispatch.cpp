@@ -24,6 +24,7 @@ const CommandTable& command_table() {
     register_audit_commands(t);
     register_access_admin_commands(t);
     register_funds_commands(t);
+    register_close_commands(t);
     return t;
   }();
   return table;

@@ -85,5 +85,6 @@ void register_access_commands(CommandTable& table);
 void register_audit_commands(CommandTable& table);
 void register_access_admin_commands(CommandTable& table);
 void register_funds_commands(CommandTable& table);
+void register_close_commands(CommandTable& table);
 
 }  // namespace pennaroy
