@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "shell/args.h"
-#include "shell/dispatch.h"
-#include "shell/json_write.h"
-#include "shell/startup.h"
+#include "base/args.h"
+#include "base/json_write.h"
+#include "host/dispatch.h"
+#include "host/startup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "shell/file_io.h"
+#include "base/file_io.h"
 
 namespace pennaroy::app {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app_config.h"
-#include "shell/result.h"
+#include "base/result.h"
 
 namespace pennaroy::app {
 

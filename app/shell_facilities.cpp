@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "facility_logic.h"
-#include "shell/args.h"
-#include "shell/json_write.h"
-#include "shell/startup.h"
+#include "base/args.h"
+#include "base/json_write.h"
+#include "host/startup.h"
 
 namespace pennaroy::app {
 

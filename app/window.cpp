@@ -15,8 +15,8 @@
 #include "app_config.h"
 #include "facility_logic.h"
 #include "scheme.h"
-#include "shell/dispatch.h"
-#include "shell/startup.h"
+#include "host/dispatch.h"
+#include "host/startup.h"
 #include "shell_facilities.h"
 
 namespace pennaroy::app {

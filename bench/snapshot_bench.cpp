@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "admin/snapshot.h"
 #include "store/db.h"
 #include "store/schema.h"
-#include "store/snapshot.h"
 
 namespace fs = std::filesystem;
 using namespace pennaroy;

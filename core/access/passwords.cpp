@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <limits>
 
-#include "shell/clock.h"
-#include "shell/error_text.h"
-#include "shell/utf8.h"
+#include "base/clock.h"
+#include "base/error_text.h"
+#include "base/utf8.h"
 
 namespace pennaroy {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/result.h"
-#include "shell/state.h"
+#include "access/state.h"
+#include "base/result.h"
 
 namespace pennaroy {
 

@@ -1,8 +1,8 @@
 #include "access/sessions.h"
 
-#include "audit/mutation.h"
-#include "shell/clock.h"
-#include "shell/utf8.h"
+#include "base/clock.h"
+#include "base/utf8.h"
+#include "base/uuid.h"
 
 namespace pennaroy {
 

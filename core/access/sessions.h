@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/result.h"
-#include "shell/state.h"
+#include "access/state.h"
+#include "base/result.h"
 
 namespace pennaroy {
 

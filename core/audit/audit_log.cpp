@@ -4,8 +4,8 @@
 
 #include "access/sessions.h"
 #include "audit/journal.h"
-#include "shell/clock.h"
-#include "shell/utf8.h"
+#include "base/clock.h"
+#include "base/utf8.h"
 
 namespace fs = std::filesystem;
 

@@ -11,13 +11,13 @@
 
 #include "audit/fault_point.h"
 #include "audit/mutation.h"
-#include "shell/args.h"
-#include "shell/clock.h"
-#include "shell/error_text.h"
-#include "shell/file_io.h"
-#include "shell/json_write.h"
-#include "shell/startup.h"
-#include "shell/utf8.h"
+#include "base/args.h"
+#include "base/clock.h"
+#include "base/error_text.h"
+#include "base/file_io.h"
+#include "base/json_write.h"
+#include "base/utf8.h"
+#include "base/uuid.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/result.h"
-#include "shell/state.h"
+#include "access/state.h"
+#include "base/result.h"
 #include "store/db.h"
 
 namespace pennaroy {

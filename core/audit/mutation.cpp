@@ -1,22 +1,12 @@
 #include "audit/mutation.h"
 
-#include <uuid/uuid.h>
-
 #include "audit/fault_point.h"
 #include "audit/journal.h"
-#include "shell/json_write.h"
-#include "shell/log.h"
+#include "base/json_write.h"
+#include "base/log.h"
+#include "base/uuid.h"
 
 namespace pennaroy {
-
-std::string random_uuid_v4() {
-  uuid_t raw;
-  // libuuid draws from getrandom(2) and sets the version and variant bits.
-  uuid_generate_random(raw);
-  char text[37];
-  uuid_unparse_lower(raw, text);
-  return std::string(text, 36);
-}
 
 DurableAuditJournalEvent DurableAuditJournalEvent::make(std::string action, std::string entity_type,
                                                         std::int64_t entity_id, std::string summary,

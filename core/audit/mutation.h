@@ -28,8 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/result.h"
-#include "shell/state.h"
+#include "access/state.h"
+#include "base/result.h"
 #include "store/db.h"
 
 namespace pennaroy {
@@ -54,10 +54,6 @@ struct DurableAuditJournalEvent {
                                        std::int64_t entity_id, std::string summary,
                                        std::string before_json, std::string after_json);
 };
-
-// A random version-4 UUID in 36-character lower-case hyphenated form, from
-// the operating system's random source.
-std::string random_uuid_v4();
 
 // Stores the event as one audit_journal_outbox row.
 Status enqueue_audit_journal_event(Db& db, const DurableAuditJournalEvent& event);

@@ -4,8 +4,8 @@
 
 #include "access/sessions.h"
 #include "audit/mutation.h"
+#include "base/utf8.h"
 #include "close/gates.h"
-#include "shell/utf8.h"
 #include "funds/balances.h"
 #include "period/period_lock.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "access/state.h"
+#include "base/args.h"
+#include "base/result.h"
 #include "close/summaries.h"
-#include "shell/args.h"
-#include "shell/result.h"
-#include "shell/state.h"
 
 namespace pennaroy {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "close/summaries.h"
-#include "shell/result.h"
 #include "store/db.h"
 
 namespace pennaroy {

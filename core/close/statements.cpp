@@ -1,7 +1,7 @@
 #include "close/statements.h"
 
 #include "access/sessions.h"
-#include "shell/utf8.h"
+#include "base/utf8.h"
 
 namespace pennaroy {
 

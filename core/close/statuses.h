@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/json_write.h"
-#include "shell/result.h"
-#include "shell/state.h"
+#include "access/state.h"
+#include "base/json_write.h"
+#include "base/result.h"
 #include "store/db.h"
 
 namespace pennaroy {

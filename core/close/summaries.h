@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/args.h"
-#include "shell/json_write.h"
-#include "shell/result.h"
-#include "shell/state.h"
+#include "access/state.h"
+#include "base/args.h"
+#include "base/json_write.h"
+#include "base/result.h"
 #include "store/db.h"
 
 namespace pennaroy {

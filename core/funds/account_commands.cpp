@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "access/sessions.h"
+#include "base/utf8.h"
 #include "funds/audited_write.h"
+#include "funds/loaders.h"
 #include "funds/names.h"
-#include "shell/utf8.h"
-#include "store/loaders.h"
 
 namespace pennaroy {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/args.h"
-#include "shell/result.h"
-#include "shell/state.h"
-#include "store/records.h"
+#include "access/state.h"
+#include "base/args.h"
+#include "base/result.h"
+#include "funds/records.h"
 
 namespace pennaroy {
 

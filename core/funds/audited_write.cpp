@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/error_text.h"
+#include "base/error_text.h"
 
 namespace pennaroy {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
+#include "access/state.h"
 #include "audit/mutation.h"
-#include "shell/result.h"
-#include "shell/state.h"
+#include "base/result.h"
 #include "store/db.h"
 
 namespace pennaroy {

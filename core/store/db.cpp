@@ -1,7 +1,7 @@
 #include "store/db.h"
 
-#include "shell/error_text.h"
-#include "shell/utf8.h"
+#include "base/error_text.h"
+#include "base/utf8.h"
 
 namespace pennaroy {
 

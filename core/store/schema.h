@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "shell/result.h"
+#include "base/result.h"
 #include "store/db.h"
 
 namespace pennaroy {

@@ -6,7 +6,7 @@
 #include "access/sessions.h"
 #include "access_test_support.h"
 #include "headless_process.h"
-#include "shell/dispatch.h"
+#include "host/dispatch.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;

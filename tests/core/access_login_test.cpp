@@ -4,10 +4,10 @@
 #include <sstream>
 #include <vector>
 
-#include "access/login.h"
 #include "access/sessions.h"
+#include "admin/login.h"
 #include "access_test_support.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;

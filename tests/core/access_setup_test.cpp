@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "access/login.h"
 #include "access/passwords.h"
 #include "access/recovery_key.h"
 #include "access/sessions.h"
-#include "access/setup.h"
+#include "admin/login.h"
+#include "admin/setup.h"
 #include "access_test_support.h"
-#include "shell/json_write.h"
+#include "base/json_write.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;

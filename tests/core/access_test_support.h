@@ -11,9 +11,9 @@
 #include <string>
 
 #include "access/passwords.h"
-#include "access/setup.h"
-#include "shell/clock.h"
-#include "shell/state.h"
+#include "access/state.h"
+#include "admin/setup.h"
+#include "base/clock.h"
 #include "store/db.h"
 #include "store/schema.h"
 #include "temp_dir.h"

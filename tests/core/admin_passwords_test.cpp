@@ -4,9 +4,9 @@
 
 #include <regex>
 
-#include "access/password_change.h"
-#include "access/password_reset.h"
 #include "access/recovery_key.h"
+#include "admin/password_change.h"
+#include "admin/password_reset.h"
 #include "admin_test_support.h"
 
 using namespace pennaroy;

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "access/profile.h"
+#include "admin/profile.h"
 #include "admin_test_support.h"
-#include "store/loaders.h"
+#include "admin/loaders.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "access/login.h"
 #include "access/sessions.h"
-#include "access/setup.h"
+#include "admin/login.h"
+#include "admin/setup.h"
 #include "access_test_support.h"
+#include "access/state.h"
 #include "audit/audit_log.h"
 #include "audit/journal.h"
-#include "shell/state.h"
 
 namespace pennaroy::testing {
 

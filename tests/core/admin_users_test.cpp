@@ -2,7 +2,7 @@
 // Admin, the self and last-Admin protections, session ends and audit records.
 #include <gtest/gtest.h>
 
-#include "access/users.h"
+#include "admin/users.h"
 #include "admin_test_support.h"
 
 using namespace pennaroy;

@@ -7,7 +7,7 @@
 
 #include "audit/journal.h"
 #include "audit_test_support.h"
-#include "shell/clock.h"
+#include "base/clock.h"
 
 namespace pennaroy {
 namespace {

@@ -13,8 +13,8 @@
 #include "audit/audit_log.h"
 #include "audit/journal.h"
 #include "audit_test_support.h"
-#include "shell/clock.h"
-#include "shell/dispatch.h"
+#include "base/clock.h"
+#include "host/dispatch.h"
 
 namespace pennaroy {
 namespace {

@@ -14,7 +14,7 @@
 #include "audit/journal.h"
 #include "audit/mutation.h"
 #include "audit_test_support.h"
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace pennaroy {
 namespace {

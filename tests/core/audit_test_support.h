@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "shell/state.h"
+#include "access/state.h"
 #include "store/db.h"
 #include "store/schema.h"
 #include "temp_dir.h"

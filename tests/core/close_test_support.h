@@ -14,7 +14,7 @@
 #include "access/sessions.h"
 #include "audit/audit_log.h"
 #include "audit_test_support.h"
-#include "shell/state.h"
+#include "access/state.h"
 #include "store/db.h"
 #include "store/schema.h"
 #include "temp_dir.h"

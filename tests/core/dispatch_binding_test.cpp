@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "admin_test_support.h"
-#include "shell/args.h"
-#include "shell/dispatch.h"
+#include "base/args.h"
+#include "host/dispatch.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;
@@ -409,19 +409,57 @@ TEST_F(DispatchBinding, AnswersAreCompactJsonOfTheCommandsKind) {
   EXPECT_TRUE(starts_with(check, "{\"isValid\":true,")) << check;
 }
 
+// The table is the one place a command's name is written: a second command
+// under a taken name is refused (the program's start-up fails with this
+// text) and the first stays bound; the binding reads its arguments under
+// the name it was added with; names of any length are commands.
+TEST(CommandTableTest, ANameIsWrittenOnceAndATakenNameIsRefused) {
+  CommandTable table;
+  auto echo_name = [](const Args& args, CommandContext&) {
+    auto text = args.text("missing");
+    return CommandAnswer::failure(text ? "read" : text.error());
+  };
+  table.add("a", echo_name);
+  const std::string long_name(200, 'x');
+  table.add(long_name, echo_name);
+  try {
+    table.add("a", [](const Args&, CommandContext&) { return CommandAnswer::value("null"); });
+    ADD_FAILURE() << "a taken name was accepted";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "command a is registered twice");
+  }
+  EXPECT_EQ(table.size(), 2u);
+
+  TempDir dir;
+  auto db = Db::open(dir.path() / "t.sqlite3");
+  ASSERT_TRUE(db.has_value()) << db.error();
+  AppState state(std::move(*db), dir.path());
+  struct NoApp : AppHandle {
+    Result<std::filesystem::path> app_data_dir() const override { return fail("none"); }
+    void exit(int) override {}
+  } app;
+  CommandContext ctx{state, app, nullptr};
+  for (const std::string& name : {std::string("a"), long_name}) {
+    auto answer = command_handler(table, name, json::object(), ctx);
+    ASSERT_TRUE(answer.has_value()) << name;
+    EXPECT_EQ(answer->error, "invalid args `missing` for command `" + name +
+                                 "`: command " + name + " missing required key missing");
+  }
+}
+
 // An exception escaping a command becomes that call's error text; the lock
 // it held stays poisoned for every later command.
 TEST_F(DispatchBinding, AnExceptionIsTheAnswerAndPoisonsTheLockItHeld) {
   CommandTable table;
-  table.add("throw_inside_db", [](const nlohmann::json&, CommandContext& ctx) -> CommandAnswer {
+  table.add("throw_inside_db", [](const Args&, CommandContext& ctx) -> CommandAnswer {
     auto conn = ctx.state.db.lock();
     if (!conn) return CommandAnswer::failure(conn.error());
     throw std::runtime_error("disk caught fire");
   });
-  table.add("throw_json_error", [](const nlohmann::json& args, CommandContext&) -> CommandAnswer {
-    return CommandAnswer::value(args.at("missing").get<std::string>());
+  table.add("throw_json_error", [](const Args& args, CommandContext&) -> CommandAnswer {
+    return CommandAnswer::value(args.json().at("missing").get<std::string>());
   });
-  table.add("throw_anything", [](const nlohmann::json&, CommandContext&) -> CommandAnswer {
+  table.add("throw_anything", [](const Args&, CommandContext&) -> CommandAnswer {
     throw 42;
   });
   CommandContext ctx{state(), *app_, nullptr};

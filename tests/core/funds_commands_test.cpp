@@ -11,7 +11,7 @@
 
 #include "access/sessions.h"
 #include "admin_test_support.h"
-#include "shell/dispatch.h"
+#include "host/dispatch.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "access/sessions.h"
-#include "shell/clock.h"
-#include "shell/dispatch.h"
-#include "store/loaders.h"
+#include "admin/loaders.h"
+#include "admin/snapshot.h"
+#include "base/clock.h"
+#include "donations/loaders.h"
+#include "funds/loaders.h"
+#include "host/dispatch.h"
+#include "payments/loaders.h"
 #include "store/schema.h"
-#include "store/snapshot.h"
 #include "temp_dir.h"
 
 namespace pennaroy {

@@ -1,7 +1,7 @@
 // Exact JSON of every stored record type: key order, null ids, escapes.
 #include <gtest/gtest.h>
 
-#include "store/records.h"
+#include "admin/records.h"
 
 namespace pennaroy {
 namespace {

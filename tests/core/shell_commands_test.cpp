@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "admin_test_support.h"
-#include "shell/dispatch.h"
-#include "shell/export.h"
-#include "shell/storage.h"
+#include "host/dispatch.h"
+#include "host/export.h"
+#include "host/storage.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/json_write.h"
-#include "shell/utf8.h"
+#include "base/json_write.h"
+#include "base/utf8.h"
 
 using namespace pennaroy;
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/clock.h"
-#include "shell/error_text.h"
-#include "shell/guarded.h"
-#include "shell/startup.h"
+#include "base/clock.h"
+#include "base/error_text.h"
+#include "base/guarded.h"
+#include "host/startup.h"
 
 extern char** environ;
 

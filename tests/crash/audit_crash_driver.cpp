@@ -18,7 +18,7 @@
 
 #include "audit/fault_point.h"
 #include "audit/mutation.h"
-#include "shell/startup.h"
+#include "host/startup.h"
 
 namespace pennaroy {
 

@@ -1,0 +1,97 @@
+#pragma once
+// Argument binding for commands: reads JSON keys and input records with the
+// shell's argument errors, which name the key, the command and the fault.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+
+namespace pennaroy {
+
+// Parses one JSON text; a member that appears twice in any object is refused.
+Result<nlohmann::json> parse_arguments(std::string_view text);
+
+// Parses one call as a host receives it, {"cmd": NAME, "args": OBJECT}. A
+// member given twice in the envelope or among the arguments themselves is
+// refused here; one given twice deeper (inside an input record) is noted on
+// its object instead, so that the record's reader refuses it with the key
+// and the command named, and only when the command reads that record.
+Result<nlohmann::json> parse_request(std::string_view text);
+
+// The member under which parse_request notes a duplicated member name on an
+// object; a text that uses this name itself is refused.
+inline constexpr std::string_view kDuplicateMemberMark{"\0duplicate member", 17};
+
+// Describes a JSON value for "invalid type" messages.
+std::string describe_json_value(const nlohmann::json& v);
+
+// Reads the fields of one input record, from an object by member name or
+// from an array of exactly `field_count` values by position. Errors are the
+// reader's own message ("missing field `x`", "duplicate field `x`",
+// "invalid type: ..., expected ..."), naming the record as "struct Name".
+class InputReader {
+ public:
+  // Fails when the value is neither an object nor an array of the right
+  // length, or is an object with a member given twice.
+  static Result<InputReader> open(const nlohmann::json& value, std::string_view record,
+                                  std::size_t field_count);
+
+  Result<std::string> text(std::size_t index, std::string_view name) const;
+  Result<std::optional<std::string>> opt_text(std::size_t index, std::string_view name) const;
+  Result<std::int64_t> i64(std::size_t index, std::string_view name) const;
+  Result<std::optional<std::int64_t>> opt_i64(std::size_t index, std::string_view name) const;
+  Result<bool> boolean(std::size_t index, std::string_view name) const;
+  // The raw member (for nested lists); nullptr when missing.
+  const nlohmann::json* member(std::size_t index, std::string_view name) const;
+
+ private:
+  std::string missing_field(std::string_view name) const;
+  InputReader(const nlohmann::json* value, std::string record) : value_(value), record_(std::move(record)) {}
+  const nlohmann::json* value_;
+  std::string record_;
+};
+
+// Reads whole-number JSON integers that fit a signed 64-bit integer.
+std::optional<std::int64_t> json_to_i64(const nlohmann::json& v);
+
+// Input records provide:
+//   static constexpr std::string_view kName = "LoginInput";
+//   static constexpr std::size_t kFields = 2;
+//   static Result<LoginInput> read(const InputReader& r);
+class Args {
+ public:
+  Args(const nlohmann::json& args, std::string_view command) : args_(args), command_(command) {}
+
+  Result<std::string> text(std::string_view key) const;
+  Result<std::optional<std::string>> opt_text(std::string_view key) const;
+  Result<std::optional<std::int64_t>> opt_i64(std::string_view key) const;
+
+  template <class R>
+  Result<R> input() const {
+    const nlohmann::json* v = find("input");
+    if (v == nullptr) return fail(missing("input"));
+    auto reader = InputReader::open(*v, R::kName, R::kFields);
+    if (!reader) return fail(error("input", reader.error()));
+    auto record = R::read(*reader);
+    if (!record) return fail(error("input", record.error()));
+    return std::move(*record);
+  }
+
+  std::string_view command() const { return command_; }
+  // The arguments as given (any JSON value).
+  const nlohmann::json& json() const { return args_; }
+
+ private:
+  const nlohmann::json* find(std::string_view key) const;
+  std::string missing(std::string_view key) const;
+  std::string error(std::string_view key, std::string_view what) const;
+  const nlohmann::json& args_;
+  std::string command_;
+};
+
+}  // namespace pennaroy

@@ -1,0 +1,12 @@
+#pragma once
+// The names inside the private data folder. Stored data depends on them:
+// never change them.
+namespace pennaroy {
+
+// Reverse-domain application identifier; names the data folder.
+inline constexpr const char* kAppIdentifier = "org.pennaroy.bookkeeping";
+inline constexpr const char* kDatabaseFileName = "brackwold.sqlite3";
+inline constexpr const char* kJournalDirName = ".audit-journal";
+inline constexpr const char* kLogosDirName = "logos";
+
+}  // namespace pennaroy

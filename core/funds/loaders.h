@@ -1,0 +1,17 @@
+#pragma once
+// Loaders of the stored lists. Each reads a whole table in display order on
+// the open connection (the caller holds AppDb) and answers the complete list
+// or the error text of the first failure; never a partial list.
+#include <vector>
+
+#include "base/result.h"
+#include "funds/records.h"
+#include "store/db.h"
+
+namespace pennaroy {
+
+// Master records (inactive rows included), by name.
+Result<std::vector<Fund>> load_funds_from_conn(Db& db);
+Result<std::vector<Account>> load_accounts_from_conn(Db& db);
+
+}  // namespace pennaroy

@@ -1,0 +1,115 @@
+#include "host/startup.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include "audit/journal.h"
+#include "base/error_text.h"
+#include "base/log.h"
+#include "host/dispatch.h"
+#include "store/schema.h"
+
+namespace fs = std::filesystem;
+
+namespace pennaroy {
+
+Result<fs::path> resolve_app_data_dir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  fs::path base;
+  if (xdg != nullptr && *xdg != '\0' && fs::path(xdg).is_absolute()) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+      return fail(shell_error_text("unknown path: the home folder could not be determined"));
+    }
+    base = fs::path(home) / ".local" / "share";
+  }
+  return base / kAppIdentifier;
+}
+
+Result<fs::path> app_database_path(const AppHandle& app) {
+  PR_ASSIGN(fs::path dir, app.app_data_dir());
+  return dir / kDatabaseFileName;
+}
+
+Result<fs::path> resolve_downloads_dir() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    return fail(shell_error_text("unknown path: the home folder could not be determined"));
+  }
+  fs::path home_dir(home);
+  // XDG user-dirs: XDG_DOWNLOAD_DIR="$HOME/Downloads"
+  const char* cfg = std::getenv("XDG_CONFIG_HOME");
+  fs::path dirs_file = (cfg != nullptr && *cfg != '\0' ? fs::path(cfg) : home_dir / ".config") / "user-dirs.dirs";
+  std::ifstream in(dirs_file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string prefix = "XDG_DOWNLOAD_DIR=";
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::string value = line.substr(prefix.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = home_dir.string() + value.substr(5);
+    if (!value.empty() && fs::path(value).is_absolute()) return fs::path(value);
+  }
+  return home_dir / "Downloads";
+}
+
+Status secure_app_data_permissions(const fs::path& data_dir, const fs::path& database_path,
+                                   const fs::path& journal_dir) {
+  PR_TRY(set_private_permissions(data_dir, 0700));
+  PR_TRY(set_private_permissions(database_path, 0600));
+  PR_TRY(set_private_permissions(journal_dir, 0700));
+  std::error_code ec;
+  fs::path logos = data_dir / kLogosDirName;
+  if (fs::exists(logos, ec)) PR_TRY(set_private_permissions(logos, 0700));
+  return {};
+}
+
+Status claim_data_folder(const fs::path& data_dir) {
+  int fd = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(io_error_text(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return fail(kAlreadyRunningText);
+    return fail(io_error_text(err));
+  }
+  // The descriptor stays open (and the lock held) until the process ends.
+  return {};
+}
+
+Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
+  // The command table first: a command registered twice stops the program
+  // before anything is created or opened.
+  PR_TRY(build_command_table());
+  std::error_code ec;
+  fs::create_directories(data_dir, ec);
+  if (ec) return fail(io_error_text(ec));
+  PR_TRY(set_private_permissions(data_dir, 0700));
+  PR_TRY(claim_data_folder(data_dir));
+
+  fs::path db_path = data_dir / kDatabaseFileName;
+  PR_ASSIGN(Db db, Db::open(db_path));
+  PR_TRY(init_database(db));
+  PR_TRY(set_private_permissions(db_path, 0600));
+
+  fs::path journal_dir = data_dir / kJournalDirName;
+  fs::create_directories(journal_dir, ec);
+  if (ec) return fail(io_error_text(ec));
+  PR_TRY(secure_app_data_permissions(data_dir, db_path, journal_dir));
+
+  if (auto flushed = flush_pending_audit_journal_events_to_dir(db, journal_dir); !flushed) {
+    log_warn("Audit journal has committed events pending recovery: " + flushed.error());
+  }
+  return std::make_unique<AppState>(std::move(db), journal_dir);
+}
+
+}  // namespace pennaroy

@@ -1,0 +1,37 @@
+#pragma once
+// Start-up of the core: the private data folder, the database and the
+// shared state, in the fixed order the program relies on.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "access/state.h"
+#include "base/data_folder.h"
+#include "base/file_io.h"
+#include "base/result.h"
+
+namespace pennaroy {
+
+
+// $XDG_DATA_HOME (or ~/.local/share) joined with the identifier.
+Result<std::filesystem::path> resolve_app_data_dir();
+// <data folder>/brackwold.sqlite3; looks at nothing on disk.
+Result<std::filesystem::path> app_database_path(const AppHandle& app);
+// The user's downloads folder (XDG user dirs, else ~/Downloads).
+Result<std::filesystem::path> resolve_downloads_dir();
+
+Status secure_app_data_permissions(const std::filesystem::path& data_dir,
+                                   const std::filesystem::path& database_path,
+                                   const std::filesystem::path& journal_dir);
+
+// Holds an exclusive lock on the data folder for the life of the process so a
+// second copy of the program cannot write the same data alongside the first.
+Status claim_data_folder(const std::filesystem::path& data_dir);
+inline constexpr const char* kAlreadyRunningText =
+    "Pennaroy is already running with this data folder; close the other window first.";
+
+// Steps 2 to 10 of the set-up hook on an already resolved data folder,
+// after building the command table (a command registered twice fails here).
+Result<std::unique_ptr<AppState>> setup_app_state(const std::filesystem::path& data_dir);
+
+}  // namespace pennaroy
