@@ -1,6 +1,6 @@
 #include "funds/balances.h"
 
-#include "shell/error_text.h"
+#include "base/error_text.h"
 
 namespace pennaroy {
 

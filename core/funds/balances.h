@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "funds/names.h"
-#include "shell/result.h"
 #include "store/db.h"
 
 namespace pennaroy {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "shell/error_text.h"
-#include "shell/utf8.h"
+#include "base/error_text.h"
+#include "base/utf8.h"
 
 namespace pennaroy {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/result.h"
+#include "base/result.h"
 #include "store/db.h"
 
 namespace pennaroy {
