@@ -8,9 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "base/args.h"
-#include "base/json_write.h"
-#include "host/dispatch.h"
+#include "host/request.h"
 #include "host/startup.h"
 
 namespace {
@@ -28,13 +26,6 @@ class HeadlessApp : public pennaroy::AppHandle {
   std::filesystem::path dir_;
   std::optional<int> exit_status_;
 };
-
-void answer_error(const std::string& text) {
-  std::string line = "{\"error\":";
-  pennaroy::append_json_string(line, text);
-  line += "}\n";
-  std::cout << line << std::flush;
-}
 
 }  // namespace
 
@@ -55,25 +46,7 @@ int main() {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto request = pennaroy::parse_request(line);
-    if (!request) {
-      answer_error("malformed request: " + request.error());
-      continue;
-    }
-    if (!request->is_object() || !request->contains("cmd") || !(*request)["cmd"].is_string()) {
-      answer_error("malformed request: expected {\"cmd\": NAME, \"args\": OBJECT}");
-      continue;
-    }
-    std::string name = (*request)["cmd"].get<std::string>();
-    nlohmann::json args = request->contains("args") ? (*request)["args"] : nlohmann::json::object();
-    auto answer = pennaroy::command_handler(name, args, ctx);
-    if (!answer) {
-      answer_error(pennaroy::command_not_found_text(name));
-    } else if (answer->ok) {
-      std::cout << "{\"ok\":" << answer->json << "}\n" << std::flush;
-    } else {
-      answer_error(answer->error);
-    }
+    std::cout << pennaroy::answer_request(line, ctx) << '\n' << std::flush;
     if (app.exit_status()) return *app.exit_status();
   }
   return 0;

@@ -5,6 +5,7 @@
 #include "facility_logic.h"
 #include "base/args.h"
 #include "base/json_write.h"
+#include "host/request.h"
 #include "host/startup.h"
 
 namespace pennaroy::app {
@@ -48,29 +49,32 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-std::string error_json(const std::string& text) { return "{\"error\":" + json_string(text) + "}"; }
-
 void reply_json(JSCValue* message, WebKitScriptMessageReply* reply, const std::string& json) {
   reply_in_context(jsc_value_get_context(message), reply, json);
 }
 
-Result<nlohmann::json> request_from_js(JSCValue* value) {
-  if (value == nullptr || jsc_value_is_undefined(value)) return nlohmann::json();
+Result<std::string> message_json_text(JSCValue* value) {
+  if (value == nullptr || jsc_value_is_undefined(value)) return std::string("null");
   char* text = jsc_value_to_json(value, 0);
   if (text == nullptr) return fail("the message could not be read as JSON");
   std::string owned(text);
   g_free(text);
-  return parse_arguments(owned);
+  return owned;
+}
+
+Result<nlohmann::json> request_from_js(JSCValue* value) {
+  PR_ASSIGN(std::string text, message_json_text(value));
+  return parse_arguments(text);
 }
 
 void ShellFacilities::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
   auto request = request_from_js(value);
   if (!request) {
-    reply_json(value, reply, error_json(request.error()));
+    reply_json(value, reply, error_answer(request.error()));
     return;
   }
   if (!request->is_object() || !request->contains("op") || !(*request)["op"].is_string()) {
-    reply_json(value, reply, error_json("malformed shell call: expected {op: NAME, args: OBJECT}"));
+    reply_json(value, reply, error_answer("malformed shell call: expected {op: NAME, args: OBJECT}"));
     return;
   }
   std::string op = (*request)["op"].get<std::string>();
@@ -78,17 +82,17 @@ void ShellFacilities::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
                             ? (*request)["args"]
                             : nlohmann::json::object();
   if (!facility_granted(op)) {
-    reply_json(value, reply, error_json("shell facility " + op + " is not allowed"));
+    reply_json(value, reply, error_answer("shell facility " + op + " is not allowed"));
     return;
   }
   if (op == "downloadDir") {
     auto dir = resolve_downloads_dir();
-    reply_json(value, reply, dir ? ok_json(dir->string()) : error_json(dir.error()));
+    reply_json(value, reply, dir ? ok_json(dir->string()) : error_answer(dir.error()));
     return;
   }
   if (op == "joinPath") {
     auto joined = join_path_parts(args.contains("parts") ? args["parts"] : nlohmann::json());
-    reply_json(value, reply, joined ? ok_json(*joined) : error_json(joined.error()));
+    reply_json(value, reply, joined ? ok_json(*joined) : error_answer(joined.error()));
     return;
   }
   open_dialog(op, args, value, reply);
@@ -98,13 +102,13 @@ void ShellFacilities::open_dialog(const std::string& op, const nlohmann::json& a
                                   JSCValue* value, WebKitScriptMessageReply* reply) {
   auto filters = read_dialog_filters(args.contains("filters") ? args["filters"] : nlohmann::json());
   if (!filters) {
-    reply_json(value, reply, error_json(filters.error()));
+    reply_json(value, reply, error_answer(filters.error()));
     return;
   }
   std::string default_path;
   if (args.contains("defaultPath")) {
     if (!args["defaultPath"].is_string() && !args["defaultPath"].is_null()) {
-      reply_json(value, reply, error_json("defaultPath must be a text"));
+      reply_json(value, reply, error_answer("defaultPath must be a text"));
       return;
     }
     if (args["defaultPath"].is_string()) default_path = args["defaultPath"].get<std::string>();

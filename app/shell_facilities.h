@@ -14,10 +14,10 @@
 
 namespace pennaroy::app {
 
-// The {error: TEXT} answer of a script message.
-std::string error_json(const std::string& text);
 // Replies to a script message with the JS value of `json` ({ok: ..} or {error: ..}).
 void reply_json(JSCValue* message, WebKitScriptMessageReply* reply, const std::string& json);
+// The message's value as JSON text ("null" for no value).
+Result<std::string> message_json_text(JSCValue* value);
 // The message's value as JSON.
 Result<nlohmann::json> request_from_js(JSCValue* value);
 

@@ -15,7 +15,7 @@
 #include "app_config.h"
 #include "facility_logic.h"
 #include "scheme.h"
-#include "host/dispatch.h"
+#include "host/request.h"
 #include "host/startup.h"
 #include "shell_facilities.h"
 
@@ -253,7 +253,7 @@ GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  auto answer_error = [&](const std::string& text) { reply_json(value, reply, error_json(text)); };
+  auto answer_error = [&](const std::string& text) { reply_json(value, reply, error_answer(text)); };
   if (!shell->from_own_page()) {
     answer_error("Commands are accepted only from the Pennaroy page.");
     return TRUE;
@@ -262,31 +262,13 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
     answer_error("Pennaroy has not finished starting.");
     return TRUE;
   }
-  auto request = request_from_js(value);
-  if (!request) {
-    answer_error(request.error());
+  auto text = message_json_text(value);
+  if (!text) {
+    answer_error(text.error());
     return TRUE;
   }
-  const nlohmann::json* cmd = request->is_object() && request->contains("cmd")
-                                  ? &(*request)["cmd"]
-                                  : nullptr;
-  if (cmd == nullptr || !cmd->is_string()) {
-    answer_error("malformed command call: expected {cmd: NAME, args: OBJECT}");
-    return TRUE;
-  }
-  std::string name = cmd->get<std::string>();
-  nlohmann::json args = nlohmann::json::object();
-  if (request->contains("args") && !(*request)["args"].is_null()) args = (*request)["args"];
-
   CommandContext ctx{*shell->state_, shell->app_, shell->window_handle_.get()};
-  auto answer = command_handler(name, args, ctx);
-  if (!answer) {
-    answer_error(command_not_found_text(name));
-  } else if (answer->ok) {
-    reply_json(value, reply, "{\"ok\":" + answer->json + "}");
-  } else {
-    answer_error(answer->error);
-  }
+  reply_json(value, reply, answer_request(*text, ctx));
   return TRUE;
 }
 
@@ -295,7 +277,7 @@ gboolean Shell::on_shell_message(WebKitUserContentManager*, JSCValue* value,
   auto* shell = static_cast<Shell*>(self);
   if (!shell->from_own_page()) {
     reply_json(value, reply,
-               error_json("Shell facilities are available only to the Pennaroy page."));
+               error_answer("Shell facilities are available only to the Pennaroy page."));
     return TRUE;
   }
   shell->facilities_->handle(value, reply);

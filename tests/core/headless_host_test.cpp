@@ -105,6 +105,10 @@ TEST(HeadlessHost, AnswersEveryRequestLineInOrderAndGoesOnAfterBadLines) {
       {R"({"cmd":"is_configured","args":{}} trailing)", "", "malformed request"},
       {R"({"cmd":"login","args":{"input":1,"input":2}})", "", "duplicate field `input`"},
       {R"({"cmd":"has_accepted_legal_terms"})", R"({"ok":false})", ""},
+      {R"({"cmd":"has_accepted_legal_terms","args":null})", R"({"ok":false})", ""},
+      {R"({"cmd":"logout","args":null})", "",
+       "invalid args `sessionToken` for command `logout`: command logout missing required key "
+       "sessionToken"},
       {R"({"cmd":"Login","args":{}})", R"({"error":"command Login not found"})", ""},
       {R"({"cmd":"login ","args":{}})", R"({"error":"command login  not found"})", ""},
       {R"({"cmd":"create_fund","args":{"input":{},"sessionToken":"x"}})",
