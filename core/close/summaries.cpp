@@ -10,11 +10,6 @@
 
 namespace pennaroy {
 
-void MonthlyLineItem::write_json(JsonWriter& w) const {
-  w.begin_object().member("id", id).member("name", name).member("totalCents", total_cents);
-  w.end_object();
-}
-
 void AnnualCloseBalanceWarning::write_json(JsonWriter& w) const {
   w.begin_object().member("name", name).member("balanceCents", balance_cents).end_object();
 }
@@ -58,13 +53,6 @@ void AnnualSummary::write_json(JsonWriter& w) const {
   w.key("negativeAccounts");
   write_json_list(w, negative_accounts);
   w.end_object();
-}
-
-Result<MonthlySummaryInput> MonthlySummaryInput::read(const InputReader& r) {
-  MonthlySummaryInput in;
-  PR_ASSIGN(in.year, r.i64(0, "year"));
-  PR_ASSIGN(in.month, r.i64(1, "month"));
-  return in;
 }
 
 Result<AnnualSummaryInput> AnnualSummaryInput::read(const InputReader& r) {

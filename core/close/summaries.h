@@ -14,20 +14,10 @@
 #include "base/args.h"
 #include "base/json_write.h"
 #include "base/result.h"
+#include "period/report_records.h"
 #include "store/db.h"
 
 namespace pennaroy {
-
-// One line of a summary: a fund, an account or (in the annual summary) a
-// month. `id` is null for donations stored without a fund or account id and
-// for month lines.
-struct MonthlyLineItem {
-  std::optional<std::int64_t> id;
-  std::string name;
-  std::int64_t total_cents = 0;
-
-  void write_json(JsonWriter& w) const;
-};
 
 struct MonthlySummary {
   std::int64_t year = 0;
@@ -70,14 +60,6 @@ struct AnnualSummary {
   std::vector<AnnualCloseBalanceWarning> negative_accounts;
 
   void write_json(JsonWriter& w) const;
-};
-
-struct MonthlySummaryInput {
-  static constexpr std::string_view kName = "MonthlySummaryInput";
-  static constexpr std::size_t kFields = 2;
-  std::int64_t year = 0;
-  std::int64_t month = 0;
-  static Result<MonthlySummaryInput> read(const InputReader& r);
 };
 
 struct AnnualSummaryInput {

@@ -1,7 +1,13 @@
-// The payments subsystem's commands.
+// The payments subsystem's commands: the four lists, and the expense,
+// internal transfer, conference remittance and conference report commands,
+// each of which reads `input`, then `sessionToken`.
 #include "access/command.h"
 #include "access/sessions.h"
+#include "payments/conference_report.h"
+#include "payments/expenses.h"
 #include "payments/loaders.h"
+#include "payments/remittances.h"
+#include "payments/transfers.h"
 
 namespace pennaroy {
 
@@ -13,6 +19,16 @@ void register_payments_commands(CommandTable& table) {
                    load_conference_remittances_from_conn);
   add_list_command(table, "list_conference_remittance_batches", session_from_token,
                    load_conference_remittance_batches_from_conn);
+  add_input_command(table, "create_expense", create_expense);
+  add_input_command(table, "update_expense", update_expense);
+  add_input_command(table, "void_expense", void_expense);
+  add_input_command(table, "create_internal_transfer", create_internal_transfer);
+  add_input_command(table, "update_internal_transfer", update_internal_transfer);
+  add_input_command(table, "create_conference_remittance", create_conference_remittance);
+  add_input_command(table, "create_conference_remittance_batch",
+                    create_conference_remittance_batch);
+  add_input_command(table, "void_conference_remittance_batch", void_conference_remittance_batch);
+  add_input_command(table, "get_conference_report", get_conference_report);
 }
 
 }  // namespace pennaroy
