@@ -334,6 +334,13 @@ void Shell::create_window() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   if (options_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  // Until the page paints, the view and the window show the page's own
+  // background instead of the toolkit's grey.
+  const std::string background(config::kWindowBackground);
+  GdkRGBA background_rgba;
+  if (gdk_rgba_parse(&background_rgba, background.c_str())) {
+    webkit_web_view_set_background_color(view_, &background_rgba);
+  }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&Shell::on_create), this);
   if (options_.console_to_stdout) {
@@ -346,6 +353,13 @@ void Shell::create_window() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window_, std::string(config::kWindowLabel).c_str());
   gtk_window_set_title(GTK_WINDOW(window_), std::string(config::kWindowTitle).c_str());
+  GtkCssProvider* window_css = gtk_css_provider_new();
+  const std::string window_rule = "window { background-color: " + background + "; }";
+  if (gtk_css_provider_load_from_data(window_css, window_rule.c_str(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(window_css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(window_css);
   gtk_window_set_default_size(GTK_WINDOW(window_), config::kWindowWidth, config::kWindowHeight);
   GdkGeometry geometry{};
   geometry.min_width = config::kWindowMinWidth;

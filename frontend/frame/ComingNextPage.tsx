@@ -1,21 +1,19 @@
-import { sectionLabel } from "./labels";
+import { comingNextLabels, sectionLabel } from "./labels";
+import type { Language } from "./types";
 
 export interface ComingNextPageProps {
   section: string;
-  language: string;
+  language: Language;
 }
 
+// The reserved panel of a section whose page is not in the registry.
 export function ComingNextPage({ section, language }: ComingNextPageProps) {
-  const spanish = language === "Spanish";
+  const labels = comingNextLabels[language];
   return (
     <section className="panel page-panel empty-state">
-      <p className="eyebrow">{spanish ? "Próximamente" : "Coming next"}</p>
+      <p className="eyebrow">{labels.eyebrow}</p>
       <h2>{sectionLabel(section, language)}</h2>
-      <p>
-        {spanish
-          ? "Esta sección está reservada en la navegación y se construirá después de completar la base local de datos."
-          : "This section is reserved in the navigation and will be built after the local data foundation is complete."}
-      </p>
+      <p>{labels.text}</p>
     </section>
   );
 }

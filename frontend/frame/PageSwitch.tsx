@@ -1,35 +1,24 @@
-// Draws the one page of the active section. Sections whose pages are not part of this
-// build show the reserved "coming next" panel; "Backup" and "Settings" are drawn for
-// an Admin only, and for any other role the workspace shows no page under the topbar.
-
+// Draws the one page of the active section from the page registry. A section
+// without a registered page shows the reserved "coming next" panel; "Backup"
+// and "Settings" are drawn for an Admin only, and for any other role the
+// workspace shows no page under the topbar.
 import type { ReactNode } from "react";
+import { pageRegistry } from "../pages/registry";
+import type { PageContext } from "../pages/types";
 import { ComingNextPage } from "./ComingNextPage";
-import { isAdminRole } from "./navigation";
 
-// The frame's own operations that the pages are handed with their props.
-export interface FrameOperations {
-  isDateInClosedMonth: (date: string) => boolean;
-  openMonthlyCloseFor: (date: string) => void;
-  refreshMonthlyCloseStatuses: (token?: string) => Promise<void>;
-  loadStorageLocations: (token?: string) => Promise<void>;
-  navigate: (section: string) => void;
-}
+const adminOnlySections: ReadonlySet<string> = new Set(["Backup", "Settings"]);
 
 export interface PageSwitchProps {
   section: string;
-  role: string | null | undefined;
-  language: string;
-  dateFormat: string;
-  frame?: FrameOperations;
+  app: PageContext;
 }
 
-export function PageSwitch({ section, role, language }: PageSwitchProps): ReactNode {
-  switch (section) {
-    case "Backup":
-    case "Settings":
-      if (!isAdminRole(role)) return null;
-      return <ComingNextPage section={section} language={language} />;
-    default:
-      return <ComingNextPage section={section} language={language} />;
-  }
+export function PageSwitch({ section, app }: PageSwitchProps): ReactNode {
+  if (adminOnlySections.has(section) && !app.isAdmin) return null;
+  const Page = Object.prototype.hasOwnProperty.call(pageRegistry, section)
+    ? pageRegistry[section as keyof typeof pageRegistry]
+    : undefined;
+  if (Page) return <Page app={app} />;
+  return <ComingNextPage section={section} language={app.language} />;
 }

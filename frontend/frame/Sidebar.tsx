@@ -1,9 +1,10 @@
+import type { Language } from "./types";
 import { sectionLabel, sharedLabel } from "./labels";
 
 export interface SidebarProps {
   sections: readonly string[];
   activeSection: string;
-  language: string;
+  language: Language;
   onSelect: (section: string) => void;
 }
 

@@ -1,9 +1,10 @@
+import type { Language } from "./types";
 import { sharedLabel } from "./labels";
 
 export interface TopbarProps {
   churchName: string;
   title: string;
-  language: string;
+  language: Language;
   year: number;
   yearOptions: readonly number[];
   roleText: string;
@@ -14,9 +15,12 @@ export interface TopbarProps {
 export function Topbar(props: TopbarProps) {
   const { churchName, title, language, year, yearOptions, roleText } = props;
   return (
-    <header className="topbar">
-      <div>
-        <p className="eyebrow">{churchName}</p>
+    <header className="topbar" data-arrival-skip>
+      <div className="topbar-title">
+        {/* A long name is cut with an ellipsis; the whole name shows on hover. */}
+        <p className="eyebrow" title={churchName}>
+          {churchName}
+        </p>
         <h1>{title}</h1>
       </div>
       <div className="topbar-actions">

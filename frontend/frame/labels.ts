@@ -1,43 +1,11 @@
 // The frame's label tables: shared labels, section names and role names by language.
 
+import { labelTable } from "../kit/labelTable";
+import type { Section } from "./constants";
 import type { Language } from "./types";
 
-export type SharedLabelKey =
-  | "localSqlitePrototype"
-  | "year"
-  | "signOut"
-  | "admin"
-  | "treasurer"
-  | "viewer"
-  | "newDonation"
-  | "newDonor"
-  | "newExpense"
-  | "annualStatement"
-  | "annualDonations"
-  | "calendarYear"
-  | "recordedDonors"
-  | "activeDirectoryEntries"
-  | "donationRecords"
-  | "postedIncome"
-  | "expenseRecords"
-  | "postedExpenses"
-  | "transactions"
-  | "recentDonations"
-  | "viewAll"
-  | "date"
-  | "donor"
-  | "fund"
-  | "amount"
-  | "noDonationsRecordedYet"
-  | "annualStatements"
-  | "donationLetter"
-  | "donationLetterDescription"
-  | "previewStatement"
-  | "dearDonorTemplate"
-  | "donationLetterTemplate";
-
-export const sharedLabels: Record<Language, Record<SharedLabelKey, string>> = {
-  English: {
+export const sharedLabels = labelTable(
+  {
     localSqlitePrototype: "Offline SQLite Ledger",
     year: "Year",
     signOut: "Sign out",
@@ -73,7 +41,7 @@ export const sharedLabels: Record<Language, Record<SharedLabelKey, string>> = {
     donationLetterTemplate:
       "Thank you for your generous contributions to {{churchName}} during {{calendarYear}}.",
   },
-  Spanish: {
+  {
     localSqlitePrototype: "Libro local con SQLite",
     year: "Año",
     signOut: "Cerrar sesión",
@@ -109,10 +77,12 @@ export const sharedLabels: Record<Language, Record<SharedLabelKey, string>> = {
     donationLetterTemplate:
       "Gracias por sus generosas contribuciones a {{churchName}} durante {{calendarYear}}.",
   },
-};
+);
 
-export const sectionLabels: Record<Language, Record<string, string>> = {
-  English: {
+export type SharedLabelKey = keyof (typeof sharedLabels)["English"];
+
+export const sectionLabels = labelTable<Section>(
+  {
     Dashboard: "Dashboard",
     Donations: "Donations",
     "Weekly Batches": "Weekly Batches",
@@ -131,7 +101,7 @@ export const sectionLabels: Record<Language, Record<string, string>> = {
     Help: "Help",
     Settings: "Settings",
   },
-  Spanish: {
+  {
     Dashboard: "Panel principal",
     Donations: "Donaciones",
     "Weekly Batches": "Cierre semanal",
@@ -150,23 +120,35 @@ export const sectionLabels: Record<Language, Record<string, string>> = {
     Help: "Ayuda",
     Settings: "Configuración",
   },
-};
+);
 
-function own<T>(table: Record<string, T> | undefined, key: string): T | undefined {
-  return table !== undefined && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+export const comingNextLabels = labelTable(
+  {
+    eyebrow: "Coming next",
+    text: "This section is reserved in the navigation and will be built after the local data foundation is complete.",
+  },
+  {
+    eyebrow: "Próximamente",
+    text: "Esta sección está reservada en la navegación y se construirá después de completar la base local de datos.",
+  },
+);
+
+function own<T>(table: Readonly<Record<string, T>>, key: string): T | undefined {
+  return Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
 }
 
-export function sharedLabel(language: string, key: string): string {
-  const table = own(sharedLabels as Record<string, Record<string, string>>, language);
-  return own(table, key) ?? own(sharedLabels.English as Record<string, string>, key) ?? key;
+/** The shared label of a key, from the English table when the language lacks it. */
+export function sharedLabel(language: Language, key: SharedLabelKey): string {
+  return own<string>(sharedLabels[language], key) ?? sharedLabels.English[key];
 }
 
-export function sectionLabel(section: string, language: string): string {
-  const table = own(sectionLabels, language);
-  return own(table, section) ?? section;
+/** A section's name in the language, or the name itself for a section outside the tables. */
+export function sectionLabel(section: string, language: Language): string {
+  return own<string>(sectionLabels[language], section) ?? section;
 }
 
-export function roleLabel(role: string, language: string): string {
+/** In Spanish the three known roles are translated; any other role text shows as it is. */
+export function roleLabel(role: string, language: Language): string {
   if (language === "Spanish") {
     if (role === "Admin") return sharedLabel("Spanish", "admin");
     if (role === "Treasurer") return sharedLabel("Spanish", "treasurer");

@@ -1,7 +1,9 @@
 // The fixed legal text, shown on the legal-terms screen and on the Help page.
 
+import type { Language } from "../types";
+
 export interface LegalCopyProps {
-  language: string;
+  language: Language;
 }
 
 export function LegalCopy({ language }: LegalCopyProps) {

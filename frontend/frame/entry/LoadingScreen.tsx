@@ -1,20 +1,17 @@
+import type { Language } from "../types";
 import { AuthIntro } from "./AuthIntro";
+import { loadingLabels } from "./labels";
 
 export interface LoadingScreenProps {
-  language: string;
+  language: Language;
 }
 
 export function LoadingScreen({ language }: LoadingScreenProps) {
-  const spanish = language === "Spanish";
+  const labels = loadingLabels[language];
   return (
-    <main className="auth-page">
-      <section className="auth-card login-card">
-        <AuthIntro
-          centered
-          eyebrow="Pennaroy"
-          title={spanish ? "Cargando" : "Loading"}
-          intro={spanish ? "Preparando la base de datos local..." : "Preparing the local database..."}
-        />
+    <main className="auth-page" data-arrival>
+      <section className="auth-card login-card" aria-busy="true">
+        <AuthIntro centered eyebrow="Pennaroy" title={labels.title} intro={labels.intro} />
       </section>
     </main>
   );

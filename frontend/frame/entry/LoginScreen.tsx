@@ -1,39 +1,14 @@
-import type { FormEvent } from "react";
+import { useId, type FormEvent } from "react";
+import { ErrorLine, Field, SuccessLine } from "../../kit";
 import type { RecoveryForm } from "../constants";
+import type { Language } from "../types";
+import type { LoginData } from "../../state";
 import { AuthIntro } from "./AuthIntro";
-
-export const loginLabels = {
-  English: {
-    username: "Username",
-    password: "Password",
-    signIn: "Sign in",
-    forgotPassword: "Forgot password",
-    recoveryIntro: "Use the recovery key saved during setup or from Settings.",
-    recoveryKey: "Recovery key",
-    newPassword: "New password",
-    confirmPassword: "Confirm new password",
-    resetPassword: "Reset password",
-  },
-  Spanish: {
-    username: "Usuario",
-    password: "Contraseña",
-    signIn: "Iniciar sesión",
-    forgotPassword: "Olvidé mi contraseña",
-    recoveryIntro: "Usa la clave de recuperación guardada durante la configuración inicial o desde Configuración.",
-    recoveryKey: "Clave de recuperación",
-    newPassword: "Nueva contraseña",
-    confirmPassword: "Confirmar nueva contraseña",
-    resetPassword: "Restablecer contraseña",
-  },
-} as const;
-
-export interface LoginData {
-  username: string;
-  password: string;
-}
+import { faultFields, recoveryChecks } from "./checks";
+import { loginLabels } from "./labels";
 
 export interface LoginScreenProps {
-  language: string;
+  language: Language;
   churchName: string;
   loginData: LoginData;
   loginError: string;
@@ -48,8 +23,13 @@ export interface LoginScreenProps {
 
 export function LoginScreen(props: LoginScreenProps) {
   const { language, churchName, loginData, loginError, recoveryForm, recoveryError, recoveryMessage } = props;
-  const spanish = language === "Spanish";
-  const labels = spanish ? loginLabels.Spanish : loginLabels.English;
+  const labels = loginLabels[language];
+  const loginErrorId = useId();
+  const recoveryErrorId = useId();
+  // A refused sign-in is about both fields; a recovery check about the fields it names.
+  const loginFault = loginError !== "" ? loginErrorId : undefined;
+  const recoveryFaults = faultFields(recoveryChecks(language), recoveryError);
+  const recoveryFault = (key: keyof RecoveryForm) => (recoveryFaults.has(key) ? recoveryErrorId : undefined);
 
   const submitLogin = (event: FormEvent) => {
     event.preventDefault();
@@ -64,37 +44,30 @@ export function LoginScreen(props: LoginScreenProps) {
     props.onRecoveryFormChange({ ...recoveryForm, [key]: value });
 
   return (
-    <main className="auth-page">
+    <main className="auth-page" data-arrival>
       <section className="auth-card login-card">
-        <AuthIntro
-          centered
-          eyebrow={churchName}
-          title={spanish ? "Iniciar sesión" : "Sign in"}
-          intro={
-            spanish
-              ? "Usa la cuenta local del tesorero guardada en SQLite."
-              : "Use the local treasurer account saved in SQLite."
-          }
-        />
+        <AuthIntro centered eyebrow={churchName} title={labels.title} intro={labels.intro} />
         <form className="login-form" id="login-form" onSubmit={submitLogin}>
-          <TextField
+          <Field
             label={labels.username}
             id="login-username"
             name="username"
             autoComplete="username"
+            errorId={loginFault}
             value={loginData.username}
             onChange={(value) => setLogin("username", value)}
           />
-          <TextField
+          <Field
             label={labels.password}
             id="login-password"
             name="password"
             type="password"
             autoComplete="current-password"
+            errorId={loginFault}
             value={loginData.password}
             onChange={(value) => setLogin("password", value)}
           />
-          {loginError !== "" && <p className="error-message">{loginError}</p>}
+          <ErrorLine id={loginErrorId} text={loginError} />
           <button type="submit" className="primary full-width">
             {labels.signIn}
           </button>
@@ -103,43 +76,47 @@ export function LoginScreen(props: LoginScreenProps) {
           <summary>{labels.forgotPassword}</summary>
           <p className="muted-note">{labels.recoveryIntro}</p>
           <form className="login-form" id="recovery-form" onSubmit={submitRecovery}>
-            <TextField
+            <Field
               label={labels.username}
               id="recovery-username"
               name="username"
               autoComplete="off"
+              errorId={recoveryFault("username")}
               value={recoveryForm.username}
               onChange={(value) => setRecovery("username", value)}
             />
-            <TextField
+            <Field
               label={labels.recoveryKey}
               id="recovery-key"
               name="recoveryKey"
               autoComplete="off"
               spellCheck={false}
+              errorId={recoveryFault("recoveryKey")}
               value={recoveryForm.recoveryKey}
               onChange={(value) => setRecovery("recoveryKey", value)}
             />
-            <TextField
+            <Field
               label={labels.newPassword}
               id="recovery-new-password"
               name="newPassword"
               type="password"
               autoComplete="new-password"
+              errorId={recoveryFault("newPassword")}
               value={recoveryForm.newPassword}
               onChange={(value) => setRecovery("newPassword", value)}
             />
-            <TextField
+            <Field
               label={labels.confirmPassword}
               id="recovery-confirm-password"
               name="confirmPassword"
               type="password"
               autoComplete="new-password"
+              errorId={recoveryFault("confirmPassword")}
               value={recoveryForm.confirmPassword}
               onChange={(value) => setRecovery("confirmPassword", value)}
             />
-            {recoveryError !== "" && <p className="error-message">{recoveryError}</p>}
-            {recoveryMessage !== "" && <p className="success-message">{recoveryMessage}</p>}
+            <ErrorLine id={recoveryErrorId} text={recoveryError} />
+            <SuccessLine text={recoveryMessage} />
             <button type="submit" className="full-width">
               {labels.resetPassword}
             </button>
@@ -147,26 +124,5 @@ export function LoginScreen(props: LoginScreenProps) {
         </details>
       </section>
     </main>
-  );
-}
-
-interface TextFieldProps {
-  label: string;
-  id: string;
-  name: string;
-  type?: string;
-  autoComplete: string;
-  spellCheck?: boolean;
-  value: string;
-  onChange: (value: string) => void;
-}
-
-// A labelled input of the sign-in and recovery forms.
-function TextField({ label, onChange, ...input }: TextFieldProps) {
-  return (
-    <label>
-      <span>{label}</span>
-      <input {...input} onChange={(event) => onChange(event.target.value)} />
-    </label>
   );
 }

@@ -1,22 +1,10 @@
 import { useState } from "react";
-
-export const recoveryKeyDialogLabels = {
-  English: {
-    warning: "We cannot show this key again. Store it somewhere safe outside this computer.",
-    copy: "Copy key",
-    copied: "Copied",
-    saved: "I saved it",
-  },
-  Spanish: {
-    warning: "No podemos mostrar esta clave otra vez. Guárdala en un lugar seguro fuera de esta computadora.",
-    copy: "Copiar clave",
-    copied: "Copiada",
-    saved: "Ya la guardé",
-  },
-} as const;
+import { ModalDialog } from "../../kit";
+import type { Language } from "../types";
+import { recoveryKeyDialogLabels } from "./labels";
 
 export interface RecoveryKeyDialogProps {
-  language: string;
+  language: Language;
   title: string;
   message: string;
   recoveryKey: string;
@@ -29,8 +17,10 @@ async function writeToClipboard(text: string): Promise<void> {
   await clipboard.writeText(text);
 }
 
+// Shown once for a new key. Only its "saved" button closes it: no close on the
+// backdrop and none on Escape.
 export function RecoveryKeyDialog({ language, title, message, recoveryKey, onClose }: RecoveryKeyDialogProps) {
-  const labels = language === "Spanish" ? recoveryKeyDialogLabels.Spanish : recoveryKeyDialogLabels.English;
+  const labels = recoveryKeyDialogLabels[language];
   const [copied, setCopied] = useState(false);
 
   const copy = async () => {
@@ -43,24 +33,22 @@ export function RecoveryKeyDialog({ language, title, message, recoveryKey, onClo
   };
 
   return (
-    <div className="modal-backdrop" role="dialog" aria-modal="true" aria-label={title}>
-      <section className="modal-card recovery-key-modal">
-        <header className="modal-header">
-          <p className="eyebrow">Pennaroy</p>
-          <h2>{title}</h2>
-          <p className="muted-note">{message}</p>
-        </header>
-        <div className="recovery-key-display">{recoveryKey}</div>
-        <p className="error-message">{labels.warning}</p>
-        <div className="modal-actions">
-          <button type="button" className="ghost" onClick={copy}>
-            {copied ? labels.copied : labels.copy}
-          </button>
-          <button type="button" className="primary" onClick={onClose}>
-            {labels.saved}
-          </button>
-        </div>
-      </section>
-    </div>
+    <ModalDialog label={title} className="recovery-key-modal">
+      <header className="modal-header">
+        <p className="eyebrow">Pennaroy</p>
+        <h2>{title}</h2>
+        <p className="muted-note">{message}</p>
+      </header>
+      <div className="recovery-key-display">{recoveryKey}</div>
+      <p className="error-message">{labels.warning}</p>
+      <div className="modal-actions">
+        <button type="button" className="ghost" onClick={copy}>
+          {copied ? labels.copied : labels.copy}
+        </button>
+        <button type="button" className="primary" onClick={onClose}>
+          {labels.saved}
+        </button>
+      </div>
+    </ModalDialog>
   );
 }

@@ -2,44 +2,19 @@ import { cleanup, fireEvent, render, screen, within } from "@testing-library/rea
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ComingNextPage } from "../ComingNextPage";
 import { navigationSections } from "../constants";
-import { DataTable } from "../DataTable";
 import { PageSwitch } from "../PageSwitch";
 import { Topbar } from "../Topbar";
 import { yearOptions } from "../navigation";
+import { testPageContext } from "../../pages/testing";
+import type { Language } from "../types";
 
 afterEach(cleanup);
-
-describe("DataTable", () => {
-  it("spans one empty row across all columns", () => {
-    const { container } = render(<DataTable columns={["Date", "Donor", "Amount"]} rows={[]} />);
-    const cells = container.querySelectorAll("tbody td");
-    expect(cells).toHaveLength(1);
-    expect(cells[0].getAttribute("colspan")).toBe("3");
-    expect(cells[0].textContent).toBe("No records yet.");
-    expect(container.firstElementChild?.className).toBe("table-wrap");
-  });
-
-  it("shows the given empty message", () => {
-    render(<DataTable columns={["A"]} rows={[]} emptyMessage="Nada todavía." />);
-    expect(screen.getByText("Nada todavía.")).toBeTruthy();
-  });
-
-  it("marks money columns in both languages, headers and cells alike", () => {
-    const columns = ["Fecha", "Cantidad", "Total anual", "Neto", "Amount", "Year Total", "Total", "Net", "Notes"];
-    const { container } = render(<DataTable columns={columns} rows={[columns.map((c) => `${c}!`)]} />);
-    const headerClasses = [...container.querySelectorAll("th")].map((th) => th.className);
-    const cellClasses = [...container.querySelectorAll("tbody td")].map((td) => td.className);
-    const expected = ["", "amount", "amount", "amount", "amount", "amount", "amount", "amount", ""];
-    expect(headerClasses).toEqual(expected);
-    expect(cellClasses).toEqual(expected);
-  });
-});
 
 describe("ComingNextPage", () => {
   it.each([
     ["English", "Coming next", "Funds", "This section is reserved in the navigation"],
     ["Spanish", "Próximamente", "Fondos", "Esta sección está reservada en la navegación"],
-  ])("in %s", (language, eyebrow, heading, text) => {
+  ] as const)("in %s", (language, eyebrow, heading, text) => {
     const { container } = render(<ComingNextPage section="Funds" language={language} />);
     expect(container.firstElementChild?.className).toBe("panel page-panel empty-state");
     expect(screen.getByText(eyebrow).className).toBe("eyebrow");
@@ -51,9 +26,7 @@ describe("ComingNextPage", () => {
 describe("PageSwitch", () => {
   const roles = ["Admin", "Treasurer", "Viewer", "Auditor", undefined];
   const drawn = (section: string, role: string | undefined) => {
-    const { container } = render(
-      <PageSwitch section={section} role={role} language="English" dateFormat="Auto" />,
-    );
+    const { container } = render(<PageSwitch section={section} app={testPageContext({ role })} />);
     const page = container.innerHTML;
     cleanup();
     return page;
@@ -80,14 +53,14 @@ describe("PageSwitch", () => {
   });
 
   it("shows the reserved page for a section name it does not know", () => {
-    render(<PageSwitch section="Payroll" role="Viewer" language="Spanish" dateFormat="Auto" />);
+    render(<PageSwitch section="Payroll" app={testPageContext({ role: "Viewer", language: "Spanish" })} />);
     expect(screen.getByText("Próximamente")).toBeTruthy();
     expect(screen.getByRole("heading").textContent).toBe("Payroll");
   });
 });
 
 describe("Topbar", () => {
-  const draw = (year: number, language = "English") => {
+  const draw = (year: number, language: Language = "English") => {
     const onYearChange = vi.fn();
     const onSignOut = vi.fn();
     render(

@@ -1,0 +1,135 @@
+// The shared form parts: labelled fields (text, select, money, date, multi-line)
+// and the error and success lines of a form.
+//
+// A field at fault is tied to the error line that explains it: pass the line's
+// id as `errorId` while the fault stands, and the field is marked invalid and
+// described by it. `required` marks a field as required for assistive
+// technology only: the form's own checks, with their own texts, decide.
+import { useEffect, useRef, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from "react";
+import { dateFormatHint } from "../frame/dates";
+import type { Language } from "../frame/types";
+
+interface FieldBase {
+  label: ReactNode;
+  value: string;
+  onChange: (value: string) => void;
+  /** The id of the error line that describes this field's fault, while it is at fault. */
+  errorId?: string;
+  required?: boolean;
+  /** Class of the label that wraps the control (e.g. "span-2"). */
+  className?: string;
+}
+
+type InputRest = Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "className" | "required">;
+
+export type FieldProps = FieldBase & InputRest;
+
+function faultProps(errorId: string | undefined, required: boolean | undefined) {
+  return {
+    "aria-invalid": errorId ? true : undefined,
+    "aria-describedby": errorId || undefined,
+    "aria-required": required ? true : undefined,
+  };
+}
+
+/** A labelled text input. */
+export function Field({ label, value, onChange, errorId, required, className, type = "text", ...input }: FieldProps) {
+  return (
+    <label className={className}>
+      <span>{label}</span>
+      <input
+        type={type}
+        {...input}
+        {...faultProps(errorId, required)}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+      />
+    </label>
+  );
+}
+
+export interface SelectOption {
+  value: string;
+  label: string;
+}
+
+export type SelectFieldProps = FieldBase &
+  Omit<SelectHTMLAttributes<HTMLSelectElement>, "value" | "onChange" | "className" | "required"> & {
+    options: readonly SelectOption[];
+  };
+
+/** A labelled choice among fixed options. */
+export function SelectField({ label, value, onChange, errorId, required, className, options, ...select }: SelectFieldProps) {
+  return (
+    <label className={className}>
+      <span>{label}</span>
+      <select {...select} {...faultProps(errorId, required)} value={value} onChange={(event) => onChange(event.target.value)}>
+        {options.map((option) => (
+          <option key={option.value} value={option.value}>
+            {option.label}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+/** A typed amount: the text stays as typed; the submitting handler turns it into cents. */
+export function MoneyInput(props: FieldProps) {
+  return <Field inputMode="decimal" autoComplete="off" {...props} />;
+}
+
+export type DateInputProps = FieldProps & { dateFormat: string; language: Language };
+
+/** A typed date in the church's date format, with the format as its placeholder. */
+export function DateInput({ dateFormat, language, ...props }: DateInputProps) {
+  return <Field autoComplete="off" placeholder={dateFormatHint(dateFormat, language)} {...props} />;
+}
+
+export type TextAreaFieldProps = FieldBase &
+  Omit<TextareaHTMLAttributes<HTMLTextAreaElement>, "value" | "onChange" | "className" | "required">;
+
+/** A labelled multi-line text. */
+export function TextAreaField({ label, value, onChange, errorId, required, className, ...area }: TextAreaFieldProps) {
+  return (
+    <label className={className}>
+      <span>{label}</span>
+      <textarea {...area} {...faultProps(errorId, required)} value={value} onChange={(event) => onChange(event.target.value)} />
+    </label>
+  );
+}
+
+export interface MessageLineProps {
+  text: string;
+  id?: string;
+  className?: string;
+}
+
+/**
+ * A form's or page's error line: drawn only while it holds a text, announced
+ * to screen readers when it appears, and brought into view (it may sit below
+ * the fold of a long form).
+ */
+export function ErrorLine({ text, id, className }: MessageLineProps) {
+  const line = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    const element = line.current;
+    if (element && typeof element.scrollIntoView === "function") element.scrollIntoView({ block: "nearest" });
+  }, [text]);
+  if (text === "") return null;
+  return (
+    <p ref={line} id={id} role="alert" className={className ? `error-message ${className}` : "error-message"}>
+      {text}
+    </p>
+  );
+}
+
+/** A success line, announced politely. */
+export function SuccessLine({ text, id, className }: MessageLineProps) {
+  if (text === "") return null;
+  return (
+    <p id={id} role="status" className={className ? `success-message ${className}` : "success-message"}>
+      {text}
+    </p>
+  );
+}

@@ -1,0 +1,16 @@
+// The kit the pages are built from.
+export { DataTable, amountHeaders, hasAmountRule, type DataColumn, type DataTableProps } from "./DataTable";
+export {
+  DateInput,
+  ErrorLine,
+  Field,
+  MoneyInput,
+  SelectField,
+  SuccessLine,
+  TextAreaField,
+  type FieldProps,
+  type SelectOption,
+} from "./fields";
+export { ModalDialog, type ModalDialogProps } from "./ModalDialog";
+export { focusArrival, useArrival } from "./arrival";
+export { labelTable, langAttribute, languageOf, type LabelTable } from "./labelTable";

@@ -1,0 +1,42 @@
+// The legal-terms, setup, sign-in and recovery screens.
+import { emptyRecoveryForm, emptySetupForm, type RecoveryForm, type SetupForm } from "../frame/constants";
+import type { Language, RecoveryKeyNotice } from "../frame/types";
+import { defineSlice } from "./slice";
+
+export interface LoginData {
+  username: string;
+  password: string;
+}
+
+export const emptyLoginData: LoginData = { username: "", password: "" };
+
+export interface EntryState {
+  legalLanguage: Language;
+  legalAccepted: boolean;
+  legalError: string;
+  setupData: SetupForm;
+  setupError: string;
+  loginData: LoginData;
+  loginError: string;
+  recoveryForm: RecoveryForm;
+  recoveryError: string;
+  recoveryMessage: string;
+  recoveryKeyNotice: RecoveryKeyNotice | null;
+}
+
+export const entrySlice = defineSlice<EntryState>(
+  {
+    legalLanguage: "Spanish",
+    legalAccepted: false,
+    legalError: "",
+    setupData: emptySetupForm,
+    setupError: "",
+    loginData: emptyLoginData,
+    loginError: "",
+    recoveryForm: emptyRecoveryForm,
+    recoveryError: "",
+    recoveryMessage: "",
+    recoveryKeyNotice: null,
+  },
+  ["loginData", "recoveryForm", "recoveryError", "recoveryMessage", "recoveryKeyNotice"],
+);

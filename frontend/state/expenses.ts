@@ -1,0 +1,17 @@
+// The Expenses page and the expense void dialog.
+import { emptyExpenseForm, type ExpenseForm } from "../frame/constants";
+import type { Expense } from "../frame/types";
+import { defineSlice } from "./slice";
+
+export interface ExpensesState {
+  newExpense: ExpenseForm;
+  editingExpenseId: number | null;
+  expenseError: string;
+  expenseVoidTarget: Expense | null;
+  expenseVoidReason: string;
+}
+
+export const expensesSlice = defineSlice<ExpensesState>(
+  { newExpense: emptyExpenseForm, editingExpenseId: null, expenseError: "", expenseVoidTarget: null, expenseVoidReason: "" },
+  ["newExpense", "editingExpenseId"],
+);

@@ -1,0 +1,14 @@
+// The Reports and Annual Statements pages: the conference report and the statements.
+import { defineSlice } from "./slice";
+
+export interface ReportsState {
+  conferenceReport: unknown;
+  conferenceReportError: string;
+  statements: unknown[];
+  statementsError: string;
+}
+
+export const reportsSlice = defineSlice<ReportsState>(
+  { conferenceReport: null, conferenceReportError: "", statements: [], statementsError: "" },
+  ["statements", "statementsError"],
+);

@@ -1,0 +1,69 @@
+// The command helper of the pages: one action of one control, from clearing
+// its message texts to showing the refusal or applying the answer.
+//
+//   run(store, {
+//     action: `archive-fund:${fund.id}`,
+//     clear: ["fundError"],
+//     command: "archive_fund",
+//     args: (state) => ({ input: { id: fund.id }, sessionToken: state.sessionToken }),
+//     error: "fundError",
+//     success: (funds) => ({ funds }),
+//   });
+//
+// An action ignores a further activation of itself while its own call is
+// still running (a double click sends one call, not two); other actions keep
+// working. Controls are not disabled and look the same meanwhile.
+import { call, type AnswerOf, type ArgsOf, type CommandName } from "../commands";
+import type { AppState, AppStore, TextField } from "./index";
+
+export interface CommandRun<K extends CommandName> {
+  /** Names the control: the form's submit, or a row's button with the row's id. */
+  action: string;
+  /** Message texts emptied first. */
+  clear?: readonly TextField[];
+  /** The client checks, in order: a non-empty text goes to `error` and nothing is sent. */
+  check?: (state: AppState) => string;
+  command: K;
+  /** The arguments, built from the state as it is when the call is sent. */
+  args: (state: AppState) => ArgsOf<K>;
+  /** Where a refusal's text is shown. */
+  error: TextField;
+  /** The text shown for a refusal, for pages that translate a fixed set of core texts. */
+  errorText?: (text: string) => string;
+  /**
+   * Applies a successful answer; `started` is the state when the action began
+   * (its language, say). It may go on with further calls: a refusal thrown by
+   * them is shown in `error` as well.
+   */
+  success?: (answer: AnswerOf<K>, started: AppState) => Partial<AppState> | void | Promise<Partial<AppState> | void>;
+}
+
+/** A refused call rejects with the core's error text; anything else is shown as text too. */
+export function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+export function run<K extends CommandName>(store: AppStore, step: CommandRun<K>): Promise<boolean> {
+  return store.exclusive(step.action, async () => {
+    const started = store.get();
+    if (step.clear && step.clear.length > 0) {
+      store.patch(Object.fromEntries(step.clear.map((field) => [field, ""])) as Partial<AppState>);
+    }
+    const problem = step.check ? step.check(started) : "";
+    if (problem !== "") {
+      store.patch({ [step.error]: problem } as Partial<AppState>);
+      return;
+    }
+    try {
+      const send = call as (name: K, args: ArgsOf<K>) => Promise<AnswerOf<K>>;
+      const answer = await send(step.command, step.args(store.get()));
+      const changes = step.success ? await step.success(answer, started) : undefined;
+      if (changes) store.patch(changes);
+    } catch (error) {
+      const text = errorText(error);
+      store.patch({ [step.error]: step.errorText ? step.errorText(text) : text } as Partial<AppState>);
+    }
+  });
+}

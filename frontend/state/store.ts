@@ -1,0 +1,50 @@
+// The root's state container. It lives outside React so that a handler can
+// read the state as it is now (`get`), not as it was when the screen was last
+// drawn, and so that an action can tell at once that its own call is still
+// running. The root creates one store and draws from it; nothing else does.
+
+export type Patch<S> = Partial<S> | ((current: S) => Partial<S>);
+
+export interface Store<S> {
+  /** The current state: every patch so far is in it. */
+  get(): S;
+  /** Replaces the given fields, each as a whole. */
+  patch(changes: Patch<S>): void;
+  subscribe(listener: () => void): () => void;
+  /**
+   * Runs `body` unless the action of the same name is still running, in which
+   * case the activation is ignored and nothing is sent. Answers whether it ran.
+   */
+  exclusive(action: string, body: () => Promise<void> | void): Promise<boolean>;
+  /** Whether the named action is running (for tests and diagnostics). */
+  isRunning(action: string): boolean;
+}
+
+export function createStore<S extends object>(initial: S): Store<S> {
+  let state = initial;
+  const listeners = new Set<() => void>();
+  const running = new Set<string>();
+  return {
+    get: () => state,
+    patch(changes) {
+      const next = typeof changes === "function" ? changes(state) : changes;
+      state = { ...state, ...next };
+      for (const listener of [...listeners]) listener();
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    async exclusive(action, body) {
+      if (running.has(action)) return false;
+      running.add(action);
+      try {
+        await body();
+      } finally {
+        running.delete(action);
+      }
+      return true;
+    },
+    isRunning: (action) => running.has(action),
+  };
+}

@@ -1,0 +1,118 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+// The bridge, held open so a test decides when each call answers.
+const pending: { cmd: string; args: unknown; resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
+vi.mock("../../invoke", () => ({
+  invoke: (cmd: string, args: unknown) =>
+    new Promise((resolve, reject) => pending.push({ cmd, args, resolve, reject })),
+}));
+
+const { createAppStore } = await import("../index");
+const { run } = await import("../run");
+const settle = () => new Promise((r) => setTimeout(r, 0));
+
+afterEach(() => {
+  pending.length = 0;
+});
+
+function submitLogin(store: ReturnType<typeof createAppStore>, action = "login-submit") {
+  return run(store, {
+    action,
+    clear: ["loginError", "recoveryMessage"],
+    check: (state) => (state.loginData.username === "nobody" ? "Enter the username." : ""),
+    command: "login",
+    args: (state) => ({ input: state.loginData }),
+    error: "loginError",
+    success: (snapshot) => ({ sessionToken: snapshot.sessionToken }),
+  });
+}
+
+describe("the page command helper", () => {
+  it("clears the form's texts, sends, and applies the answer", async () => {
+    const store = createAppStore();
+    store.patch({ loginError: "old", recoveryMessage: "old", loginData: { username: "ana", password: "pw" } });
+    const done = submitLogin(store);
+    expect(store.get().loginError).toBe("");
+    expect(store.get().recoveryMessage).toBe("");
+    expect(pending.map((p) => [p.cmd, p.args])).toEqual([["login", { input: { username: "ana", password: "pw" } }]]);
+    pending[0].resolve({ sessionToken: "t-1" });
+    expect(await done).toBe(true);
+    expect(store.get().sessionToken).toBe("t-1");
+  });
+
+  it("shows a failed check in the error line and sends nothing", async () => {
+    const store = createAppStore();
+    store.patch({ loginData: { username: "nobody", password: "" } });
+    await submitLogin(store);
+    expect(store.get().loginError).toBe("Enter the username.");
+    expect(pending).toHaveLength(0);
+  });
+
+  it("shows a refusal as received, or as the page translates it", async () => {
+    const store = createAppStore();
+    const done = submitLogin(store);
+    pending[0].reject("Invalid username or password.");
+    await done;
+    expect(store.get().loginError).toBe("Invalid username or password.");
+
+    const translated = run(store, {
+      action: "t",
+      command: "logout",
+      args: () => ({ sessionToken: "x" }),
+      error: "transferError",
+      errorText: (text) => (text === "Amount must be greater than zero." ? "El monto debe ser mayor que cero." : text),
+    });
+    pending[1].reject("Amount must be greater than zero.");
+    await translated;
+    expect(store.get().transferError).toBe("El monto debe ser mayor que cero.");
+  });
+
+  it("ignores a second activation of the same action while its call runs, not other actions", async () => {
+    const store = createAppStore();
+    const first = submitLogin(store);
+    const second = submitLogin(store);
+    expect(await second).toBe(false);
+    expect(pending).toHaveLength(1);
+
+    // Another control works meanwhile.
+    const other = submitLogin(store, "recovery-submit");
+    expect(pending).toHaveLength(2);
+
+    pending[0].resolve({ sessionToken: "t-1" });
+    await first;
+    pending[1].resolve({ sessionToken: "t-2" });
+    await other;
+    // Once answered, the action runs again.
+    const third = submitLogin(store);
+    expect(pending).toHaveLength(3);
+    pending[2].reject("Invalid username or password.");
+    expect(await third).toBe(true);
+  });
+
+  it("frees the action when its handler fails", async () => {
+    const store = createAppStore();
+    const failing = run(store, {
+      action: "login-submit",
+      command: "login",
+      args: () => ({ input: { username: "a", password: "b" } }),
+      error: "loginError",
+      success: () => {
+        throw "is_configured failed";
+      },
+    });
+    pending[0].resolve({ sessionToken: "t" });
+    await failing;
+    expect(store.get().loginError).toBe("is_configured failed");
+    expect(store.isRunning("login-submit")).toBe(false);
+    await settle();
+  });
+
+  it("builds the arguments from the state as it is when sent, not as drawn", async () => {
+    const store = createAppStore();
+    const drawn = store.get();
+    store.patch({ loginData: { username: "typed-after-draw", password: "x" } });
+    void submitLogin(store);
+    expect(drawn.loginData.username).toBe("");
+    expect((pending[0].args as { input: { username: string } }).input.username).toBe("typed-after-draw");
+  });
+});

@@ -1,0 +1,182 @@
+import { describe, expect, it } from "vitest";
+import { initialAppState, signOutPatch, slices, type AppState } from "../index";
+
+// The root's fields as the frame's description lists them, grouped as there.
+const fieldsByGroup: Record<string, string[]> = {
+  screen: ["appScreen", "activeSection", "selectedMonth", "selectedYear", "statementFilters"],
+  entry: [
+    "legalLanguage",
+    "legalAccepted",
+    "legalError",
+    "setupData",
+    "setupError",
+    "loginData",
+    "loginError",
+    "recoveryForm",
+    "recoveryError",
+    "recoveryMessage",
+    "recoveryKeyNotice",
+  ],
+  session: [
+    "churchProfile",
+    "user",
+    "sessionToken",
+    "donors",
+    "donations",
+    "expenses",
+    "internalTransfers",
+    "conferenceRemittances",
+    "conferenceRemittanceBatches",
+    "funds",
+    "accounts",
+    "weeklyBatches",
+    "departments",
+    "monthlyCloseStatuses",
+    "storageLocations",
+    "storageLocationsError",
+    "users",
+  ],
+  reports: [
+    "monthlySummary",
+    "monthlySummaryError",
+    "annualSummary",
+    "annualSummaryError",
+    "conferenceReport",
+    "conferenceReportError",
+    "statements",
+    "statementsError",
+    "auditLogs",
+    "auditLogsError",
+    "journalIntegrity",
+    "journalIntegrityError",
+  ],
+  forms: [
+    "newDonor",
+    "newDonation",
+    "editingDonationId",
+    "newExpense",
+    "editingExpenseId",
+    "newTransfer",
+    "editingTransferId",
+    "newWeeklyBatch",
+    "newFund",
+    "editingFundId",
+    "newAccount",
+    "editingAccountId",
+    "newConferenceRemittance",
+    "backupPassword",
+  ],
+  settings: ["profileForm", "newUser", "editingUserId", "editingUser", "passwordForm"],
+  dialogs: [
+    "donationVoidTarget",
+    "donationVoidReason",
+    "expenseVoidTarget",
+    "expenseVoidReason",
+    "weeklyCloseDialog",
+    "weeklyReopenDialog",
+    "monthlyCloseDialog",
+    "monthlyReopenDialog",
+    "annualCloseDialog",
+    "annualReopenDialog",
+    "remittanceVoidDialog",
+  ],
+  messages: [
+    "donorError",
+    "donationError",
+    "expenseError",
+    "transferError",
+    "weeklyBatchError",
+    "fundError",
+    "accountError",
+    "voidError",
+    "conferenceRemittanceError",
+    "backupMessage",
+    "backupError",
+    "profileError",
+    "profileSuccess",
+    "userManagementError",
+    "userManagementSuccess",
+    "passwordError",
+    "passwordSuccess",
+  ],
+};
+
+// What a sign-out clears, and to what; everything else keeps its value.
+const clearedBySignOut: Partial<Record<keyof AppState, unknown>> = {
+  user: null,
+  sessionToken: "",
+  donors: [],
+  donations: [],
+  expenses: [],
+  internalTransfers: [],
+  conferenceRemittances: [],
+  conferenceRemittanceBatches: [],
+  funds: [],
+  accounts: [],
+  weeklyBatches: [],
+  departments: [],
+  monthlyCloseStatuses: [],
+  monthlySummary: null,
+  statements: [],
+  statementsError: "",
+  auditLogs: [],
+  users: [],
+  newUser: { fullName: "", username: "", password: "", role: "Treasurer" },
+  editingUserId: null,
+  editingUser: { fullName: "", role: "Viewer" },
+  newDonor: { name: "", email: "", phone: "", preferredLanguage: "English" },
+  newDonation: initialAppState().newDonation,
+  newExpense: initialAppState().newExpense,
+  newWeeklyBatch: initialAppState().newWeeklyBatch,
+  newFund: { name: "", description: "", fundScope: "local" },
+  newAccount: { name: "", accountType: "Checking", openingBalance: "", description: "" },
+  editingFundId: null,
+  editingAccountId: null,
+  editingDonationId: null,
+  editingExpenseId: null,
+  passwordForm: { currentPassword: "", newPassword: "", confirmPassword: "" },
+  recoveryForm: { username: "", recoveryKey: "", newPassword: "", confirmPassword: "" },
+  recoveryError: "",
+  recoveryMessage: "",
+  recoveryKeyNotice: null,
+  loginData: { username: "", password: "" },
+  activeSection: "Dashboard",
+  appScreen: "login",
+};
+
+describe("application state", () => {
+  it("holds exactly the listed fields, each in one slice", () => {
+    const listed = Object.values(fieldsByGroup).flat();
+    expect(Object.keys(initialAppState()).sort()).toEqual([...listed].sort());
+    const owners = slices.flatMap((slice) => Object.keys(slice.initial));
+    expect(owners).toHaveLength(new Set(owners).size);
+  });
+
+  it("starts on the loading screen, the terms in Spanish, everything else empty", () => {
+    const state = initialAppState();
+    expect(state.appScreen).toBe("loading");
+    expect(state.activeSection).toBe("Dashboard");
+    expect(state.legalLanguage).toBe("Spanish");
+    expect(state.legalAccepted).toBe(false);
+    expect(state.churchProfile).toBeNull();
+    expect(state.setupData.defaultLanguage).toBe("English");
+    expect(state.setupData.dateFormat).toBe("Auto");
+    expect(state.statementFilters).toEqual({ year: state.selectedYear, language: "English", donorId: "" });
+    for (const key of fieldsByGroup.messages) expect(state[key as keyof AppState]).toBe("");
+    for (const key of fieldsByGroup.dialogs.filter((k) => !k.endsWith("Reason"))) {
+      expect(state[key as keyof AppState]).toBeNull();
+    }
+  });
+
+  it("signs out by clearing exactly what the sign-out clears and keeping the rest", () => {
+    // A state where every field differs from its initial value.
+    const used = Object.fromEntries(
+      Object.keys(initialAppState()).map((key) => [key, { marker: key }]),
+    ) as unknown as AppState;
+    const after = { ...used, ...signOutPatch() };
+    for (const key of Object.keys(used) as (keyof AppState)[]) {
+      if (key in clearedBySignOut) expect(after[key], key).toEqual(clearedBySignOut[key]);
+      else expect(after[key], key).toEqual({ marker: key });
+    }
+  });
+});
