@@ -207,6 +207,17 @@ export async function startApp(options = {}) {
         .filter(Boolean);
       return ids[0];
     },
+    // Sets the window's inner size (no window manager runs on the test display,
+    // so the outer size is the inner size) and waits until the page sees it.
+    async resize(width, height) {
+      onDisplay(xvfb.display, 'xdotool', ['windowsize', app.windowId(), String(width), String(height)]);
+      await app.driver.wait(
+        async () =>
+          (await app.driver.executeScript('return [innerWidth, innerHeight]')).join('x') === `${width}x${height}`,
+        10000,
+        `the page never saw ${width} x ${height}`,
+      );
+    },
     screenshot(file) {
       onDisplay(xvfb.display, 'import', ['-window', 'root', file]);
       return file;

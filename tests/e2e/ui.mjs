@@ -96,6 +96,11 @@ export function ui(driver) {
       return capture(driver, name, 'window.scrollTo(0, 0)');
     },
 
+    // A picture of the window as it is scrolled now.
+    async shotHere(name) {
+      return capture(driver, name, 'void 0');
+    },
+
     // A picture of the lower part of a page taller than the window.
     async shotBottom(name) {
       const file = await capture(driver, name, 'window.scrollTo(0, document.documentElement.scrollHeight)');

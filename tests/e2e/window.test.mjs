@@ -346,3 +346,45 @@ describe('start-up failures', () => {
     }
   });
 });
+
+describe('start-up look', () => {
+  // A pixel near the window's top-left corner, from its first visible frame on:
+  // the toolkit's grey or the web view's white would show there before the page paints.
+  test('shows the page background from the first frame, with no grey or white rectangle', async () => {
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-e2e-start-'));
+    const screen = await startDisplay();
+    const child = execFile(programBinary, [], {
+      env: {
+        PATH: process.env.PATH,
+        DISPLAY: screen.display,
+        HOME: tmp,
+        XDG_DATA_HOME: path.join(tmp, 'data'),
+        XDG_CACHE_HOME: path.join(tmp, 'cache'),
+        NO_AT_BRIDGE: '1',
+      },
+    });
+    try {
+      let shown = false;
+      for (let i = 0; i < 300 && !shown; i++) {
+        try {
+          shown = onDisplay(screen.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$']).trim() !== '';
+        } catch {
+          await sleep(20);
+        }
+      }
+      assert.ok(shown, 'the window appeared');
+      // The window is centred on the 1920 x 1080 screen: its corner is at (320, 130).
+      const colours = new Set();
+      for (let i = 0; i < 12; i++) {
+        const pixel = onDisplay(screen.display, 'import', ['-window', 'root', '-crop', '1x1+326+136', 'txt:-']);
+        colours.add(/#([0-9A-F]{6})/i.exec(pixel)[1].toUpperCase());
+        await sleep(120);
+      }
+      assert.deepEqual([...colours], ['F4F7FB']);
+    } finally {
+      child.kill('SIGKILL');
+      await screen.stop();
+      removeTree(tmp);
+    }
+  });
+});

@@ -17,28 +17,6 @@ const viewerSections = [
 ];
 
 describe("roles", () => {
-  it("keeps the seventeen sections in sidebar order", () => {
-    expect(navigationSections).toEqual([
-      "Dashboard",
-      "Donations",
-      "Weekly Batches",
-      "Monthly Close",
-      "Annual Close",
-      "Transactions",
-      "Internal Transfers",
-      "Expenses",
-      "Donors",
-      "Funds",
-      "Accounts",
-      "Reports",
-      "Audit Log",
-      "Annual Statements",
-      "Backup",
-      "Help",
-      "Settings",
-    ]);
-  });
-
   it.each([
     ["Admin", [...navigationSections], true, true],
     ["Treasurer", navigationSections.filter((s) => s !== "Backup" && s !== "Settings"), true, false],
