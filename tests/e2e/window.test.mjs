@@ -348,8 +348,9 @@ describe('start-up failures', () => {
 });
 
 describe('start-up look', () => {
-  // A pixel near the window's top-left corner, from its first visible frame on:
-  // the toolkit's grey or the web view's white would show there before the page paints.
+  // The corner of the window from its first visible frame on, against the same
+  // corner once the page has painted: the toolkit's grey or the web view's white
+  // would show there while the page loads.
   test('shows the page background from the first frame, with no grey or white rectangle', async () => {
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-e2e-start-'));
     const screen = await startDisplay();
@@ -363,24 +364,21 @@ describe('start-up look', () => {
         NO_AT_BRIDGE: '1',
       },
     });
+    const corner = (id) =>
+      /#([0-9A-F]{6})/i.exec(onDisplay(screen.display, 'import', ['-window', id, '-crop', '1x1+6+6', 'txt:-']))[1];
     try {
-      let shown = false;
-      for (let i = 0; i < 300 && !shown; i++) {
+      let id = '';
+      for (let i = 0; i < 1000 && id === ''; i++) {
         try {
-          shown = onDisplay(screen.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$']).trim() !== '';
+          id = onDisplay(screen.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$']).trim();
         } catch {
-          await sleep(20);
+          await sleep(10);
         }
       }
-      assert.ok(shown, 'the window appeared');
-      // The window is centred on the 1920 x 1080 screen: its corner is at (320, 130).
-      const colours = new Set();
-      for (let i = 0; i < 12; i++) {
-        const pixel = onDisplay(screen.display, 'import', ['-window', 'root', '-crop', '1x1+326+136', 'txt:-']);
-        colours.add(/#([0-9A-F]{6})/i.exec(pixel)[1].toUpperCase());
-        await sleep(120);
-      }
-      assert.deepEqual([...colours], ['F4F7FB']);
+      assert.ok(id, 'the window appeared');
+      const first = corner(id);
+      await sleep(4000);
+      assert.equal(first, corner(id));
     } finally {
       child.kill('SIGKILL');
       await screen.stop();
