@@ -1,6 +1,7 @@
 // Which screen and section are shown, and the period the close, report and
 // statement pages look at.
 import { currentMonth, currentYear, type Section } from "../frame/constants";
+import type { Language } from "../frame/types";
 import { defineSlice } from "./slice";
 
 export type AppScreen = "loading" | "legal" | "setup" | "login" | "dashboard";
@@ -12,7 +13,7 @@ export interface SelectedMonth {
 
 export interface StatementFilters {
   year: number;
-  language: string;
+  language: Language;
   donorId: string;
 }
 
