@@ -1,4 +1,5 @@
 import type { Language } from "./types";
+import { SelectField } from "../kit";
 import { sharedLabel } from "./labels";
 
 export interface TopbarProps {
@@ -24,16 +25,14 @@ export function Topbar(props: TopbarProps) {
         <h1>{title}</h1>
       </div>
       <div className="topbar-actions">
-        <label className="compact-label">
-          <span>{sharedLabel(language, "year")}</span>
-          <select name="topbarYear" value={year} onChange={(event) => props.onYearChange(Number(event.target.value))}>
-            {yearOptions.map((option) => (
-              <option key={option} value={option}>
-                {option}
-              </option>
-            ))}
-          </select>
-        </label>
+        <SelectField
+          className="compact-label"
+          label={sharedLabel(language, "year")}
+          name="topbarYear"
+          value={String(year)}
+          options={yearOptions.map((option) => ({ value: String(option), label: String(option) }))}
+          onChange={(value) => props.onYearChange(Number(value))}
+        />
         <span className="user-pill">{roleText}</span>
         <button type="button" className="ghost" onClick={props.onSignOut}>
           {sharedLabel(language, "signOut")}
