@@ -1,15 +1,17 @@
 // What happens when a screen or page appears: the view starts at its top, and
-// focus goes to its first field (the first empty one, so a sign-in with the
-// user name filled in starts on the password), or to its heading when it has
-// no field. The scope is the element marked `data-arrival`; controls inside
+// focus goes to its first field still waiting for input (so a sign-in with
+// the user name filled in starts on the password, and a form whose date is
+// filled in starts on its first empty choice or text), else its first field,
+// or its heading when it has no field. The scope is the element marked `data-arrival`; controls inside
 // `data-arrival-skip` (the topbar) are passed over. An open modal dialog keeps
 // the focus; it hands focus back through here when it closes.
 import { useEffect } from "react";
 
 const fieldSelector = "input:not([type=hidden]):not([disabled]), select:not([disabled]), textarea:not([disabled])";
 
+// A field still waiting for input: an empty text, or a choice left on its empty option.
 function isEmptyText(element: HTMLElement): boolean {
-  if (element instanceof HTMLTextAreaElement) return element.value === "";
+  if (element instanceof HTMLTextAreaElement || element instanceof HTMLSelectElement) return element.value === "";
   if (element instanceof HTMLInputElement) {
     return !["checkbox", "radio", "button", "submit", "file"].includes(element.type) && element.value === "";
   }
