@@ -1,0 +1,237 @@
+#include "large_church.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <utility>
+
+using namespace pennaroy;
+
+namespace bench {
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void check(const Status& st, const char* what) {
+  if (!st) {
+    std::cerr << what << ": " << st.error() << "\n";
+    std::exit(1);
+  }
+}
+
+// Days since 1970-01-01 to a YYYY-MM-DD text (proleptic Gregorian).
+std::string date_text(std::int64_t days) {
+  days += 719468;
+  std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  std::int64_t doe = days - era * 146097;
+  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t y = yoe + era * 400;
+  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  std::int64_t mp = (5 * doy + 2) / 153;
+  std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", static_cast<long long>(y),
+                static_cast<long long>(m), static_cast<long long>(d));
+  return buf;
+}
+
+namespace {
+
+struct Builder {
+  Db& db;
+  std::mt19937_64 rng{20240601};
+
+  std::int64_t pick(std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+  }
+
+  Stmt prepare(const char* sql) {
+    auto s = db.prepare(sql);
+    if (!s) {
+      std::cerr << "prepare: " << s.error() << "\n";
+      std::exit(1);
+    }
+    return std::move(*s);
+  }
+
+  template <class... A>
+  void insert(Stmt& s, const A&... args) {
+    check(s.reset(), "reset");
+    check(s.bind_all(args...), "bind");
+    check(s.run(), "insert");
+  }
+
+  void build() {
+    check(db.exec("BEGIN"), "begin");
+    check(db.exec("INSERT INTO church_profile (id, church_name, address, city, state, zip_code, "
+                  "phone, email) VALUES (1, 'Iglesia Adventista \"El Buen Pastor\"', "
+                  "'1200 Main Street', 'Springfield', 'IL', '62701', '555-0100', "
+                  "'treasurer@example.org');"
+                  "INSERT INTO users (full_name, username, password_hash, role) VALUES "
+                  "('Ada Treasurer', 'ada', 'not-a-hash', 'Admin');"),
+          "profile");
+    const char* funds[] = {"Tithe", "General Offering", "Missions", "Building Fund",
+                           "Youth", "Pathfinders",      "Welfare",  "Camp Meeting"};
+    const char* scopes[] = {"conference", "local",  "conference", "local",
+                            "local",      "custom", "local",      "conference"};
+    Stmt fund = prepare("INSERT INTO funds (name, description, fund_scope) VALUES (?1, ?2, ?3)");
+    for (int i = 0; i < 8; ++i) {
+      insert(fund, funds[i], std::string("Money set apart for ") + funds[i], scopes[i]);
+    }
+    const char* accounts[] = {"Main Checking", "Savings", "Cash Box", "Conference Account"};
+    const char* types[] = {"Checking", "Savings", "Cash", "External"};
+    Stmt account = prepare(
+        "INSERT INTO accounts (name, account_type, opening_balance_cents, description) "
+        "VALUES (?1, ?2, ?3, ?4)");
+    for (int i = 0; i < 4; ++i) insert(account, accounts[i], types[i], pick(0, 5'000'000), "");
+
+    const char* first[] = {"María", "John",  "Ana",  "Peter", "Lucía",
+                           "David", "Grace", "José", "Ruth",  "Samuel"};
+    const char* last[] = {"García",  "Smith", "O'Brien", "Nguyen", "Müller",
+                          "Johnson", "Pérez", "Brown",   "Okafor", "Kim"};
+    Stmt donor = prepare(
+        "INSERT INTO donors (name, email, phone, preferred_language, is_active) VALUES "
+        "(?1, ?2, ?3, ?4, ?5)");
+    for (int i = 0; i < kDonors; ++i) {
+      std::string name =
+          std::string(first[i % 10]) + " " + last[(i / 10) % 10] + " " + std::to_string(i + 1);
+      insert(donor, name, "donor" + std::to_string(i + 1) + "@example.org",
+             "555-" + std::to_string(1000 + i), i % 3 == 0 ? "Spanish" : "English",
+             std::int64_t{i % 25 == 0 ? 0 : 1});
+    }
+
+    Stmt batch = prepare(
+        "INSERT INTO weekly_donation_batches (title, week_start_date, week_end_date, "
+        "deposit_date, status, notes, counted_total_cents, close_notes, closed_at) VALUES "
+        "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    Stmt donation = prepare(
+        "INSERT INTO donations (donation_date, donor_id, weekly_batch_id, fund, fund_id, "
+        "account, account_id, amount_cents, reference, status) VALUES (?1, ?2, ?3, ?4, ?5, "
+        "?6, ?7, ?8, ?9, ?10)");
+    int next_donation = 0;
+    for (int w = 0; w < kWeeklyBatches; ++w) {
+      std::int64_t start = kFirstSunday + 7 * w;
+      int end_donation =
+          static_cast<int>(static_cast<std::int64_t>(kDonations) * (w + 1) / kWeeklyBatches);
+      std::int64_t total = 0;
+      std::vector<std::array<std::int64_t, 5>> rows;
+      for (; next_donation < end_donation; ++next_donation) {
+        std::int64_t amount = pick(1, 400) * 500;
+        bool voided = pick(0, 99) == 0;
+        if (!voided) total += amount;
+        rows.push_back({pick(1, kDonors), pick(0, 7), pick(0, 1), amount, voided ? 1 : 0});
+      }
+      bool open = w >= kWeeklyBatches - 2;
+      std::int64_t counted = open ? 0 : total - (pick(0, 9) == 0 ? 500 : 0);
+      insert(batch, "Week of " + date_text(start), date_text(start), date_text(start + 6),
+             date_text(start + 1), open ? "open" : "closed",
+             w % 10 == 0 ? "Communion Sabbath \u2014 special offering" : "", counted,
+             open ? "" : (counted == total ? "Matches" : "Short 5.00"),
+             open ? std::optional<std::string>{}
+                  : std::optional<std::string>{date_text(start + 1) + " 18:30:00"});
+      std::int64_t batch_id = db.last_insert_rowid();
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto& r = rows[k];
+        insert(donation, date_text(start + static_cast<std::int64_t>(k % 2)), r[0], batch_id,
+               funds[r[1]], r[1] + 1, accounts[r[2]], r[2] + 1, r[3],
+               k % 3 == 0 ? std::string() : "CHK " + std::to_string(1000 + k),
+               r[4] ? "voided" : "posted");
+      }
+    }
+
+    const char* payees[] = {"City Power & Light", "Springfield Water", "Office \"Depot\"",
+                            "Grünwald Hardware",  "Pastor's Fund",     "Conference Camp"};
+    const char* categories[] = {"Utilities", "Supplies", "Maintenance", "Ministry", ""};
+    Stmt expense = prepare(
+        "INSERT INTO expenses (expense_date, payee, fund, fund_id, account, account_id, "
+        "amount_cents, category, reference, notes, status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+        "?8, ?9, ?10, ?11)");
+    for (int i = 0; i < kExpenses; ++i) {
+      std::int64_t f = pick(0, 7), a = pick(0, 1);
+      insert(expense, date_text(kFirstSunday + pick(0, 7 * kWeeklyBatches - 1)), payees[i % 6],
+             funds[f], f + 1, accounts[a], a + 1, pick(100, 250'000), categories[i % 5],
+             "INV-" + std::to_string(10'000 + i), i % 4 == 0 ? "Paid by check\nsee receipt" : "",
+             pick(0, 49) == 0 ? "voided" : "posted");
+    }
+
+    Stmt transfer = prepare(
+        "INSERT INTO internal_transfers (transfer_date, from_fund, from_fund_id, to_fund, "
+        "to_fund_id, from_account, from_account_id, to_account, to_account_id, amount_cents, "
+        "reference, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+    for (int i = 0; i < kTransfers; ++i) {
+      std::int64_t f1 = pick(0, 7), f2 = (f1 + pick(1, 7)) % 8, a1 = pick(0, 2), a2 = (a1 + 1) % 3;
+      insert(transfer, date_text(kFirstSunday + pick(0, 7 * kWeeklyBatches - 1)), funds[f1], f1 + 1,
+             funds[f2], f2 + 1, accounts[a1], a1 + 1, accounts[a2], a2 + 1, pick(1000, 500'000),
+             "TR-" + std::to_string(i + 1), "Board vote");
+    }
+
+    Stmt rbatch = prepare(
+        "INSERT INTO conference_remittance_batches (remittance_date, account, account_id, "
+        "total_cents, recipient, reference, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Stmt remittance = prepare(
+        "INSERT INTO conference_remittances (batch_id, remittance_date, fund, fund_id, account, "
+        "account_id, amount_cents, recipient, reference, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+        "?7, ?8, ?9, ?10)");
+    int next_line = 0;
+    for (int m = 0; m < kRemittanceBatches; ++m) {
+      std::string date = date_text(kFirstSunday + 27 + m * 365 * kYears / kRemittanceBatches);
+      int end_line =
+          static_cast<int>(static_cast<std::int64_t>(kRemittances) * (m + 1) / kRemittanceBatches);
+      std::vector<std::pair<std::int64_t, std::int64_t>> lines;
+      std::int64_t total = 0;
+      for (; next_line < end_line; ++next_line) {
+        std::int64_t f = pick(0, 7), amount = pick(1000, 900'000);
+        lines.push_back({f, amount});
+        total += amount;
+      }
+      insert(rbatch, date, accounts[3], std::int64_t{4}, total, "Illinois Conference",
+             "REM-" + std::to_string(m + 1), "Monthly remittance");
+      std::int64_t batch_id = db.last_insert_rowid();
+      for (const auto& [f, amount] : lines) {
+        insert(remittance, batch_id, date, funds[f], f + 1, accounts[3], std::int64_t{4}, amount,
+               "Illinois Conference", "REM-" + std::to_string(m + 1), "");
+      }
+    }
+    check(db.exec("COMMIT"), "commit");
+  }
+};
+
+}  // namespace
+
+void build_large_church(Db& db) { Builder{db}.build(); }
+
+BenchFolder::BenchFolder(const std::filesystem::path& keep) : dir_(keep), temporary_(keep.empty()) {
+  if (!temporary_) {
+    std::filesystem::create_directories(dir_);
+    return;
+  }
+  std::string templ = (std::filesystem::temp_directory_path() / "pennaroy-bench-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  dir_ = templ;
+}
+
+BenchFolder::~BenchFolder() {
+  if (!temporary_) return;
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+}  // namespace bench

@@ -1,0 +1,56 @@
+#pragma once
+// The database of a large church after twenty years of use, shared by the
+// benchmarks: 300 donors, 250,000 donations in 1,040 weekly batches (the
+// last two open), 30,000 expenses, 5,000 transfers and 3,000 remittances in
+// 240 remittance batches, with a profile and one Admin ("ada").
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "store/db.h"
+
+namespace bench {
+
+inline constexpr int kYears = 20;
+inline constexpr int kDonors = 300;
+inline constexpr int kDonations = 250'000;
+inline constexpr int kExpenses = 30'000;
+inline constexpr int kTransfers = 5'000;
+inline constexpr int kRemittances = 3'000;
+inline constexpr int kWeeklyBatches = 52 * kYears;  // 1,040
+inline constexpr int kRemittanceBatches = 12 * kYears;
+
+inline constexpr std::int64_t kFirstSunday = 12785;  // 2005-01-02
+
+using Clock = std::chrono::steady_clock;
+double ms_since(Clock::time_point start);
+double median(std::vector<double> v);
+
+// Ends the program with the failure's text when `st` failed.
+void check(const pennaroy::Status& st, const char* what);
+
+// Days since 1970-01-01 to a YYYY-MM-DD text (proleptic Gregorian).
+std::string date_text(std::int64_t days);
+
+// The benchmark's folder: `keep` when given (created if missing), else a
+// fresh temporary folder, removed with its contents when this object goes.
+class BenchFolder {
+ public:
+  explicit BenchFolder(const std::filesystem::path& keep);
+  ~BenchFolder();
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  bool temporary_ = false;
+};
+
+// Fills a freshly migrated database (one transaction, fixed random seed).
+void build_large_church(pennaroy::Db& db);
+
+}  // namespace bench
