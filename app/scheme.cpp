@@ -7,6 +7,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "base/data_folder.h"
 #include "base/file_io.h"
 
 namespace pennaroy::app {
@@ -43,8 +44,6 @@ constexpr std::array<TypeEntry, 20> kTypes{{
     {"map", "application/json"},
 }};
 
-// The image kinds a church logo may have.
-constexpr std::array<std::string_view, 6> kLogoExtensions{"png", "jpg", "jpeg", "webp", "gif", "svg"};
 
 std::string lower_ascii(std::string_view s) {
   std::string out(s);

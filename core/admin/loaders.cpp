@@ -47,9 +47,7 @@ Result<std::vector<UserAccount>> load_users_from_conn(Db& db) {
 }
 
 Result<ChurchProfile> load_church_profile(Db& db) {
-  PR_ASSIGN(Stmt stmt, db.prepare(kChurchProfileSql));
-  PR_ASSIGN(bool has_row, stmt.step());
-  if (!has_row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt, query_row(db, kChurchProfileSql));
   RowReader r(stmt);
   ChurchProfile p;
   p.church_name = r.text(0);

@@ -26,11 +26,10 @@ struct StoredCredentials {
 
 // The active user's hash and role; any failure (no row included) is an error.
 Result<StoredCredentials> find_active_user(Db& db, const std::string& username) {
-  PR_ASSIGN(Stmt stmt,
-            db.prepare("SELECT password_hash, role FROM users WHERE username = ?1 AND is_active = 1"));
-  PR_TRY(stmt.bind(1, username));
-  PR_ASSIGN(bool has_row, stmt.step());
-  if (!has_row) return fail(kNoRowsText);
+  PR_ASSIGN(
+      Stmt stmt,
+      query_row(db, "SELECT password_hash, role FROM users WHERE username = ?1 AND is_active = 1",
+                username));
   StoredCredentials found;
   PR_ASSIGN(found.password_hash, stmt.col_text(0));
   PR_ASSIGN(found.role, stmt.col_text(1));

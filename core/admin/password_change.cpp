@@ -29,11 +29,10 @@ struct PasswordRow {
 };
 
 Result<PasswordRow> read_active_password_row(Db& db, const std::string& username) {
-  PR_ASSIGN(Stmt stmt,
-            db.prepare("SELECT id, password_hash FROM users WHERE username = ?1 AND is_active = 1"));
-  PR_TRY(stmt.bind(1, username));
-  PR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(kNoRowsText);
+  PR_ASSIGN(
+      Stmt stmt,
+      query_row(db, "SELECT id, password_hash FROM users WHERE username = ?1 AND is_active = 1",
+                username));
   PasswordRow out;
   PR_ASSIGN(out.id, stmt.col_i64(0));
   PR_ASSIGN(out.password_hash, stmt.col_text(1));
@@ -48,7 +47,9 @@ Result<std::string> change_password(const ChangePasswordInput& input,
   std::string username = trim(input.username);
   if (username != session.username) return fail(kOnlyOwnPasswordText);
   // Passwords are taken exactly as typed.
-  if (code_point_count(input.new_password) < 8) return fail(kNewPasswordTooShortText);
+  if (code_point_count(input.new_password) < kMinPasswordChars) {
+    return fail(kNewPasswordTooShortText);
+  }
 
   PR_ASSIGN(auto db, state.db.lock());
   auto user = read_active_password_row(*db, username);

@@ -33,9 +33,8 @@ namespace {
 
 Result<std::string> stored_recovery_key_hash(Db& db) {
   auto read = [&]() -> Result<std::string> {
-    PR_ASSIGN(Stmt stmt, db.prepare("SELECT recovery_key_hash FROM password_recovery WHERE id = 1"));
-    PR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(kNoRowsText);
+    PR_ASSIGN(Stmt stmt,
+              query_row(db, "SELECT recovery_key_hash FROM password_recovery WHERE id = 1"));
     return stmt.col_text(0);
   };
   auto hash = read();
@@ -44,10 +43,8 @@ Result<std::string> stored_recovery_key_hash(Db& db) {
 }
 
 Result<std::int64_t> active_user_id(Db& db, const std::string& username) {
-  PR_ASSIGN(Stmt stmt, db.prepare("SELECT id FROM users WHERE username = ?1 AND is_active = 1"));
-  PR_TRY(stmt.bind(1, username));
-  PR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt,
+            query_row(db, "SELECT id FROM users WHERE username = ?1 AND is_active = 1", username));
   return stmt.col_i64(0);
 }
 
@@ -58,7 +55,7 @@ Result<RecoveryKeyResult> reset_password_with_recovery(const ResetPasswordWithRe
   PR_ASSIGN(auto db, state.db.lock());
   PR_ASSIGN(bool accepted, legal_terms_are_accepted(*db));
   if (!accepted) return fail(kTermsNotAcceptedText);
-  const std::string attempt_key = auth_attempt_key("recovery", input.username);
+  const std::string attempt_key = auth_attempt_key(kRecoveryAttemptKind, input.username);
   PR_TRY(check_auth_attempt_limit(attempt_key, state.auth_attempts));
 
   // From the savepoint on, every refusal is rolled back with the change and
@@ -67,7 +64,9 @@ Result<RecoveryKeyResult> reset_password_with_recovery(const ResetPasswordWithRe
   auto committed = commit_recoverable_audit_mutation(
       *db, state.journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
         const std::string username = trim(input.username);
-        if (code_point_count(input.new_password) < 8) return fail(kNewPasswordTooShortText);
+        if (code_point_count(input.new_password) < kMinPasswordChars) {
+          return fail(kNewPasswordTooShortText);
+        }
         PR_ASSIGN(std::string stored_hash, stored_recovery_key_hash(conn));
         const std::string typed_key = normalize_recovery_key(input.recovery_key);
         if (typed_key.empty()) return fail(kRecoveryKeyIncorrectText);

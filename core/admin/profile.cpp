@@ -103,9 +103,7 @@ Result<std::string> save_church_logo(std::string_view source_path, std::string_v
   if (!fs::is_regular_file(source, ec)) return fail(kLogoNotFoundText);
 
   std::string ext = logo_extension(source);
-  static constexpr std::array<std::string_view, 6> kAllowed = {"png",  "jpg", "jpeg",
-                                                               "webp", "gif", "svg"};
-  if (std::find(kAllowed.begin(), kAllowed.end(), ext) == kAllowed.end()) {
+  if (std::find(kLogoExtensions.begin(), kLogoExtensions.end(), ext) == kLogoExtensions.end()) {
     return fail(kLogoExtensionText);
   }
 

@@ -5,6 +5,7 @@
 #include "access/sessions.h"
 #include "admin/snapshot.h"
 #include "base/utf8.h"
+#include "store/savepoint.h"
 
 namespace pennaroy {
 
@@ -35,11 +36,10 @@ Result<InitialSetupInput> InitialSetupInput::read(const InputReader& r) {
 }
 
 Result<bool> legal_terms_are_accepted(Db& db) {
-  PR_ASSIGN(Stmt stmt, db.prepare("SELECT COUNT(*) FROM legal_acceptances "
-                                  "WHERE id = 1 AND terms_version = ?1"));
-  PR_TRY(stmt.bind(1, LEGAL_TERMS_VERSION));
-  PR_ASSIGN(bool has_row, stmt.step());
-  if (!has_row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt, query_row(db,
+                                 "SELECT COUNT(*) FROM legal_acceptances "
+                                 "WHERE id = 1 AND terms_version = ?1",
+                                 LEGAL_TERMS_VERSION));
   PR_ASSIGN(std::int64_t count, stmt.col_i64(0));
   return count > 0;
 }
@@ -72,9 +72,7 @@ Result<bool> accept_legal_terms(const AcceptLegalTermsInput& input, AppDb& db) {
 namespace {
 
 Result<bool> church_profile_exists(Db& db) {
-  PR_ASSIGN(Stmt stmt, db.prepare("SELECT COUNT(*) FROM church_profile"));
-  PR_ASSIGN(bool has_row, stmt.step());
-  if (!has_row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt, query_row(db, "SELECT COUNT(*) FROM church_profile"));
   PR_ASSIGN(std::int64_t count, stmt.col_i64(0));
   return count > 0;
 }
@@ -125,18 +123,13 @@ Result<AppSnapshot> create_initial_setup(const InitialSetupInput& input, AppDb& 
   // The three writes commit together: a failure in any of them leaves the
   // installation unconfigured, so setup can simply be run again.
   const std::string username = trim(input.username);
-  PR_TRY(conn->exec("SAVEPOINT initial_setup"));
-  auto key = write_initial_setup_rows(*conn, input, username, password_hash);
-  Status released = key ? conn->exec("RELEASE initial_setup") : Status{};
-  if (!key || !released) {
-    (void)conn->exec("ROLLBACK TO initial_setup");
-    (void)conn->exec("RELEASE initial_setup");
-    return fail(key ? released.error() : key.error());
-  }
+  PR_ASSIGN(std::string key, with_savepoint(*conn, "initial_setup", [&] {
+              return write_initial_setup_rows(*conn, input, username, password_hash);
+            }));
 
   PR_ASSIGN(std::string token, open_session(sessions, username, kRoleAdmin));
   PR_ASSIGN(AppSnapshot snapshot, load_snapshot(*conn, username, token));
-  snapshot.recovery_key = std::move(*key);
+  snapshot.recovery_key = std::move(key);
   return snapshot;
 }
 

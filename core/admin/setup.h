@@ -11,8 +11,9 @@
 
 namespace pennaroy {
 
-// The terms version this build shows; an acceptance of any other counts as none.
-inline constexpr const char* LEGAL_TERMS_VERSION = "2026-05-22.1";
+// The terms version this build shows; an acceptance of any other counts as
+// none. Written once, in config/legal-terms.json, which the page reads too.
+inline constexpr const char* LEGAL_TERMS_VERSION = PENNAROY_LEGAL_TERMS_VERSION;
 
 inline constexpr const char* kTermsNotAcceptedText =
     "Legal terms must be accepted before using this application.";

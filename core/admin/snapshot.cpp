@@ -13,10 +13,7 @@ constexpr std::string_view kSignedInUserSql =
     "SELECT full_name, username, role FROM users WHERE username = ?1 AND is_active = 1";
 
 Result<LocalUser> load_signed_in_user(Db& db, std::string_view username) {
-  PR_ASSIGN(Stmt stmt, db.prepare(kSignedInUserSql));
-  PR_TRY(stmt.bind(1, username));
-  PR_ASSIGN(bool has_row, stmt.step());
-  if (!has_row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt, query_row(db, kSignedInUserSql, username));
   LocalUser user;
   PR_ASSIGN(user.full_name, stmt.col_text(0));
   PR_ASSIGN(user.username, stmt.col_text(1));

@@ -47,9 +47,8 @@ bool is_role_word(std::string_view role) {
 }
 
 Result<std::int64_t> count_active_admins(Db& db) {
-  PR_ASSIGN(Stmt stmt, db.prepare("SELECT COUNT(*) FROM users WHERE role = 'Admin' AND is_active = 1"));
-  PR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt,
+            query_row(db, "SELECT COUNT(*) FROM users WHERE role = 'Admin' AND is_active = 1"));
   return stmt.col_i64(0);
 }
 
@@ -67,13 +66,13 @@ struct StoredUser {
 // any failure, no row included, is "User was not found.".
 Result<StoredUser> read_stored_user(Db& db, std::int64_t id, bool with_full_name) {
   auto read = [&]() -> Result<StoredUser> {
-    PR_ASSIGN(Stmt stmt, db.prepare(with_full_name
-                                        ? "SELECT username, full_name, role, is_active FROM users "
-                                          "WHERE id = ?1"
-                                        : "SELECT username, role, is_active FROM users WHERE id = ?1"));
-    PR_TRY(stmt.bind(1, id));
-    PR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(kNoRowsText);
+    PR_ASSIGN(
+        Stmt stmt,
+        query_row(db,
+                  with_full_name ? "SELECT username, full_name, role, is_active FROM users "
+                                   "WHERE id = ?1"
+                                 : "SELECT username, role, is_active FROM users WHERE id = ?1",
+                  id));
     StoredUser user;
     int col = 0;
     PR_ASSIGN(user.username, stmt.col_text(col++));
@@ -144,7 +143,7 @@ Result<std::vector<UserAccount>> create_user(const NewUserInput& input,
   std::string full_name = trim(input.full_name);
   std::string username = trim(input.username);
   if (full_name.empty() || username.empty()) return fail(kUserNamesRequiredText);
-  if (code_point_count(input.password) < 8) return fail(kUserPasswordTooShortText);
+  if (code_point_count(input.password) < kMinPasswordChars) return fail(kUserPasswordTooShortText);
   std::string role = trim(input.role);
   if (!is_role_word(role)) return fail(kRoleInvalidText);
   // Hashing is slow: done before the database is locked.

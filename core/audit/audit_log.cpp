@@ -73,38 +73,30 @@ Result<AuditJournalIntegrityResult> check_audit_journal_integrity(const fs::path
     return result;
   }
 
-  std::uint64_t line_number = 0;
-  std::uint64_t expected = 1;
-  std::string previous_hash;
-  std::uint64_t last_sequence = 0;
-  std::string last_hash;
-  for (std::string_view line : split_journal_lines(*text)) {
-    ++line_number;
-    if (is_blank_journal_line(line)) continue;
-    const std::string number = std::to_string(line_number);
-    auto parsed = parse_audit_journal_entry(trim(line));
-    if (!parsed) {
-      result.problems.push_back("Line " + number + " is not valid journal JSON: " + parsed.error());
-      continue;
-    }
-    const AuditJournalEntry& entry = *parsed;
-    if (entry.sequence != expected) {
-      result.problems.push_back("Line " + number + " has sequence " +
-                                std::to_string(entry.sequence) + ", but expected " +
-                                std::to_string(expected) + ".");
-    }
-    if (entry.previous_hash != previous_hash) {
-      result.problems.push_back("Line " + number + " has an invalid previous hash link.");
-    }
-    if (audit_journal_entry_hash(entry) != entry.entry_hash) {
-      result.problems.push_back("Line " + number + " hash does not match its contents.");
-    }
-    previous_hash = entry.entry_hash;
-    last_hash = entry.entry_hash;
-    last_sequence = entry.sequence;
-    expected = entry.sequence == std::numeric_limits<std::uint64_t>::max() ? entry.sequence
-                                                                           : entry.sequence + 1;
-  }
+  PR_ASSIGN(
+      JournalChainEnd end,
+      walk_audit_journal_chain(*text, [&](const JournalLineCheck& line) -> Status {
+        const std::string number = std::to_string(line.line_number);
+        auto& problems = result.problems;
+        if (line.entry == nullptr) {
+          problems.push_back("Line " + number + " is not valid journal JSON: " + line.parse_error);
+          return {};
+        }
+        if (!line.sequence_ok) {
+          problems.push_back("Line " + number + " has sequence " +
+                             std::to_string(line.entry->sequence) + ", but expected " +
+                             std::to_string(line.expected_sequence) + ".");
+        }
+        if (!line.link_ok) {
+          problems.push_back("Line " + number + " has an invalid previous hash link.");
+        }
+        if (!line.hash_ok) {
+          problems.push_back("Line " + number + " hash does not match its contents.");
+        }
+        return {};
+      }));
+  const std::uint64_t last_sequence = end.last_sequence;
+  const std::string& last_hash = end.last_hash;
 
   if (state.sequence != last_sequence) {
     result.problems.push_back("Journal state sequence is " + std::to_string(state.sequence) +

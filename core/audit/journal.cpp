@@ -208,6 +208,85 @@ struct FdCloser {
   }
 };
 
+// The bytes after the last line feed of the open journal file of `size`
+// bytes, read backwards in blocks; `start` receives their offset.
+Result<std::string> read_unterminated_tail(int fd, off_t size, off_t& start) {
+  constexpr off_t kBlock = 64 * 1024;
+  std::string tail;
+  start = size;
+  while (start > 0) {
+    off_t from = start > kBlock ? start - kBlock : 0;
+    std::string block(static_cast<std::size_t>(start - from), '\0');
+    std::size_t got = 0;
+    while (got < block.size()) {
+      ssize_t n = ::pread(fd, block.data() + got, block.size() - got,
+                          from + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail(io_error_text(errno));
+      if (n == 0) return fail(io_error_text(EIO));
+      got += static_cast<std::size_t>(n);
+    }
+    std::size_t feed = block.rfind('\n');
+    if (feed != std::string::npos) {
+      tail.insert(0, block, feed + 1);
+      start = from + static_cast<off_t>(feed) + 1;
+      return tail;
+    }
+    tail.insert(0, block);
+    start = from;
+  }
+  return tail;
+}
+
+// Settles the end of the open journal file before a line is appended and
+// answers its size afterwards. A kill while a line is being written can
+// leave its first part without a line feed; the state file moves on only
+// after a line is completely written, so an unterminated tail that the state
+// does not account for is such a torn append and is cut back to the last line
+// feed (its event is still pending and is appended whole). A complete last
+// line that the state does account for (same sequence and hash) only lacks
+// its line feed, and gets one.
+Result<off_t> settle_journal_tail(int fd, const AuditJournalStateSnapshot& state) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(io_error_text(errno));
+  if (st.st_size == 0) return st.st_size;
+  off_t start = 0;
+  PR_ASSIGN(std::string tail, read_unterminated_tail(fd, st.st_size, start));
+  if (tail.empty()) return st.st_size;
+  auto entry = parse_audit_journal_entry(trim(tail));
+  bool accounted_for = entry && state.sequence != 0 && entry->sequence == state.sequence &&
+                       entry->entry_hash == state.last_hash;
+  if (accounted_for) {
+    PR_TRY(write_all(fd, "\n"));
+  } else if (::ftruncate(fd, start) != 0) {
+    return fail(io_error_text(errno));
+  }
+  if (::fdatasync(fd) != 0) return fail(io_error_text(errno));
+  return accounted_for ? st.st_size + 1 : start;
+}
+
+// Settles the tail of an existing journal file (see settle_journal_tail).
+Status settle_journal_file_tail(const fs::path& dir) {
+  int fd = ::open(journal_file(dir).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Status{} : fail(io_error_text(errno));
+  FdCloser closer{fd};
+  PR_ASSIGN(AuditJournalStateSnapshot state, read_audit_journal_state(dir));
+  PR_TRY(settle_journal_tail(fd, state));
+  return {};
+}
+
+// Writes the line. Crash tests stop halfway at "mid_line_write", as a kill
+// during the write of a large line does.
+Status write_journal_line(int fd, std::string_view line) {
+#ifdef PENNAROY_AUDIT_FAULT_POINTS
+  std::string_view first = line.substr(0, line.size() / 2);
+  PR_TRY(write_all(fd, first));
+  PENNAROY_FAULT_POINT("mid_line_write");
+  line.remove_prefix(first.size());
+#endif
+  return write_all(fd, line);
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> read_audit_journal_file(const fs::path& dir) {
@@ -275,35 +354,21 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
 
   fs::path path = journal_file(dir);
   bool created = true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
     created = false;
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   }
   if (fd < 0) return fail(io_error_text(errno));
   FdCloser closer{fd};
   off_t size_before = 0;
-
-  // A line cut short earlier (a full disk) lacks its line feed: end it first
-  // so the new line starts on a line of its own.
+  // The new line must start on a line of its own, after whole lines only.
   if (!created) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(io_error_text(errno));
-    size_before = st.st_size;
-    if (st.st_size > 0) {
-      int rd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (rd < 0) return fail(io_error_text(errno));
-      char last = '\n';
-      ssize_t n = ::pread(rd, &last, 1, st.st_size - 1);
-      int err = errno;
-      ::close(rd);
-      if (n < 0) return fail(io_error_text(err));
-      if (n == 1 && last != '\n') line.insert(line.begin(), '\n');
-    }
+    PR_ASSIGN(size_before, settle_journal_tail(fd, state));
   }
 
   PENNAROY_FAULT_POINT("before_line_write");
-  if (auto written = write_all(fd, line); !written) {
+  if (auto written = write_journal_line(fd, line); !written) {
     // Take back a partly written line (a full disk) so that it cannot block
     // later appends; the event stays pending for the next flush.
     if (::ftruncate(fd, size_before) == 0) ::fdatasync(fd);
@@ -369,34 +434,28 @@ Result<bool> journal_has_event(const fs::path& dir, const std::string& event_key
 Status recover_written_event(const fs::path& dir) {
   PR_ASSIGN(std::optional<std::string> text, read_audit_journal_file(dir));
   if (!text) return fail(io_error_text(ENOENT));
-  std::uint64_t expected = 1;
-  std::string previous_hash;
-  std::uint64_t last_sequence = 0;
-  for (std::string_view line : split_journal_lines(*text)) {
-    if (is_blank_journal_line(line)) continue;
-    PR_ASSIGN(AuditJournalEntry entry, parse_audit_journal_entry(trim(line)));
-    if (entry.sequence != expected || entry.previous_hash != previous_hash ||
-        audit_journal_entry_hash(entry) != entry.entry_hash) {
-      return fail(kJournalInvalidDataText);
-    }
-    previous_hash = entry.entry_hash;
-    last_sequence = entry.sequence;
-    expected = entry.sequence == std::numeric_limits<std::uint64_t>::max() ? entry.sequence
-                                                                           : entry.sequence + 1;
-  }
+  PR_ASSIGN(JournalChainEnd end,
+            walk_audit_journal_chain(*text, [](const JournalLineCheck& line) -> Status {
+              if (line.entry == nullptr) return fail(line.parse_error);
+              if (!line.sound()) return fail(kJournalInvalidDataText);
+              return {};
+            }));
   PR_ASSIGN(AuditJournalStateSnapshot state, read_audit_journal_state(dir));
-  if (state.sequence > last_sequence) return fail(kJournalMissingEntriesText);
-  if (state.sequence == last_sequence) {
-    if (state.last_hash != previous_hash) return fail(kJournalStateHashConflictText);
+  if (state.sequence > end.last_sequence) return fail(kJournalMissingEntriesText);
+  if (state.sequence == end.last_sequence) {
+    if (state.last_hash != end.last_hash) return fail(kJournalStateHashConflictText);
     return {};
   }
-  return write_audit_journal_state(dir, {last_sequence, previous_hash});
+  return write_audit_journal_state(dir, {end.last_sequence, end.last_hash});
 }
 
 }  // namespace
 
 Status flush_pending_audit_journal_events_to_dir(Db& db, const fs::path& journal_dir) {
   PR_ASSIGN(std::vector<PendingAuditJournalEvent> pending, load_pending_events(db));
+  // A torn line at the end (a kill during an append) would stop the search
+  // for the events' keys below; it is cut back first.
+  if (!pending.empty()) PR_TRY(settle_journal_file_tail(journal_dir));
   for (const PendingAuditJournalEvent& row : pending) {
     PR_ASSIGN(bool written, journal_has_event(journal_dir, row.event_key));
     if (written) {

@@ -5,13 +5,16 @@
 // its first argument so it serves the live folder and a staged copy alike.
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "access/state.h"
 #include "base/result.h"
+#include "base/utf8.h"
 #include "store/db.h"
 
 namespace pennaroy {
@@ -71,6 +74,31 @@ std::vector<std::string_view> split_journal_lines(std::string_view text);
 // True when the line is empty or only white space.
 bool is_blank_journal_line(std::string_view line);
 
+// One non-blank line of the journal as the chain walk finds it.
+struct JournalLineCheck {
+  std::uint64_t line_number = 0;            // the file's own, blank lines counted
+  const AuditJournalEntry* entry = nullptr;  // null when the line is not journal JSON
+  std::string parse_error;                   // why, when `entry` is null
+  std::uint64_t expected_sequence = 0;
+  bool sequence_ok = false;  // the sequence follows the last good line's
+  bool link_ok = false;      // previousHash is the last good line's entryHash
+  bool hash_ok = false;      // entryHash matches the line's contents
+  bool sound() const { return entry != nullptr && sequence_ok && link_ok && hash_ok; }
+};
+
+// Where the chain ends: the last parsed entry's sequence and hash (0 and ""
+// for a journal without one).
+struct JournalChainEnd {
+  std::uint64_t last_sequence = 0;
+  std::string last_hash;
+};
+
+// Walks the hash chain of a journal text line by line, handing each
+// non-blank line's check to `visit`; a line that is not journal JSON does not
+// move the chain on. A failure answered by `visit` ends the walk with it.
+template <class Visit>
+Result<JournalChainEnd> walk_audit_journal_chain(std::string_view text, Visit&& visit);
+
 // Reads journal-state.json; a state file that cannot be looked up reads as
 // the genesis state (0, "").
 Result<AuditJournalStateSnapshot> read_audit_journal_state(const std::filesystem::path& dir);
@@ -102,5 +130,37 @@ Status flush_pending_audit_journal_events(Db& db, AuditJournal& journal);
 // Reads the journal file whole as UTF-8 text. nullopt when the file cannot be
 // looked up (absent); an error text when it exists but cannot be read.
 Result<std::optional<std::string>> read_audit_journal_file(const std::filesystem::path& dir);
+
+template <class Visit>
+Result<JournalChainEnd> walk_audit_journal_chain(std::string_view text, Visit&& visit) {
+  JournalChainEnd end;
+  std::uint64_t line_number = 0;
+  std::uint64_t expected = 1;
+  for (std::string_view line : split_journal_lines(text)) {
+    ++line_number;
+    if (is_blank_journal_line(line)) continue;
+    JournalLineCheck check;
+    check.line_number = line_number;
+    check.expected_sequence = expected;
+    auto parsed = parse_audit_journal_entry(trim(line));
+    if (!parsed) {
+      check.parse_error = std::move(parsed).error();
+      PR_TRY(visit(std::as_const(check)));
+      continue;
+    }
+    const AuditJournalEntry& entry = *parsed;
+    check.entry = &entry;
+    check.sequence_ok = entry.sequence == expected;
+    check.link_ok = entry.previous_hash == end.last_hash;
+    check.hash_ok = audit_journal_entry_hash(entry) == entry.entry_hash;
+    PR_TRY(visit(std::as_const(check)));
+    end.last_sequence = entry.sequence;
+    end.last_hash = entry.entry_hash;
+    // The sequence stops at its largest value rather than wrapping.
+    expected = entry.sequence == std::numeric_limits<std::uint64_t>::max() ? entry.sequence
+                                                                           : entry.sequence + 1;
+  }
+  return end;
+}
 
 }  // namespace pennaroy

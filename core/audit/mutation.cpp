@@ -5,6 +5,7 @@
 #include "base/json_write.h"
 #include "base/log.h"
 #include "base/uuid.h"
+#include "store/savepoint.h"
 
 namespace pennaroy {
 
@@ -93,27 +94,14 @@ std::string audit_image(const nlohmann::json& object) { return to_json_text(obje
 
 Status commit_recoverable_audit_mutation(Db& db, AuditJournal& journal,
                                          const AuditChangeStep& change) {
-  PR_TRY(db.exec("SAVEPOINT recoverable_audit_mutation"));
-
-  // Undoes everything since the savepoint unless the release went through,
-  // also when the step throws. Errors of the rollback itself are ignored: the
-  // step's failure is the answer.
-  struct Rollback {
-    Db& db;
-    bool committed = false;
-    ~Rollback() {
-      if (committed) return;
-      (void)db.exec(
-          "ROLLBACK TO SAVEPOINT recoverable_audit_mutation;"
-          "RELEASE SAVEPOINT recoverable_audit_mutation;");
-    }
-  } rollback{db};
-
-  PR_ASSIGN(DurableAuditJournalEvent event, change(db));
-  PR_TRY(enqueue_audit_journal_event(db, event));
-  PENNAROY_FAULT_POINT("before_commit");
-  PR_TRY(db.exec("RELEASE SAVEPOINT recoverable_audit_mutation"));
-  rollback.committed = true;
+  // The change and its outbox row land together or not at all, also when
+  // the step throws.
+  PR_TRY(with_savepoint(db, kAuditSavepointName, [&]() -> Status {
+    PR_ASSIGN(DurableAuditJournalEvent event, change(db));
+    PR_TRY(enqueue_audit_journal_event(db, event));
+    PENNAROY_FAULT_POINT("before_commit");
+    return {};
+  }));
   PENNAROY_FAULT_POINT("after_commit");
 
   if (auto flushed = flush_pending_audit_journal_events(db, journal); !flushed) {

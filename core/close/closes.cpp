@@ -130,10 +130,7 @@ Result<MonthlySummary> close_month(const MonthlyCloseInput& input, std::string_v
             stored_month_close_status(db, input.year, input.month));
   if (status == kClosedStatus) return fail(kMonthAlreadyClosedText);
 
-  PR_ASSIGN(Stmt batches, db.prepare(kOpenBatchesSql));
-  PR_TRY(batches.bind_all(range.start, range.end));
-  PR_ASSIGN(bool counted, batches.step());
-  if (!counted) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt batches, query_row(db, kOpenBatchesSql, range.start, range.end));
   PR_ASSIGN(std::int64_t open_batches, batches.col_i64(0));
   if (open_batches > 0) return fail(kOpenWeeklyBatchesText);
 

@@ -12,10 +12,7 @@ Status ensure_year_open_for_month_close_change(Db& db, std::int64_t year) {
 }
 
 Result<std::string> monthly_close_inclusive_end_date(Db& db, std::string_view month_end) {
-  PR_ASSIGN(Stmt stmt, db.prepare("SELECT date(?1, '-1 day')"));
-  PR_TRY(stmt.bind(1, month_end));
-  PR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt, query_row(db, "SELECT date(?1, '-1 day')", month_end));
   // date() answers NULL for a text it cannot read; the strict reader
   // refuses that with the database layer's text.
   return stmt.col_text(0);

@@ -112,10 +112,7 @@ constexpr std::string_view kYearStatusSql =
     "SELECT status, notes, COALESCE(closed_at, '') FROM annual_closes WHERE year = ?1";
 
 Result<std::int64_t> sum_in_range(Db& db, std::string_view sql, const MonthDateRange& range) {
-  PR_ASSIGN(Stmt stmt, db.prepare(sql));
-  PR_TRY(stmt.bind_all(range.start, range.end));
-  PR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt, query_row(db, sql, range.start, range.end));
   return stmt.col_i64(0);
 }
 
@@ -143,10 +140,7 @@ struct CloseRow {
 template <class... Keys>
 CloseRow read_close_row(Db& db, std::string_view sql, const Keys&... keys) {
   auto read = [&]() -> Result<CloseRow> {
-    PR_ASSIGN(Stmt stmt, db.prepare(sql));
-    PR_TRY(stmt.bind_all(keys...));
-    PR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(kNoRowsText);
+    PR_ASSIGN(Stmt stmt, query_row(db, sql, keys...));
     CloseRow out;
     PR_ASSIGN(out.status, stmt.col_text(0));
     PR_ASSIGN(out.notes, stmt.col_text(1));

@@ -26,11 +26,10 @@ Status commit_status_change(Db& db, AuditJournal& journal, std::int64_t id,
 }
 
 Result<std::int64_t> count_other_active(Db& db, std::string_view table, std::int64_t id) {
-  PR_ASSIGN(Stmt stmt, db.prepare("SELECT COUNT(*) FROM " + std::string(table) +
-                                  " WHERE is_active = 1 AND id != ?1"));
-  PR_TRY(stmt.bind(1, id));
-  PR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt, query_row(db,
+                                 "SELECT COUNT(*) FROM " + std::string(table) +
+                                     " WHERE is_active = 1 AND id != ?1",
+                                 id));
   return stmt.col_i64(0);
 }
 

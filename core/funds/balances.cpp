@@ -106,11 +106,10 @@ Result<std::int64_t> fund_balance(Db& db, const LedgerFundRef& fund, std::string
 Result<std::int64_t> account_balance(Db& db, const LedgerAccountRef& account,
                                      std::string_view date, const LeaveOut& leave_out) {
   auto read_opening = [&]() -> Result<std::int64_t> {
-    PR_ASSIGN(Stmt stmt, db.prepare("SELECT opening_balance_cents FROM accounts "
-                                    "WHERE id = ?1 AND is_active = 1"));
-    PR_TRY(stmt.bind(1, account.id));
-    PR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(kNoRowsText);
+    PR_ASSIGN(Stmt stmt, query_row(db,
+                                   "SELECT opening_balance_cents FROM accounts "
+                                   "WHERE id = ?1 AND is_active = 1",
+                                   account.id));
     return stmt.col_i64(0);
   };
   auto opening = read_opening();

@@ -12,10 +12,7 @@ namespace {
 // The uniqueness count; `sql` is one of two fixed statements.
 Status ensure_unique_name(Db& db, const char* sql, std::string_view name,
                           std::optional<std::int64_t> leave_out, const char* taken_text) {
-  PR_ASSIGN(Stmt stmt, db.prepare(sql));
-  PR_TRY(stmt.bind_all(trim(name), leave_out));
-  PR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(kNoRowsText);
+  PR_ASSIGN(Stmt stmt, query_row(db, sql, trim(name), leave_out));
   PR_ASSIGN(std::int64_t count, stmt.col_i64(0));
   if (count != 0) return fail(taken_text);
   return {};
@@ -56,11 +53,10 @@ Status ensure_unique_account_name(Db& db, std::string_view name,
 
 Result<LedgerFundRef> active_fund_ref_by_name(Db& db, std::string_view name) {
   auto lookup = [&]() -> Result<LedgerFundRef> {
-    PR_ASSIGN(Stmt stmt,
-              db.prepare("SELECT id, name, fund_scope FROM funds WHERE name = ?1 AND is_active = 1"));
-    PR_TRY(stmt.bind(1, trim(name)));
-    PR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(kNoRowsText);
+    PR_ASSIGN(
+        Stmt stmt,
+        query_row(db, "SELECT id, name, fund_scope FROM funds WHERE name = ?1 AND is_active = 1",
+                  trim(name)));
     LedgerFundRef fund;
     PR_ASSIGN(fund.id, stmt.col_i64(0));
     PR_ASSIGN(fund.name, stmt.col_text(1));
@@ -74,10 +70,9 @@ Result<LedgerFundRef> active_fund_ref_by_name(Db& db, std::string_view name) {
 
 Result<LedgerAccountRef> active_account_ref_by_name(Db& db, std::string_view name) {
   auto lookup = [&]() -> Result<LedgerAccountRef> {
-    PR_ASSIGN(Stmt stmt, db.prepare("SELECT id, name FROM accounts WHERE name = ?1 AND is_active = 1"));
-    PR_TRY(stmt.bind(1, trim(name)));
-    PR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(kNoRowsText);
+    PR_ASSIGN(Stmt stmt,
+              query_row(db, "SELECT id, name FROM accounts WHERE name = ?1 AND is_active = 1",
+                        trim(name)));
     LedgerAccountRef account;
     PR_ASSIGN(account.id, stmt.col_i64(0));
     PR_ASSIGN(account.name, stmt.col_text(1));

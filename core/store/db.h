@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error_text.h"
 #include "base/result.h"
 
 namespace pennaroy {
@@ -116,6 +117,18 @@ Result<std::vector<T>> collect_rows(Stmt& stmt, Read&& read) {
     PR_ASSIGN(T row, read(std::as_const(stmt)));
     rows.push_back(std::move(row));
   }
+}
+
+// Prepares `sql`, binds `params` from ?1 in order and steps to the first
+// row: answers the statement standing on that row, or "Query returned no
+// rows" when there is none.
+template <class... Params>
+Result<Stmt> query_row(Db& db, std::string_view sql, const Params&... params) {
+  PR_ASSIGN(Stmt stmt, db.prepare(sql));
+  PR_TRY(stmt.bind_all(params...));
+  PR_ASSIGN(bool has_row, stmt.step());
+  if (!has_row) return fail(kNoRowsText);
+  return stmt;
 }
 
 }  // namespace pennaroy

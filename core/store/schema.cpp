@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/savepoint.h"
+
 namespace pennaroy {
 
 namespace {
@@ -422,14 +424,7 @@ Status insert_batch_for(Db& db, const UnbatchedRemittance& r) {
 Status wrap_unbatched_remittances(Db& db) {
   PR_ASSIGN(std::vector<UnbatchedRemittance> rows, read_unbatched_remittances(db));
   for (const UnbatchedRemittance& r : rows) {
-    PR_TRY(db.exec("SAVEPOINT wrap_single_remittance"));
-    Status wrapped = insert_batch_for(db, r);
-    if (wrapped) wrapped = db.exec("RELEASE wrap_single_remittance");
-    if (!wrapped) {
-      (void)db.exec("ROLLBACK TO wrap_single_remittance");
-      (void)db.exec("RELEASE wrap_single_remittance");
-      return wrapped;
-    }
+    PR_TRY(with_savepoint(db, "wrap_single_remittance", [&] { return insert_batch_for(db, r); }));
   }
   return {};
 }

@@ -1,4 +1,5 @@
 // Values fixed when the script loads, and the empty forms the screens start from.
+import legalTerms from "../../config/legal-terms.json";
 import type { ChurchProfile } from "./types";
 
 const loadTime = new Date();
@@ -13,7 +14,8 @@ function utcToday(): string {
 
 export const todayIso: string = utcToday();
 
-export const legalTermsVersion = "2026-05-22.1";
+// Written once for the page and the core.
+export const legalTermsVersion: string = legalTerms.version;
 
 export const navigationSections = [
   "Dashboard",

@@ -168,6 +168,7 @@ const char* const kCrashPoints[] = {
     "before_commit",        // savepoint work done, not yet released
     "after_commit",         // committed, nothing written to the journal
     "before_line_write",    // journal file open, line not written
+    "mid_line_write",       // half the line written, no line feed
     "after_line_write",     // line written and synced, state file not replaced
     "before_state_rename",  // new state in its temporary file
     "before_mark",          // state replaced, outbox row not marked
@@ -192,6 +193,28 @@ TEST_F(AuditCrashTest, ACrashAtEachStepIsRepairedByTheNextStartUp) {
       survived = now;
     }
   }
+}
+
+// A kill while a large line is being written leaves its first part on disk
+// without a line feed. The next start-up cuts it back and writes the event
+// whole; later changes follow on lines of their own and the journal verifies.
+TEST_F(AuditCrashTest, AKillDuringALargeAppendLeavesNoTornLine) {
+  ASSERT_TRUE(exited_cleanly(run({"run", "2"})));
+  const fs::path journal = data_ / ".audit-journal" / "audit-journal.jsonl";
+  const std::string whole = read_file(journal);
+  constexpr std::size_t kPad = 8 * 1024 * 1024;
+  ASSERT_TRUE(killed(run({"run", "1", std::to_string(kPad)}, "mid_line_write:1")));
+  const std::string torn = read_file(journal);
+  ASSERT_GT(torn.size(), whole.size() + kPad / 4) << "the line was not partly written";
+  ASSERT_EQ(torn.compare(0, whole.size(), whole), 0);
+  ASSERT_NE(torn.back(), '\n');
+
+  recover();
+  const std::string repaired = read_file(journal);
+  EXPECT_EQ(repaired.compare(0, whole.size(), whole), 0) << "the whole lines stay as they were";
+  EXPECT_EQ(repaired.back(), '\n');
+  ASSERT_TRUE(exited_cleanly(run({"run", "2"})));
+  EXPECT_EQ(expect_consistent(data_), 5u);
 }
 
 TEST_F(AuditCrashTest, ACrashDuringTheStartUpRepairIsRepairedByTheNextOne) {

@@ -151,19 +151,58 @@ TEST_F(AuditJournalFileTest, ALostStateFileRestartsTheChainAtOne) {
   EXPECT_EQ(third["previousHash"], "");
 }
 
-TEST_F(AuditJournalFileTest, ALineCutShortEarlierIsEndedBeforeTheNextLine) {
-  ASSERT_TRUE(append("a"));
-  std::string text = read_file(journal_dir_ / "audit-journal.jsonl");
-  write_file(journal_dir_ / "audit-journal.jsonl", text + "{\"sequence\":2,\"creat");
-  ASSERT_TRUE(append("b"));
-  std::string after = read_file(journal_dir_ / "audit-journal.jsonl");
-  auto cut = split_journal_lines(after);
-  ASSERT_EQ(cut.size(), 3u);
-  EXPECT_EQ(cut[1], "{\"sequence\":2,\"creat");
-  auto last = nlohmann::json::parse(cut[2]);
-  EXPECT_EQ(last["summary"], "b");
-  EXPECT_EQ(last["sequence"], 2);
-  EXPECT_EQ(after.back(), '\n');
+// What the next append does with an unterminated end of the file. The state
+// file moves on only after a whole line is written, so a tail the state does
+// not account for is a torn append and is cut back to the last line feed; a
+// complete last line that the state names (sequence and hash) only lacks its
+// line feed and keeps its place. Either way the new line follows whole lines.
+TEST_F(AuditJournalFileTest, AnUnterminatedTailIsCutBackOrEndedByWhatTheStateSays) {
+  struct Case {
+    const char* name;
+    int whole_lines;       // appended normally first
+    bool strip_last_feed;  // the last whole line then loses its line feed
+    bool state_lags;       // and the state is set back to the line before it
+    std::string tail;      // bytes added after that
+    int lines_after;       // lines once "b" is appended
+  };
+  const std::vector<Case> cases = {
+      {"torn start of line 2", 1, false, false, "{\"sequence\":2,\"creat", 2},
+      {"torn, only the brace", 1, false, false, "{", 2},
+      {"torn first line of the file", 0, false, false, "{\"sequence\":1", 1},
+      {"blank tail", 1, false, false, "  \t", 2},
+      {"line 1 accounted for, no line feed", 1, true, false, "", 2},
+      {"line 2 accounted for, no line feed", 2, true, false, "", 3},
+      {"whole line 2 the state does not name, no line feed", 2, true, true, "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    journal_dir_ = dir.path() / ".audit-journal";
+    const fs::path file = journal_dir_ / "audit-journal.jsonl";
+    for (int i = 0; i < c.whole_lines; ++i) ASSERT_TRUE(append("a" + std::to_string(i)));
+    std::string text = c.whole_lines > 0 ? read_file(file) : "";
+    if (c.strip_last_feed) text.pop_back();
+    std::string whole = text.substr(0, text.rfind('\n') + 1);
+    if (c.state_lags) {
+      auto kept = split_journal_lines(whole);
+      auto previous = nlohmann::json::parse(kept.back());
+      ASSERT_TRUE(write_audit_journal_state(
+          journal_dir_, {previous["sequence"].get<std::uint64_t>(),
+                         previous["entryHash"].get<std::string>()}));
+    } else if (c.strip_last_feed) {
+      whole = text + "\n";  // the line stays, ended
+    }
+    fs::create_directories(journal_dir_);
+    write_file(file, text + c.tail);
+
+    ASSERT_TRUE(append("b"));
+    const std::string after = read_file(file);
+    EXPECT_EQ(after.compare(0, whole.size(), whole), 0) << "the whole lines stay as they were";
+    auto lines = expect_sound_journal(journal_dir_);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.lines_after)) << after;
+    EXPECT_EQ(lines.back()["summary"], "b");
+    EXPECT_EQ(after.back(), '\n');
+  }
 }
 
 TEST_F(AuditJournalFileTest, StateFileIsPrettyAndAFailedRenameKeepsTheOldOne) {

@@ -1,7 +1,9 @@
 // Runs audited changes in a loop on a real data folder, the way the program
 // does, so that the tests can kill it at any step and check what survives.
 //
-//   audit_crash_driver <data folder> run <count>   start up, then make <count> changes
+//   audit_crash_driver <data folder> run <count> [<pad>]
+//                                                  start up, then make <count> changes
+//                                                  (labels padded by <pad> bytes: large lines)
 //   audit_crash_driver <data folder> recover       start up (flushing pending events) only
 //
 // PENNAROY_CRASH_AT=<point>:<n> kills the process with SIGKILL the n-th time
@@ -52,7 +54,7 @@ std::string item_image(const std::string& label, std::int64_t version) {
 
 // One audited change: a new item, or (every third change) a new version of
 // the newest item, with before and after images.
-Status make_change(AppState& state, long serial) {
+Status make_change(AppState& state, long serial, std::size_t pad) {
   PR_ASSIGN(auto db, state.db.lock());
   std::int64_t newest = 0;
   std::string old_label;
@@ -68,7 +70,7 @@ Status make_change(AppState& state, long serial) {
     }
   }
   const std::string label = "Ofrenda ñ \"" + std::to_string(::getpid()) + "\" \\ \t\x01 #" +
-                            std::to_string(serial);
+                            std::to_string(serial) + std::string(pad, 'x');
   if (newest != 0 && serial % 3 == 2) {
     return commit_recoverable_audit_mutation(
         *db, state.journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
@@ -102,7 +104,7 @@ Status make_change(AppState& state, long serial) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <data folder> run <count> | recover\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <data folder> run <count> [<pad>] | recover\n", argv[0]);
     return 2;
   }
   auto state = setup_app_state(argv[1]);
@@ -122,8 +124,9 @@ int main(int argc, char** argv) {
     }
   }
   long count = std::strtol(argv[3], nullptr, 10);
+  std::size_t pad = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 0;
   for (long i = 0; i < count; ++i) {
-    if (auto st = make_change(**state, i); !st) {
+    if (auto st = make_change(**state, i, pad); !st) {
       std::fprintf(stderr, "change %ld failed: %s\n", i, st.error().c_str());
       return 1;
     }
