@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-core test-asan test-frontend test-e2e clean
+.PHONY: all deps build run test test-core test-asan test-frontend test-e2e fuzz clean
 
 all: build
 
@@ -34,6 +34,12 @@ test-asan: deps
 test-frontend: deps
 	cd frontend && npx vitest run
 
+# The request fuzzer (libFuzzer, clang 16 + libc++, in build-fuzz/):
+# FUZZ_SECONDS seconds on every core; a crash fails it.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	sh scripts/fuzz.sh $(FUZZ_SECONDS) $(JOBS)
+
 # The real window under Xvfb, driven through WebKitWebDriver.
 test-e2e: build
 	cd tests/e2e && npm test
@@ -45,4 +51,4 @@ test: build
 	$(MAKE) --no-print-directory test-e2e
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) frontend/dist
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz frontend/dist

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian and npm packages the build and the tests need.
+# Installs the Debian and npm packages the build and the tests need (clang 16
+# with its libc++ and runtime libraries is for the fuzzer, scripts/fuzz.sh).
 # Idempotent: when everything is present it only checks and returns.
 set -eu
 cd "$(dirname "$0")/.."
@@ -10,6 +11,7 @@ nlohmann-json3-dev libgtest-dev libgmock-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
 webkit2gtk-driver xvfb xauth x11-utils xdotool xclip imagemagick strace
 libgl1-mesa-dri fonts-dejavu-core
+clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
 nodejs npm"
 
 missing=""
