@@ -153,10 +153,6 @@ Sandbox make_sandbox() {
   fs::create_directories(box.root / "home", ec);
   fs::create_directories(box.exports, ec);
   if (ec) die("cannot create the sandbox " + box.root.string() + ": " + ec.message());
-  // Relative paths resolve in the sandbox, where a logo waits under the
-  // name the dictionary gives.
-  std::ofstream(box.root / "logo.png") << "\x89PNG\r\n\x1a\n";
-  if (::chdir(box.root.c_str()) != 0) die("cannot enter the sandbox " + box.root.string());
   // Nothing the commands look up in the environment leads out of the sandbox.
   ::setenv("HOME", (box.root / "home").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (box.root / "home").c_str(), 1);
