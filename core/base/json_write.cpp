@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "shell/utf8.h"
+
 namespace pennaroy {
 
-void append_json_string(std::string& out, std::string_view s) {
+namespace {
+
+void append_escaped(std::string& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
   out.push_back('"');
   std::size_t run = 0;
@@ -29,6 +33,18 @@ void append_json_string(std::string& out, std::string_view s) {
   }
   out.append(s.data() + run, s.size() - run);
   out.push_back('"');
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view s) {
+  // What is written must read back as JSON whatever the text held (an error
+  // may quote bytes a caller sent): ill-formed UTF-8 becomes U+FFFD.
+  if (is_valid_utf8(s)) {
+    append_escaped(out, s);
+  } else {
+    append_escaped(out, utf8_lossy(s));
+  }
 }
 
 std::string json_string(std::string_view s) {

@@ -1,8 +1,10 @@
 #pragma once
 // The one JSON writer of the core: compact output, keys in the order written,
 // escaping only '"', '\\' and characters below U+0020; everything else is
-// copied as raw UTF-8. Answers, audit images, journal lines and the journal
-// state file are all written with it.
+// copied as raw UTF-8, except that ill-formed UTF-8 is written as U+FFFD (one
+// per maximal ill-formed subpart), so the output is always valid UTF-8.
+// Answers, audit images, journal lines and the journal state file are all
+// written with it.
 #include <cstdint>
 #include <optional>
 #include <string>

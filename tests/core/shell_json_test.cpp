@@ -20,6 +20,33 @@ TEST(JsonWriter, EscapesOnlyQuoteBackslashAndControls) {
   for (const auto& c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.in;
 }
 
+// Whatever bytes a text holds, the writer's output is valid UTF-8: each
+// maximal ill-formed subpart becomes one U+FFFD (written \xEF\xBF\xBD below).
+TEST(JsonWriter, IllFormedUtf8BecomesReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a\xff" "b", "\"a" + r + "b\""},                     // a byte that never starts UTF-8
+      {"\xc3", "\"" + r + "\""},                            // a sequence cut short
+      {"\xe2\x82" "x", "\"" + r + "x\""},                    // cut short: one subpart
+      {"\xed\xa0\x80", "\"" + r + r + r + "\""},              // a surrogate
+      {"\xc0\xaf", "\"" + r + r + "\""},                      // an overlong '/'
+      {"\xf4\x90\x80\x80", "\"" + r + r + r + r + "\""},       // above U+10FFFF
+      {"\x01\xff\"", "\"\\u0001" + r + "\\\"\""},            // escapes still apply
+      {"caf\xc3\xa9 \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xf0\x9f\x98\x80\""},  // valid: unchanged
+  };
+  for (const auto& c : cases) {
+    std::string out = json_string(c.in);
+    EXPECT_EQ(out, c.out) << c.in;
+    EXPECT_TRUE(nlohmann::json::accept(out)) << out;
+  }
+  // Member names of nlohmann values go through the same path.
+  nlohmann::json value = {{"k\xff", "v\xfe"}};
+  EXPECT_EQ(to_json_text(value), "{\"k" + r + "\":\"v" + r + "\"}");
+}
+
 TEST(JsonWriter, RecordsKeepMemberOrderAndCommas) {
   std::string out;
   JsonWriter w(out);
