@@ -20,8 +20,14 @@ Result<nlohmann::json> parse_json(std::string_view text, std::size_t refuse_dept
   std::vector<Frame> frames;
   std::string refused;
   bool reserved = false;
-  auto callback = [&](int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+  struct TooDeep {};
+  auto callback = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
     using E = nlohmann::json::parse_event_t;
+    // `depth` counts the containers around the one that starts here.
+    if ((event == E::object_start || event == E::array_start) &&
+        depth >= static_cast<int>(kMaxJsonNesting)) {
+      throw TooDeep{};
+    }
     if (event == E::object_start) {
       frames.emplace_back();
     } else if (event == E::object_end) {
@@ -49,6 +55,8 @@ Result<nlohmann::json> parse_json(std::string_view text, std::size_t refuse_dept
     value = nlohmann::json::parse(text.begin(), text.end(), callback);
   } catch (const nlohmann::json::exception& e) {
     return fail(std::string("invalid JSON: ") + e.what());
+  } catch (const TooDeep&) {
+    return fail(kJsonTooDeepText);
   }
   if (reserved) return fail("invalid JSON: reserved member name");
   if (!refused.empty()) return fail("duplicate field `" + refused + "`");

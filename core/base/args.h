@@ -13,6 +13,14 @@
 
 namespace pennaroy {
 
+// Arrays and objects nested deeper than this are refused by both parsers,
+// before any value is built: far above any real request (a handful of
+// levels), and low enough that nothing that walks a value recursively can
+// run out of stack.
+inline constexpr std::size_t kMaxJsonNesting = 100;
+inline constexpr const char* kJsonTooDeepText =
+    "invalid JSON: arrays and objects nested deeper than 100 levels";
+
 // Parses one JSON text; a member that appears twice in any object is refused.
 Result<nlohmann::json> parse_arguments(std::string_view text);
 

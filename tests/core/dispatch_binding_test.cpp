@@ -524,6 +524,31 @@ TEST(DispatchRequestText, DuplicatesAreRefusedOrNotedByDepth) {
   EXPECT_FALSE(parse_request("{\"cmd\":"));
 }
 
+// Nesting is refused past a fixed depth, before any value is built, so a
+// hostile request cannot exhaust the stack of anything that walks it.
+TEST(DispatchRequestText, NestingDeeperThanTheLimitIsRefused) {
+  auto nested = [](std::size_t levels, const char* open, const char* close) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += open;
+    text += "1";
+    for (std::size_t i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  // The envelope and its args object are two of the levels.
+  auto request = [&](std::size_t levels) {
+    return R"({"cmd":"x","args":)" + nested(levels - 1, R"({"a":)", "}") + "}";
+  };
+  EXPECT_TRUE(parse_request(request(kMaxJsonNesting)));
+  for (std::size_t levels : {kMaxJsonNesting + 1, std::size_t{100000}}) {
+    auto refused = parse_request(request(levels));
+    ASSERT_FALSE(refused) << levels;
+    EXPECT_EQ(refused.error(), kJsonTooDeepText);
+  }
+  EXPECT_TRUE(parse_arguments(nested(kMaxJsonNesting, "[", "]")));
+  EXPECT_FALSE(parse_arguments(nested(kMaxJsonNesting + 1, "[", "]")));
+  EXPECT_FALSE(parse_arguments(nested(kMaxJsonNesting + 1, "[{\"a\":", "}]")));
+}
+
 // Whole-number JSON integers within the signed 64-bit range, nothing else.
 TEST(DispatchRequestText, IntegersAreWholeAndWithinRange) {
   struct Case {

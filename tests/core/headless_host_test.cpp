@@ -85,6 +85,15 @@ json answer(const std::string& line) {
   return a;
 }
 
+// {"a":{"a":...1...}} with `levels` objects.
+std::string deeply_nested_args(std::size_t levels) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) text += "{\"a\":";
+  text += "1";
+  text.append(levels, '}');
+  return text;
+}
+
 }  // namespace
 
 TEST(HeadlessHost, AnswersEveryRequestLineInOrderAndGoesOnAfterBadLines) {
@@ -127,6 +136,10 @@ TEST(HeadlessHost, AnswersEveryRequestLineInOrderAndGoesOnAfterBadLines) {
        R"({"error":"Printing is not available: this program has no window to print."})", ""},
       {"{\"cmd\":\"is_configured\"}\r", R"({"ok":false})", ""},
       {R"({"cmd":"logout","args":{"sessionToken":"caf\u00e9 \"x\""}})", R"({"ok":null})", ""},
+      // The parser's message quotes the bad byte; the answer carries U+FFFD instead.
+      {"{\"cmd\":\"\xff\"}", "", "malformed request: invalid JSON"},
+      {"{\"cmd\":\"is_configured\",\"args\":" + deeply_nested_args(100000) + "}", "",
+       "malformed request: invalid JSON: arrays and objects nested deeper than 100 levels"},
   };
   std::string input;
   for (const auto& s : steps) input += s.line + "\n";
