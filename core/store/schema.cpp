@@ -83,7 +83,8 @@ CREATE TABLE IF NOT EXISTS departments (
   name TEXT NOT NULL UNIQUE,
   description TEXT NOT NULL DEFAULT '',
   is_active INTEGER NOT NULL DEFAULT 1,
-  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
 );
 
 CREATE TABLE IF NOT EXISTS weekly_donation_batches (
@@ -429,6 +430,24 @@ Status wrap_unbatched_remittances(Db& db) {
   return {};
 }
 
+// Files made before departments had updated_at get it here. SQLite refuses
+// ADD COLUMN with a CURRENT_TIMESTAMP default, so the default is the time of
+// this migration as a constant text (SQLite's own clock and format, as
+// CURRENT_TIMESTAMP would give); existing rows take it.
+Status ensure_departments_updated_at(Db& db) {
+  PR_ASSIGN(Stmt now, db.prepare("SELECT datetime('now')"));
+  PR_ASSIGN(bool has_row, now.step());
+  if (!has_row) return fail("the database gave no current time");
+  PR_ASSIGN(std::string stamp, now.col_text(0));
+  // Only digits, '-', ':' and ' ' ever reach the statement text.
+  if (stamp.empty() || stamp.find_first_not_of("0123456789-: ") != std::string::npos) {
+    return fail("the database gave an unexpected current time: " + stamp);
+  }
+  return ensure_column_exists(
+      db, "departments", "updated_at",
+      "ALTER TABLE departments ADD COLUMN updated_at TEXT NOT NULL DEFAULT '" + stamp + "'");
+}
+
 }  // namespace
 
 Status ensure_column_exists(Db& db, std::string_view table, std::string_view column,
@@ -453,6 +472,7 @@ Status init_database(Db& db) {
   for (const AddedColumn& c : kAddedColumns) {
     PR_TRY(ensure_column_exists(db, c.table, c.column, c.alter_sql));
   }
+  PR_TRY(ensure_departments_updated_at(db));
   PR_TRY(wrap_unbatched_remittances(db));
   PR_TRY(db.exec(kBackfillBatch));
   return {};

@@ -166,7 +166,8 @@ const std::map<std::string, std::vector<std::string>> kColumns = {
     {"departments",
      {"id INTEGER PK", "name TEXT NOT NULL", "description TEXT NOT NULL DEFAULT ''",
       "is_active INTEGER NOT NULL DEFAULT 1",
-      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"}},
+      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
+      "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"}},
     {"weekly_donation_batches",
      {"id INTEGER PK", "title TEXT NOT NULL", "week_start_date TEXT NOT NULL",
       "week_end_date TEXT NOT NULL", "deposit_date TEXT NOT NULL DEFAULT ''",
@@ -606,6 +607,47 @@ TEST_F(SchemaTest, OldLayoutMigratesInPlace) {
   ASSERT_TRUE(init_database(again).has_value());
   EXPECT_EQ(scalar(again, "SELECT account_id FROM conference_remittances WHERE id = 10"), "3");
   EXPECT_EQ(scalar(again, "SELECT account_id FROM conference_remittance_batches WHERE id = 4"), "3");
+}
+
+// Departments tables of earlier builds lack updated_at; SQLite cannot add it
+// with the CURRENT_TIMESTAMP default, so it comes with the migration's time
+// as a constant default, which the existing rows take.
+TEST_F(SchemaTest, DepartmentsOfEarlierBuildsGetUpdatedAt) {
+  {
+    Db db = open_raw();
+    exec_ok(db, R"SQL(
+CREATE TABLE departments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL UNIQUE,
+  description TEXT NOT NULL DEFAULT '',
+  is_active INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+);
+INSERT INTO departments (name, created_at) VALUES ('Youth Choir', '2020-01-01 00:00:00');
+)SQL");
+  }
+  Db raw = open_raw();
+  std::string before = scalar(raw, "SELECT datetime('now')");
+  raw.close();
+  Db db = open_validated();
+  std::string after = scalar(db, "SELECT datetime('now')");
+
+  std::string column = columns_of(db, "departments").back();
+  const std::string prefix = "updated_at TEXT NOT NULL DEFAULT '";
+  ASSERT_EQ(column.rfind(prefix, 0), 0u) << column;
+  std::string stamp = "'" + column.substr(prefix.size());
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, after);
+  // The old row and the seed rows added at this open all carry it.
+  EXPECT_EQ(query(db, "SELECT DISTINCT updated_at FROM departments"),
+            (std::vector<std::vector<std::string>>{{stamp}}));
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM departments"), "6");
+
+  // The next open adds nothing and changes nothing.
+  std::string migrated = dump(db);
+  db.close();
+  Db again = open_validated();
+  EXPECT_EQ(dump(again), migrated);
 }
 
 TEST_F(SchemaTest, SingleRemittancesRecordedSinceLastOpenAreWrappedAtNextOpen) {
