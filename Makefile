@@ -1,5 +1,5 @@
 # Pennaroy: `make run` installs what is missing, builds and starts the program;
-# `make test` installs, builds and runs every test.
+# `make test` installs, builds and runs every test (with a one-minute fuzz run).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -47,6 +47,7 @@ test-e2e: build
 test: build
 	$(MAKE) --no-print-directory test-core
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory test-frontend
 	$(MAKE) --no-print-directory test-e2e
 

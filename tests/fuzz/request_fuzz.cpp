@@ -1,6 +1,7 @@
-// Fuzz target: every line of an input is one request line, answered by the
-// same request handling as pennaroy-headless, on a fresh copy of a configured
-// church with an Admin, a Treasurer and a Viewer signed in.
+// Fuzz target: every line of an input is one request line, answered by
+// answer_request (the request handling of the window and pennaroy-headless)
+// on a fresh copy of a configured church with an Admin, a Treasurer and a
+// Viewer signed in.
 //
 // Speed matters more than anything else here (a fuzzer finds faults in
 // proportion to the inputs it runs), so the prepared church is made once and
@@ -34,11 +35,11 @@
 #include <nlohmann/json.hpp>
 
 #include "audit/journal.h"
-#include "shell/args.h"
-#include "shell/clock.h"
-#include "shell/dispatch.h"
-#include "shell/json_write.h"
-#include "shell/startup.h"
+#include "base/args.h"
+#include "base/clock.h"
+#include "base/data_folder.h"
+#include "host/request.h"
+#include "host/startup.h"
 
 namespace fs = std::filesystem;
 
@@ -93,26 +94,6 @@ class FuzzApp : public AppHandle {
  private:
   fs::path dir_;
 };
-
-// One line's answer as the headless host writes it (without its line feed).
-std::string answer_line(std::string_view line, CommandContext& ctx) {
-  auto error = [](const std::string& text) {
-    std::string out = "{\"error\":";
-    append_json_string(out, text);
-    return out + "}";
-  };
-  auto request = parse_request(line);
-  if (!request) return error("malformed request: " + request.error());
-  if (!request->is_object() || !request->contains("cmd") || !(*request)["cmd"].is_string()) {
-    return error("malformed request: expected {\"cmd\": NAME, \"args\": OBJECT}");
-  }
-  std::string name = (*request)["cmd"].get<std::string>();
-  nlohmann::json args = request->contains("args") ? (*request)["args"] : nlohmann::json::object();
-  auto answer = command_handler(name, args, ctx);
-  if (!answer) return error(command_not_found_text(name));
-  if (!answer->ok) return error(answer->error);
-  return "{\"ok\":" + answer->json + "}";
-}
 
 struct Sandbox {
   fs::path root;
@@ -235,7 +216,7 @@ class Harness {
       if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
       auto rewritten = sandboxed_export(line, box_);
       std::string_view request = rewritten ? std::string_view(*rewritten) : line;
-      std::string answer = answer_line(request, *ctx_);
+      std::string answer = answer_request(request, *ctx_);
       if (echo_) std::fprintf(stderr, "> %.*s\n< %s\n", static_cast<int>(request.size()),
                               request.data(), answer.c_str());
       check_answer(request, answer);
@@ -248,7 +229,7 @@ class Harness {
 
  private:
   nlohmann::json ask(const nlohmann::json& request) {
-    std::string answer = answer_line(request.dump(), *ctx_);
+    std::string answer = answer_request(request.dump(), *ctx_);
     auto value = nlohmann::json::parse(answer);
     if (!value.contains("ok")) die("preparing the church: " + request.dump() + " -> " + answer);
     return value["ok"];
