@@ -182,24 +182,6 @@ bool can_stat(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-Status create_folder(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail(io_error_text(ec));
-  return {};
-}
-
-// Makes a rename or a new name inside the folder durable.
-Status sync_folder(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(io_error_text(errno));
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  if (rc != 0) return fail(io_error_text(err));
-  return {};
-}
-
 // Closes the descriptor when the scope ends (for paths that return early).
 struct FdCloser {
   int fd;
@@ -322,7 +304,7 @@ Status write_audit_journal_state(const fs::path& dir, const AuditJournalStateSna
   PENNAROY_FAULT_POINT("before_state_rename");
 
   if (::rename(temp.c_str(), state_file(dir).c_str()) != 0) return fail(io_error_text(errno));
-  return sync_folder(dir);
+  return sync_path(dir);
 }
 
 Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::string_view action,
@@ -375,7 +357,7 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
     return written;
   }
   if (::fdatasync(fd) != 0) return fail(io_error_text(errno));
-  if (created) PR_TRY(sync_folder(dir));
+  if (created) PR_TRY(sync_path(dir));
   PENNAROY_FAULT_POINT("after_line_write");
   PR_TRY(set_private_permissions(path, 0600));
 

@@ -13,6 +13,13 @@ namespace pennaroy {
 // system's error text.
 Status write_all(int fd, std::string_view bytes);
 
+// Creates the folder with every missing ancestor; an existing one is fine.
+Status create_folder(const std::filesystem::path& dir);
+
+// fsync of one file or folder by path (for a folder: makes the names made,
+// removed or renamed in it durable).
+Status sync_path(const std::filesystem::path& path);
+
 // Reads the whole file; a failure answers the system's error text.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 

@@ -14,6 +14,7 @@
 #include "base/error_text.h"
 #include "base/log.h"
 #include "host/dispatch.h"
+#include "backup/install_record.h"
 #include "store/schema.h"
 
 namespace fs = std::filesystem;
@@ -95,6 +96,9 @@ Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
   if (ec) return fail(io_error_text(ec));
   PR_TRY(set_private_permissions(data_dir, 0700));
   PR_TRY(claim_data_folder(data_dir));
+  // Before the database is opened: a restore the program stopped inside is
+  // finished or undone, so the books are never replaced by an empty file.
+  PR_TRY(recover_interrupted_restore(data_dir));
 
   fs::path db_path = data_dir / kDatabaseFileName;
   PR_ASSIGN(Db db, Db::open(db_path));

@@ -22,6 +22,14 @@ void Db::close() {
   }
 }
 
+Status Db::close_checked() {
+  if (handle_ == nullptr) return {};
+  int rc = sqlite3_close(handle_);
+  if (rc != SQLITE_OK) return fail(db_error_text(handle_, rc));
+  handle_ = nullptr;
+  return {};
+}
+
 Result<Db> Db::open(const std::filesystem::path& path) {
   sqlite3* handle = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
@@ -38,6 +46,7 @@ Result<Db> Db::open(const std::filesystem::path& path) {
 }
 
 Status Db::exec(std::string_view sql) {
+  if (handle_ == nullptr) return fail(kDatabaseNotOpenText);
   std::string text(sql);
   int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(error_text(rc));
@@ -45,6 +54,7 @@ Status Db::exec(std::string_view sql) {
 }
 
 Result<Stmt> Db::prepare(std::string_view sql) {
+  if (handle_ == nullptr) return fail(kDatabaseNotOpenText);
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) {

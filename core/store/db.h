@@ -19,6 +19,11 @@ namespace pennaroy {
 
 class Stmt;
 
+// The answer of every statement on a connection that is not open (after a
+// restore could not reopen the database).
+inline constexpr const char* kDatabaseNotOpenText =
+    "The database is not open. Restart Pennaroy to open it again.";
+
 class Db {
  public:
   Db() = default;
@@ -36,6 +41,9 @@ class Db {
   sqlite3* handle() const { return handle_; }
   bool is_open() const { return handle_ != nullptr; }
   void close();
+  // Closes for certain: fails, leaving the connection open, while any
+  // statement of it is still unfinalised or SQLite refuses the close.
+  Status close_checked();
 
   // Runs one or more statements without results.
   Status exec(std::string_view sql);

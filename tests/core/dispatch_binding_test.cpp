@@ -366,10 +366,10 @@ TEST_F(DispatchBinding, TheTableHoldsExactlyTheBuiltCommands) {
       {"get_monthly_summary", true},
       {"get_annual_summary", true},
       {"get_annual_donor_statements", true},
-      {"create_local_backup", false},
-      {"create_encrypted_backup", false},
-      {"restore_local_backup", false},
-      {"restore_encrypted_backup", false},
+      {"create_local_backup", true},
+      {"create_encrypted_backup", true},
+      {"restore_local_backup", true},
+      {"restore_encrypted_backup", true},
   };
   ASSERT_EQ(std::size(names), 68u);
   std::size_t built = 0;

@@ -1,0 +1,578 @@
+#include "backup/backup_file.h"
+
+#include <argon2.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "access/passwords.h"
+#include "backup/files.h"
+#include "base/args.h"
+#include "base/error_text.h"
+#include "base/file_io.h"
+#include "base/json_write.h"
+#include "base/utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace pennaroy {
+
+bool backup_password_long_enough(std::string_view password) {
+  return password.size() >= kMinBackupPasswordBytes;
+}
+
+Result<BackupKey> derive_backup_key(std::string_view password, const unsigned char* salt) {
+  BackupKey key{};
+  int rc = argon2id_hash_raw(kArgon2Passes, kArgon2MemoryKib, kArgon2Lanes, password.data(),
+                             password.size(), salt, kBackupSaltBytes, key.data(), key.size());
+  if (rc != ARGON2_OK) return fail(std::string("key derivation failed: ") + argon2_error_message(rc));
+  return key;
+}
+
+// ---------------------------------------------------------------------------
+// Collecting files
+
+Status collect_backup_files(const fs::path& root, const fs::path& folder,
+                            std::vector<BackupFileEntry>& list) {
+  std::error_code ec;
+  fs::file_status folder_status = fs::symlink_status(folder, ec);
+  if (ec || folder_status.type() == fs::file_type::not_found) return {};
+  return visit_folder(folder, [&](const fs::path& entry, fs::file_type type) -> Status {
+    if (type == fs::file_type::regular) {
+      std::string relative = utf8_lossy(entry.lexically_relative(root).native());
+      for (char& c : relative) {
+        if (c == '\\') c = '/';
+      }
+      PR_ASSIGN(std::string bytes, read_whole_file(entry));
+      list.push_back({std::move(relative), std::move(bytes)});
+    } else if (type == fs::file_type::directory) {
+      return collect_backup_files(root, entry, list);
+    }
+    return {};
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Writer: JSON text -> gzip -> AES-256-GCM -> sink, in pieces.
+
+namespace {
+
+struct CipherCtx {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+// Wipes the key when the sealing or opening ends, whatever the path.
+struct KeyWipe {
+  BackupKey& key;
+  ~KeyWipe() { OPENSSL_cleanse(key.data(), key.size()); }
+};
+
+std::string zlib_error_text(const z_stream& zs, int rc) {
+  if (zs.msg != nullptr) return zs.msg;
+  return std::string("gzip error: ") + zError(rc);
+}
+
+class Sealer {
+ public:
+  explicit Sealer(const ByteSink& sink) : sink_(sink) {}
+  ~Sealer() {
+    if (deflating_) deflateEnd(&zs_);
+  }
+
+  Status begin(std::string_view password) {
+    PR_ASSIGN(auto salt, secure_random_bytes(kBackupSaltBytes));
+    PR_ASSIGN(auto nonce, secure_random_bytes(kBackupNonceBytes));
+    PR_ASSIGN(BackupKey key, derive_backup_key(password, salt.data()));
+    KeyWipe wipe{key};
+    if (cipher_.ctx == nullptr ||
+        EVP_EncryptInit_ex(cipher_.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(cipher_.ctx, EVP_CTRL_GCM_SET_IVLEN, kBackupNonceBytes, nullptr) != 1 ||
+        EVP_EncryptInit_ex(cipher_.ctx, nullptr, nullptr, key.data(), nonce.data()) != 1) {
+      return fail(kCouldNotEncryptText);
+    }
+    // Level 6, gzip wrapper (15 + 16): no name, comment or extra field, time 0.
+    int rc = deflateInit2(&zs_, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    if (rc != Z_OK) return fail(zlib_error_text(zs_, rc));
+    deflating_ = true;
+    std::string header(kBackupMagic);
+    header.append(reinterpret_cast<const char*>(salt.data()), salt.size());
+    header.append(reinterpret_cast<const char*>(nonce.data()), nonce.size());
+    return sink_(header);
+  }
+
+  Status write(std::string_view text) { return deflate_step(text, Z_NO_FLUSH); }
+
+  Status finish() {
+    PR_TRY(deflate_step({}, Z_FINISH));
+    int len = 0;
+    unsigned char tail[32];
+    unsigned char tag[kBackupTagBytes];
+    if (EVP_EncryptFinal_ex(cipher_.ctx, tail, &len) != 1 ||
+        EVP_CIPHER_CTX_ctrl(cipher_.ctx, EVP_CTRL_GCM_GET_TAG, kBackupTagBytes, tag) != 1) {
+      return fail(kCouldNotEncryptText);
+    }
+    if (len > 0) PR_TRY(sink_(std::string_view(reinterpret_cast<char*>(tail), len)));
+    return sink_(std::string_view(reinterpret_cast<char*>(tag), sizeof tag));
+  }
+
+ private:
+  Status deflate_step(std::string_view in, int flush) {
+    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs_.avail_in = static_cast<uInt>(in.size());
+    for (;;) {
+      zs_.next_out = compressed_;
+      zs_.avail_out = sizeof compressed_;
+      int rc = deflate(&zs_, flush);
+      if (rc == Z_STREAM_ERROR) return fail(zlib_error_text(zs_, rc));
+      std::size_t produced = sizeof compressed_ - zs_.avail_out;
+      if (produced > 0) PR_TRY(encrypt(compressed_, produced));
+      if (flush == Z_FINISH ? rc == Z_STREAM_END : (zs_.avail_in == 0 && zs_.avail_out != 0)) {
+        return {};
+      }
+    }
+  }
+
+  Status encrypt(const unsigned char* data, std::size_t size) {
+    int len = 0;
+    if (EVP_EncryptUpdate(cipher_.ctx, sealed_, &len, data, static_cast<int>(size)) != 1) {
+      return fail(kCouldNotEncryptText);
+    }
+    return sink_(std::string_view(reinterpret_cast<char*>(sealed_), static_cast<std::size_t>(len)));
+  }
+
+  const ByteSink& sink_;
+  CipherCtx cipher_;
+  z_stream zs_{};
+  bool deflating_ = false;
+  unsigned char compressed_[1 << 16];
+  unsigned char sealed_[(1 << 16) + 32];
+};
+
+// Compact JSON writer for the payload that hands out its text in pieces.
+class PayloadText {
+ public:
+  explicit PayloadText(Sealer& sealer) : sealer_(sealer) { buffer_.reserve(kFlushAt + 1024); }
+
+  Status raw(std::string_view text) {
+    buffer_.append(text);
+    return maybe_flush();
+  }
+  Status string(std::string_view text) {
+    append_json_string(buffer_, text);
+    return maybe_flush();
+  }
+  // A byte array continued over several calls: [1,2,...].
+  Status bytes(std::string_view data, bool& first) {
+    for (unsigned char b : data) {
+      if (!first) buffer_.push_back(',');
+      first = false;
+      if (b >= 100) buffer_.push_back(static_cast<char>('0' + b / 100));
+      if (b >= 10) buffer_.push_back(static_cast<char>('0' + b / 10 % 10));
+      buffer_.push_back(static_cast<char>('0' + b % 10));
+      if (buffer_.size() >= kFlushAt) PR_TRY(flush());
+    }
+    return {};
+  }
+  Status flush() {
+    PR_TRY(sealer_.write(buffer_));
+    buffer_.clear();
+    return {};
+  }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 18;
+  Status maybe_flush() { return buffer_.size() >= kFlushAt ? flush() : Status{}; }
+  Sealer& sealer_;
+  std::string buffer_;
+};
+
+Status write_entries(PayloadText& out, const std::vector<BackupFileEntry>& entries) {
+  PR_TRY(out.raw("["));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    PR_TRY(out.raw(i == 0 ? "{\"relativePath\":" : ",{\"relativePath\":"));
+    PR_TRY(out.string(entries[i].relative_path));
+    PR_TRY(out.raw(",\"bytes\":["));
+    bool first = true;
+    PR_TRY(out.bytes(entries[i].bytes, first));
+    PR_TRY(out.raw("]}"));
+  }
+  return out.raw("]");
+}
+
+}  // namespace
+
+Status seal_backup_payload(std::uint32_t version, std::uint64_t created_at_unix,
+                           const ByteSource& database, const std::vector<BackupFileEntry>& logos,
+                           const std::vector<BackupFileEntry>& audit_journal,
+                           std::string_view password, const ByteSink& sink) {
+  if (!backup_password_long_enough(password)) return fail(kBackupPasswordTooShortText);
+  Sealer sealer(sink);
+  PR_TRY(sealer.begin(password));
+  PayloadText out(sealer);
+  PR_TRY(out.raw("{\"version\":" + std::to_string(version) +
+                 ",\"createdAtUnix\":" + std::to_string(created_at_unix) + ",\"database\":["));
+  bool first = true;
+  PR_TRY(database([&](std::string_view chunk) { return out.bytes(chunk, first); }));
+  PR_TRY(out.raw("],\"logos\":"));
+  PR_TRY(write_entries(out, logos));
+  PR_TRY(out.raw(",\"auditJournal\":"));
+  PR_TRY(write_entries(out, audit_journal));
+  PR_TRY(out.raw("}"));
+  PR_TRY(out.flush());
+  return sealer.finish();
+}
+
+Result<std::string> encrypt_backup_payload(const EncryptedBackupPayload& payload,
+                                           std::string_view password) {
+  std::string file;
+  PR_TRY(seal_backup_payload(
+      payload.version, payload.created_at_unix,
+      [&](const ByteSink& sink) { return sink(payload.database); }, payload.logos,
+      payload.audit_journal, password, [&](std::string_view bytes) -> Status {
+        file.append(bytes);
+        return {};
+      }));
+  return file;
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+Result<std::string> decompress_bytes(std::string_view gzip) {
+  z_stream zs{};
+  int rc = inflateInit2(&zs, 15 + 16);
+  if (rc != Z_OK) return fail(zlib_error_text(zs, rc));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+  zs.avail_in = static_cast<uInt>(gzip.size());
+  std::string out;
+  unsigned char buffer[32 * 1024];
+  for (;;) {
+    zs.next_out = buffer;
+    zs.avail_out = sizeof buffer;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    out.append(reinterpret_cast<char*>(buffer), sizeof buffer - zs.avail_out);
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_OK) continue;
+    std::string text = rc == Z_BUF_ERROR ? std::string("unexpected end of file")
+                                          : zlib_error_text(zs, rc);
+    inflateEnd(&zs);
+    return fail(text);
+  }
+  inflateEnd(&zs);
+  return out;
+}
+
+Result<EncryptedBackupPayload> decrypt_backup_payload(std::string_view file,
+                                                      std::string_view password) {
+  if (file.size() <= kBackupHeaderBytes || file.substr(0, 4) != kBackupMagic) {
+    return fail(kNotABackupFileText);
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  PR_ASSIGN(BackupKey key, derive_backup_key(password, bytes + 4));
+  KeyWipe wipe{key};
+  std::string_view sealed = file.substr(kBackupHeaderBytes);
+  if (sealed.size() < kBackupTagBytes) return fail(kCouldNotDecryptText);
+  std::size_t body = sealed.size() - kBackupTagBytes;
+  std::string gzip(body, '\0');
+  CipherCtx cipher;
+  int len = 0;
+  int tail = 0;
+  const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
+  auto* out = reinterpret_cast<unsigned char*>(gzip.data());
+  bool ok = cipher.ctx != nullptr &&
+            EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kBackupNonceBytes, nullptr) ==
+                1 &&
+            EVP_DecryptInit_ex(cipher.ctx, nullptr, nullptr, key.data(), bytes + 4 + kBackupSaltBytes) ==
+                1;
+  // EVP lengths are int: feed the body in pieces.
+  std::size_t done = 0;
+  while (ok && done < body) {
+    int piece = static_cast<int>(std::min<std::size_t>(body - done, 1 << 30));
+    ok = EVP_DecryptUpdate(cipher.ctx, out + done, &len, in + done, piece) == 1;
+    done += static_cast<std::size_t>(piece);
+  }
+  ok = ok &&
+       EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_TAG, kBackupTagBytes,
+                           const_cast<unsigned char*>(in + body)) == 1 &&
+       EVP_DecryptFinal_ex(cipher.ctx, out + body, &tail) == 1;
+  if (!ok) {
+    OPENSSL_cleanse(gzip.data(), gzip.size());
+    return fail(kCouldNotDecryptText);
+  }
+  PR_ASSIGN(std::string json, decompress_bytes(gzip));
+  return parse_backup_payload(json);
+}
+
+// ---------------------------------------------------------------------------
+// The payload's JSON reader, event by event, so that a byte array never
+// becomes a tree of JSON numbers in memory.
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kPayloadName = "struct EncryptedBackupPayload";
+constexpr const char* kEntryName = "struct BackupFileEntry";
+constexpr const char* kPayloadFields[] = {"version", "createdAtUnix", "database", "logos",
+                                          "auditJournal"};
+constexpr const char* kEntryFields[] = {"relativePath", "bytes"};
+
+class PayloadSax {
+ public:
+  EncryptedBackupPayload payload;
+  std::string error;
+
+  bool null() { return scalar(json(nullptr)); }
+  bool boolean(bool v) { return scalar(json(v)); }
+  bool number_integer(json::number_integer_t v) { return scalar(json(v)); }
+  bool number_unsigned(json::number_unsigned_t v) {
+    // The hot path: one element of a byte array.
+    if (!frames_.empty() && frames_.back().kind == Kind::ByteArr && v <= 255) {
+      frames_.back().bytes->push_back(static_cast<char>(v));
+      return true;
+    }
+    return scalar(json(v));
+  }
+  bool number_float(json::number_float_t v, const json::string_t&) { return scalar(json(v)); }
+  bool string(json::string_t& v) { return scalar(json(std::move(v))); }
+  bool binary(json::binary_t&) { return refuse("invalid type: bytes"); }
+
+  bool start_object(std::size_t) { return open(true); }
+  bool start_array(std::size_t) { return open(false); }
+
+  bool key(json::string_t& k) {
+    Frame& f = frames_.back();
+    if (f.kind == Kind::Skip) return true;
+    const char* const* names = f.kind == Kind::PayloadObj ? kPayloadFields : kEntryFields;
+    std::size_t count = f.kind == Kind::PayloadObj ? 5 : 2;
+    f.field = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (k == names[i]) f.field = static_cast<int>(i);
+    }
+    if (f.field >= 0) {
+      if (f.seen[f.field]) return refuse("duplicate field `" + k + "`");
+      f.seen[f.field] = true;
+    }
+    return true;
+  }
+
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    if (error.empty()) error = ex.what();
+    return false;
+  }
+
+ private:
+  enum class Kind { Top, PayloadObj, PayloadArr, ByteArr, EntryList, EntryObj, EntryArr, Skip };
+  struct Frame {
+    Kind kind;
+    int field = -1;  // object: the field of the pending value; array: next index
+    bool seen[5] = {false, false, false, false, false};
+    std::string* bytes = nullptr;
+    std::vector<BackupFileEntry>* entries = nullptr;
+  };
+
+  bool refuse(std::string text) {
+    if (error.empty()) error = std::move(text);
+    return false;
+  }
+  static std::string invalid_type(const std::string& found, const char* expected) {
+    return "invalid type: " + found + ", expected " + expected;
+  }
+
+  // Which field of which record the next value fills; -1 when it is ignored.
+  // For arrays, the position advances.
+  int slot(Frame& f) {
+    if (f.kind == Kind::PayloadArr || f.kind == Kind::EntryArr) return f.field++;
+    int field = f.field;
+    f.field = -1;
+    return field;
+  }
+
+  static const char* expected_for(bool payload, int field) {
+    if (payload) {
+      static const char* what[] = {"u32", "u64", "a sequence", "a sequence", "a sequence"};
+      return what[field];
+    }
+    return field == 0 ? "a string" : "a sequence";
+  }
+
+  bool too_long(bool payload) {
+    return refuse(std::string("invalid length, expected ") + (payload ? kPayloadName : kEntryName) +
+                  (payload ? " with 5 elements" : " with 2 elements"));
+  }
+
+  bool scalar(json v) {
+    if (frames_.empty()) return refuse(invalid_type(describe_json_value(v), kPayloadName));
+    Frame& f = frames_.back();
+    switch (f.kind) {
+      case Kind::Skip:
+        return true;
+      case Kind::ByteArr: {
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 255) {
+          f.bytes->push_back(static_cast<char>(v.get<std::uint64_t>()));
+          return true;
+        }
+        if (v.is_number_integer()) {
+          return refuse("invalid value: " + describe_json_value(v) + ", expected u8");
+        }
+        return refuse(invalid_type(describe_json_value(v), "u8"));
+      }
+      case Kind::EntryList:
+        return refuse(invalid_type(describe_json_value(v), kEntryName));
+      case Kind::PayloadObj:
+      case Kind::PayloadArr: {
+        int field = slot(f);
+        if (field < 0) return true;
+        if (field >= 5) return too_long(true);
+        if (field == 0 || field == 1) {
+          std::uint64_t max = field == 0 ? std::numeric_limits<std::uint32_t>::max()
+                                         : std::numeric_limits<std::uint64_t>::max();
+          if (v.is_number_unsigned() && v.get<std::uint64_t>() <= max) {
+            if (field == 0) payload.version = static_cast<std::uint32_t>(v.get<std::uint64_t>());
+            else payload.created_at_unix = v.get<std::uint64_t>();
+            return true;
+          }
+          if (v.is_number_integer()) {
+            return refuse("invalid value: " + describe_json_value(v) + ", expected " +
+                          expected_for(true, field));
+          }
+        }
+        return refuse(invalid_type(describe_json_value(v), expected_for(true, field)));
+      }
+      case Kind::EntryObj:
+      case Kind::EntryArr: {
+        int field = slot(f);
+        if (field < 0) return true;
+        if (field >= 2) return too_long(false);
+        if (field == 0 && v.is_string()) {
+          f.entries->back().relative_path = v.get<std::string>();
+          return true;
+        }
+        return refuse(invalid_type(describe_json_value(v), expected_for(false, field)));
+      }
+      case Kind::Top:
+        break;
+    }
+    return refuse(invalid_type(describe_json_value(v), kPayloadName));
+  }
+
+  bool open(bool object) {
+    const char* found = object ? "map" : "sequence";
+    if (frames_.empty()) {
+      frames_.push_back({object ? Kind::PayloadObj : Kind::PayloadArr});
+      if (!object) frames_.back().field = 0;
+      return true;
+    }
+    Frame& f = frames_.back();
+    switch (f.kind) {
+      case Kind::Skip:
+        frames_.push_back({Kind::Skip});
+        return true;
+      case Kind::ByteArr:
+        return refuse(invalid_type(found, "u8"));
+      case Kind::EntryList: {
+        f.entries->push_back({});
+        std::vector<BackupFileEntry>* list = f.entries;
+        frames_.push_back({object ? Kind::EntryObj : Kind::EntryArr});
+        frames_.back().entries = list;
+        if (!object) frames_.back().field = 0;
+        return true;
+      }
+      case Kind::PayloadObj:
+      case Kind::PayloadArr: {
+        int field = slot(f);
+        if (field < 0) {
+          frames_.push_back({Kind::Skip});
+          return true;
+        }
+        if (field >= 5) return too_long(true);
+        if (object || field < 2) return refuse(invalid_type(found, expected_for(true, field)));
+        if (field == 2) {
+          payload.database.clear();
+          frames_.push_back({Kind::ByteArr});
+          frames_.back().bytes = &payload.database;
+        } else {
+          auto* list = field == 3 ? &payload.logos : &payload.audit_journal;
+          list->clear();
+          frames_.push_back({Kind::EntryList});
+          frames_.back().entries = list;
+        }
+        return true;
+      }
+      case Kind::EntryObj:
+      case Kind::EntryArr: {
+        int field = slot(f);
+        if (field < 0) {
+          frames_.push_back({Kind::Skip});
+          return true;
+        }
+        if (field >= 2) return too_long(false);
+        if (object || field == 0) return refuse(invalid_type(found, expected_for(false, field)));
+        std::string* bytes = &f.entries->back().bytes;
+        frames_.push_back({Kind::ByteArr});
+        frames_.back().bytes = bytes;
+        return true;
+      }
+      case Kind::Top:
+        break;
+    }
+    return refuse(invalid_type(found, kPayloadName));
+  }
+
+  bool close() {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    switch (f.kind) {
+      case Kind::PayloadObj:
+        for (int i = 0; i < 4; ++i) {
+          if (!f.seen[i]) return refuse(std::string("missing field `") + kPayloadFields[i] + "`");
+        }
+        return true;
+      case Kind::PayloadArr:
+        if (f.field < 4) {
+          return refuse("invalid length " + std::to_string(f.field) + ", expected " +
+                        kPayloadName + " with 5 elements");
+        }
+        return true;
+      case Kind::EntryObj:
+        for (int i = 0; i < 2; ++i) {
+          if (!f.seen[i]) return refuse(std::string("missing field `") + kEntryFields[i] + "`");
+        }
+        return true;
+      case Kind::EntryArr:
+        if (f.field < 2) {
+          return refuse("invalid length " + std::to_string(f.field) + ", expected " + kEntryName +
+                        " with 2 elements");
+        }
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+Result<EncryptedBackupPayload> parse_backup_payload(std::string_view text) {
+  PayloadSax sax;
+  bool ok = json::sax_parse(text.begin(), text.end(), &sax, json::input_format_t::json, true);
+  if (!ok || !sax.error.empty()) {
+    return fail(sax.error.empty() ? std::string("invalid backup payload") : sax.error);
+  }
+  return std::move(sax.payload);
+}
+
+}  // namespace pennaroy

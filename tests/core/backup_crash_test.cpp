@@ -1,0 +1,102 @@
+// Real crashes during backups: a driver process is killed (SIGKILL) at each
+// named step; the live data must be untouched, no file may stand at the
+// backup's final name, and the next backup must succeed and leave nothing
+// transient behind.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "backup/backup_file.h"
+#include "backup_test_support.h"
+#include "crash_process.h"
+
+namespace pennaroy {
+namespace {
+
+using namespace backup_test;
+
+#ifdef PENNAROY_BACKUP_CRASH_DRIVER
+constexpr const char* kDriver = PENNAROY_BACKUP_CRASH_DRIVER;
+#else
+constexpr const char* kDriver = nullptr;
+#endif
+
+constexpr const char* kPassword = "a backup password";
+
+class BackupCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kDriver == nullptr) GTEST_SKIP() << "the crash driver is not built";
+    data_ = dir_.path() / "data";
+    dest_ = dir_.path() / "dest";
+    fs::create_directories(dest_);
+    ASSERT_EQ(run({"seed", "6"}).status, 0);
+    write_file(data_ / "logos" / "church-logo-1.png", "logo");
+    write_file(data_ / "logos" / "old" / "a.png", "older logo");
+  }
+  crash_test::Run run(const std::vector<std::string>& args, const std::string& crash_at = "") {
+    return crash_test::run_driver(kDriver, data_, args, crash_at);
+  }
+  std::vector<std::string> final_names() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dest_)) {
+      std::string n = e.path().filename().string();
+      if (!n.starts_with(".")) names.push_back(n);
+    }
+    return names;
+  }
+
+  pennaroy::testing::TempDir dir_;
+  fs::path data_, dest_;
+};
+
+TEST_F(BackupCrashTest, AKilledBackupLeavesTheBooksAndNoFinishedLookingFile) {
+  const std::string books = dump_rows(data_ / "brackwold.sqlite3");
+  const struct {
+    const char* kind;
+    const char* point;
+  } crashes[] = {
+      {"encrypted", "backup_after_vacuum:1"},     // transient copy in the data folder
+      {"encrypted", "encrypted_backup_sealed:1"},  // sealed, not yet synchronised or renamed
+      {"encrypted", "backup_file_before_rename:1"},
+      {"local", "backup_after_vacuum:1"},
+      {"local", "backup_file_before_rename:2"},  // part of the logo tree copied
+      {"local", "folder_backup_before_rename:1"},
+  };
+  for (const auto& c : crashes) {
+    SCOPED_TRACE(std::string(c.kind) + " at " + c.point);
+    std::vector<std::string> args = {c.kind, dest_.string()};
+    if (std::string(c.kind) == "encrypted") args.push_back(kPassword);
+    auto killed = run(args, c.point);
+    ASSERT_TRUE(killed.killed) << "the crash point was not reached: " << killed.output;
+    EXPECT_TRUE(final_names().empty()) << "nothing at a final name";
+    EXPECT_EQ(dump_rows(data_ / "brackwold.sqlite3"), books);
+
+    // The next run succeeds, and nothing transient stays in the data folder.
+    auto again = run(args);
+    ASSERT_EQ(again.status, 0) << again.output;
+    for (const auto& e : fs::directory_iterator(data_)) {
+      EXPECT_FALSE(e.path().filename().string().starts_with(".pennaroy-backup-")) << e.path();
+    }
+    auto names = final_names();
+    ASSERT_EQ(names.size(), 1u);
+    fs::path made = dest_ / names[0];
+    if (std::string(c.kind) == "encrypted") {
+      auto payload = decrypt_backup_payload(read_file(made), kPassword);
+      ASSERT_TRUE(payload) << payload.error();
+      write_file(dir_.path() / "decoded.sqlite3", payload->database);
+      EXPECT_EQ(dump_rows(dir_.path() / "decoded.sqlite3"), books);
+      fs::remove(dir_.path() / "decoded.sqlite3");
+    } else {
+      EXPECT_EQ(dump_rows(made / "pennaroy.sqlite3"), books);
+      EXPECT_EQ(read_file(made / "logos" / "old" / "a.png"), "older logo");
+    }
+    // Clear the destination for the next crash (hidden leftovers included).
+    for (const auto& e : fs::directory_iterator(dest_)) fs::remove_all(e.path());
+  }
+}
+
+}  // namespace
+}  // namespace pennaroy

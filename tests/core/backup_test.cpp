@@ -1,0 +1,396 @@
+// Folder and encrypted backups: what lands on disk, read back independently;
+// the refusals; and a destination that runs out of space.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include "backup/backup.h"
+#include "backup/backup_file.h"
+#include "backup/db_copy.h"
+#include "backup/files.h"
+#include "backup_test_support.h"
+#include "base/clock.h"
+#include "host/dispatch.h"
+
+namespace pennaroy {
+namespace {
+
+using namespace backup_test;
+
+// Six two-byte characters: 12 UTF-8 bytes, the shortest accepted password.
+const std::string kPassword = "\xc3\xa1\xc3\xa9\xc3\xad\xc3\xb3\xc3\xba\xc3\xb1";
+
+class BackupTest : public ChurchFixture {
+ protected:
+  void TearDown() override { set_clock_source_for_testing({}); }
+  void fix_clock(std::int64_t seconds) {
+    set_clock_source_for_testing([seconds] { return seconds; });
+  }
+};
+
+TEST_F(BackupTest, EncryptedBackupDecodesIndependentlyToTheSameData) {
+  fix_clock(1'760'000'123);
+  std::string before = live_rows();
+  auto path = create_encrypted_backup("  " + outside_.string() + "\t", kPassword, admin_, *app_,
+                                      *state_);
+  ASSERT_TRUE(path) << path.error();
+  fs::path file = outside_ / "pennaroy-encrypted-backup-1760000123.bwbackup";
+  EXPECT_EQ(*path, file.string());
+  EXPECT_EQ(mode_of(file), 0600u);
+  EXPECT_EQ(names_in(outside_), std::vector<std::string>{file.filename().string()})
+      << "nothing but the finished file in the destination";
+  EXPECT_TRUE(names_in(data_, ".pennaroy-backup-").empty()) << "no transient copy is left";
+
+  auto json_text = independent_open(read_file(file), kPassword);
+  ASSERT_TRUE(json_text);
+  auto payload = nlohmann::ordered_json::parse(*json_text);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : payload.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "createdAtUnix", "database", "logos",
+                                            "auditJournal"}));
+  EXPECT_EQ(payload["version"], 2);
+  EXPECT_EQ(payload["createdAtUnix"], 1'760'000'123);
+  EXPECT_EQ(json_text->find(' '), std::string::npos) << "compact JSON";
+
+  // The database bytes are a database holding the same rows, outbox included.
+  write_file(dir_.path() / "decoded.sqlite3", bytes_of(payload["database"]));
+  EXPECT_EQ(dump_rows(dir_.path() / "decoded.sqlite3"), before);
+
+  std::map<std::string, std::string> logos;
+  for (const auto& e : payload["logos"]) logos[e["relativePath"]] = bytes_of(e["bytes"]);
+  EXPECT_EQ(logos, (std::map<std::string, std::string>{
+                       {"church-logo-1.png", read_file(data_ / "logos/church-logo-1.png")},
+                       {"2024/a.png", "logo of 2024"}}))
+      << "files below logos, the link not followed";
+  std::map<std::string, std::string> journal;
+  for (const auto& e : payload["auditJournal"]) journal[e["relativePath"]] = bytes_of(e["bytes"]);
+  EXPECT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal["audit-journal.jsonl"], read_file(data_ / ".audit-journal/audit-journal.jsonl"));
+  EXPECT_EQ(journal["journal-state.json"], read_file(data_ / ".audit-journal/journal-state.json"));
+
+  // The program's own reader agrees, and a second file of the same data
+  // differs (fresh salt and nonce).
+  auto read_back = decrypt_backup_payload(read_file(file), kPassword);
+  ASSERT_TRUE(read_back) << read_back.error();
+  EXPECT_EQ(read_back->database, bytes_of(payload["database"]));
+  EXPECT_EQ(read_back->logos.size(), 2u);
+  EXPECT_EQ(live_rows(), before) << "a backup changes no row";
+}
+
+TEST_F(BackupTest, DamagedOrWrongPasswordFilesAreRefusedWithTheirTexts) {
+  EncryptedBackupPayload payload;
+  payload.created_at_unix = 7;
+  payload.database = "db bytes";
+  payload.logos = {{"a.png", "A"}};
+  auto file = encrypt_backup_payload(payload, "correct horse battery");
+  ASSERT_TRUE(file) << file.error();
+  auto flip = [&](std::size_t at) {
+    std::string f = *file;
+    f[at] ^= 0x01;
+    return f;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string password;
+    const char* text;
+  } cases[] = {
+      {"wrong password", *file, "correct horse batterY", kCouldNotDecryptText},
+      {"trailing space", *file, "correct horse battery ", kCouldNotDecryptText},
+      {"magic", flip(0), "correct horse battery", kNotABackupFileText},
+      {"salt", flip(4), "correct horse battery", kCouldNotDecryptText},
+      {"nonce", flip(25), "correct horse battery", kCouldNotDecryptText},
+      {"ciphertext", flip(40), "correct horse battery", kCouldNotDecryptText},
+      {"tag", flip(file->size() - 1), "correct horse battery", kCouldNotDecryptText},
+      {"truncated", file->substr(0, file->size() - 5), "correct horse battery",
+       kCouldNotDecryptText},
+      {"header only", file->substr(0, 32), "correct horse battery", kNotABackupFileText},
+      {"one byte after the header", file->substr(0, 33), "correct horse battery",
+       kCouldNotDecryptText},
+  };
+  for (const auto& c : cases) {
+    auto r = decrypt_backup_payload(c.bytes, c.password);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error(), c.text) << c.name;
+  }
+  auto good = decrypt_backup_payload(*file, "correct horse battery");
+  ASSERT_TRUE(good) << good.error();
+  EXPECT_EQ(good->database, "db bytes");
+  EXPECT_EQ(good->logos[0].relative_path, "a.png");
+}
+
+TEST(BackupPayloadReader, AcceptsWhatTheFormatAllowsAndRefusesTheRest) {
+  const struct {
+    const char* json;
+    const char* error;  // nullptr: accepted
+  } cases[] = {
+      {R"({"version":1,"createdAtUnix":5,"database":[1,2],"logos":[]})", nullptr},
+      {R"({"logos":[{"bytes":[9],"x":{"y":[1]},"relativePath":"a"}],"database":[],"version":2,"createdAtUnix":0,"extra":[[1]]})",
+       nullptr},
+      {R"([2,5,[0,255],[["a",[3]]]])", nullptr},
+      {R"([2,5,[0,255],[],[["j",[4]]]])", nullptr},
+      {R"({"version":2,"version":2,"createdAtUnix":5,"database":[],"logos":[]})",
+       "duplicate field `version`"},
+      {R"({"version":2,"createdAtUnix":5,"logos":[]})", "missing field `database`"},
+      {R"({"version":2,"createdAtUnix":5,"database":[256],"logos":[]})",
+       "invalid value: integer `256`, expected u8"},
+      {R"({"version":2,"createdAtUnix":5,"database":[-1],"logos":[]})",
+       "invalid value: integer `-1`, expected u8"},
+      {R"({"version":2,"createdAtUnix":5,"database":["1"],"logos":[]})",
+       "invalid type: string \"1\", expected u8"},
+      {R"({"version":2,"createdAtUnix":5,"database":[],"logos":[{"relativePath":"a"}]})",
+       "missing field `bytes`"},
+      {R"({"version":-2,"createdAtUnix":5,"database":[],"logos":[]})",
+       "invalid value: integer `-2`, expected u32"},
+      {R"([2,5,[]])", "invalid length 3, expected struct EncryptedBackupPayload with 5 elements"},
+      {R"("text")", "invalid type: string \"text\", expected struct EncryptedBackupPayload"},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_backup_payload(c.json);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(r) << c.json << ": " << r.error();
+    } else {
+      ASSERT_FALSE(r) << c.json;
+      EXPECT_EQ(r.error(), c.error) << c.json;
+    }
+  }
+  auto r = parse_backup_payload(R"([2,5,[0,255],[["a",[3]]]])");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->database, std::string("\x00\xff", 2));
+  EXPECT_EQ(r->logos[0].bytes, "\x03");
+  EXPECT_TRUE(r->audit_journal.empty());
+  auto garbage = parse_backup_payload(R"({"version":2,"createdAtUnix":5,"database":[],"logos":[]} x)");
+  ASSERT_FALSE(garbage);
+  EXPECT_NE(garbage.error().find("parse error"), std::string::npos) << garbage.error();
+}
+
+TEST_F(BackupTest, FolderBackupHoldsACheckedCopyTheTreesAndTheNotice) {
+  fix_clock(1'760'000'000);
+  std::string before = live_rows();
+  auto path = create_local_backup(" " + outside_.string() + " ", admin_, *app_, *state_);
+  ASSERT_TRUE(path) << path.error();
+  fs::path folder = outside_ / "pennaroy-backup-1760000000";
+  EXPECT_EQ(*path, folder.string());
+  EXPECT_EQ(names_in(outside_), std::vector<std::string>{folder.filename().string()});
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{".audit-journal", "README.txt", "logos",
+                                                         "pennaroy.sqlite3"}));
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(folder / "pennaroy.sqlite3"), 0600u);
+  EXPECT_EQ(mode_of(folder / "README.txt"), 0600u);
+  EXPECT_EQ(read_file(folder / "README.txt"),
+            "Pennaroy backup. Keep this folder private. It contains local church financial data, "
+            "logos, and the hidden audit journal. It should be restored only from inside the "
+            "Pennaroy app.\n");
+  EXPECT_EQ(dump_rows(folder / "pennaroy.sqlite3"), before);
+  EXPECT_EQ(read_file(folder / "logos/2024/a.png"), "logo of 2024");
+  EXPECT_EQ(read_file(folder / "logos/church-logo-1.png"),
+            read_file(data_ / "logos/church-logo-1.png"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "logos/outside-link")));
+  EXPECT_EQ(read_file(folder / ".audit-journal/audit-journal.jsonl"),
+            read_file(data_ / ".audit-journal/audit-journal.jsonl"));
+  EXPECT_EQ(mode_of(folder / ".audit-journal/audit-journal.jsonl"),
+            mode_of(data_ / ".audit-journal/audit-journal.jsonl"));
+
+  // A second backup in the same second updates the same folder: new copy,
+  // files only the first had stay.
+  write_file(folder / "logos/only-in-first.png", "first");
+  add_donor("Dora");
+  auto again = create_local_backup(outside_.string(), admin_, *app_, *state_);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(*again, folder.string());
+  EXPECT_EQ(dump_rows(folder / "pennaroy.sqlite3"), live_rows());
+  EXPECT_TRUE(fs::exists(folder / "logos/only-in-first.png"));
+  EXPECT_EQ(names_in(outside_), std::vector<std::string>{folder.filename().string()});
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos)
+        << "no temporary file left: " << e.path();
+  }
+}
+
+TEST_F(BackupTest, RefusalsComeFirstAndWriteNothing) {
+  write_file(dir_.path() / "plain-file", "x");
+  const struct {
+    std::string token, destination, password;
+    const char* local_text;
+    const char* encrypted_text;
+  } cases[] = {
+      {"stale-token", outside_.string(), kPassword, kSessionExpiredText, kSessionExpiredText},
+      {viewer_, outside_.string(), kPassword, kAdminRoleDeniedText, kAdminRoleDeniedText},
+      {treasurer_, outside_.string(), kPassword, kAdminRoleDeniedText, kAdminRoleDeniedText},
+      {admin_, (dir_.path() / "plain-file").string(), kPassword, kChooseBackupFolderText,
+       kChooseEncryptedBackupFolderText},
+      {admin_, (dir_.path() / "missing").string(), kPassword, kChooseBackupFolderText,
+       kChooseEncryptedBackupFolderText},
+      {admin_, " \t ", kPassword, kChooseBackupFolderText, kChooseEncryptedBackupFolderText},
+      // 11 bytes: refused before the (also invalid) folder is looked at.
+      {admin_, (dir_.path() / "missing").string(), "elevenbytes", kChooseBackupFolderText,
+       kBackupPasswordTooShortText},
+  };
+  for (const auto& c : cases) {
+    auto local = create_local_backup(c.destination, c.token, *app_, *state_);
+    ASSERT_FALSE(local) << c.destination;
+    EXPECT_EQ(local.error(), c.local_text);
+    auto encrypted = create_encrypted_backup(c.destination, c.password, c.token, *app_, *state_);
+    ASSERT_FALSE(encrypted) << c.destination;
+    EXPECT_EQ(encrypted.error(), c.encrypted_text);
+  }
+  EXPECT_TRUE(names_in(outside_).empty());
+  EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
+}
+
+TEST_F(BackupTest, CommandBindingsReadThePathThenTheInputThenTheToken) {
+  CommandContext ctx{*state_, *app_, nullptr};
+  auto missing = command_handler("create_encrypted_backup", nlohmann::json::object(), ctx);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->error,
+            "invalid args `destinationDir` for command `create_encrypted_backup`: command "
+            "create_encrypted_backup missing required key destinationDir");
+  auto short_password = command_handler(
+      "create_encrypted_backup",
+      {{"destinationDir", outside_.string()}, {"input", {{"password", "short"}}},
+       {"sessionToken", admin_}},
+      ctx);
+  ASSERT_TRUE(short_password);
+  EXPECT_EQ(short_password->error, kBackupPasswordTooShortText);
+  auto local = command_handler("create_local_backup",
+                               {{"destinationDir", outside_.string()}, {"sessionToken", admin_}},
+                               ctx);
+  ASSERT_TRUE(local);
+  ASSERT_TRUE(local->ok) << local->error;
+  EXPECT_TRUE(fs::is_directory(nlohmann::json::parse(local->json).get<std::string>()));
+}
+
+TEST_F(BackupTest, ConsistentCopyReplacesWhatStandsAtTheTargetAndChecksTheCopy) {
+  auto db = state_->db.lock();
+  ASSERT_TRUE(db);
+  // An earlier file, then an earlier folder with content, at the target.
+  fs::path target = dir_.path() / "copies" / "deep" / "copy.sqlite3";
+  write_file(target, "old bytes");
+  ASSERT_TRUE(write_consistent_database_copy(**db, target));
+  EXPECT_EQ(dump_rows(target), dump_rows(**db));
+  fs::remove(target);
+  write_file(target / "inner.txt", "x");
+  ASSERT_TRUE(write_consistent_database_copy(**db, target));
+  EXPECT_TRUE(fs::is_regular_file(target));
+
+  // A relative name that reads like a URI is still a plain file name.
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir_.path());
+  auto uri_like = write_consistent_database_copy(**db, "file:copy.sqlite3?mode=memory");
+  fs::current_path(cwd);
+  ASSERT_TRUE(uri_like) << uri_like.error();
+  EXPECT_TRUE(fs::is_regular_file(dir_.path() / "file:copy.sqlite3?mode=memory"));
+
+  // Not UTF-8: refused after the removal, nothing written.
+  fs::path bad = dir_.path() / "bad\xff.sqlite3";
+  write_file(bad, "old");
+  auto not_utf8 = write_consistent_database_copy(**db, bad);
+  ASSERT_FALSE(not_utf8);
+  EXPECT_EQ(not_utf8.error(), kBackupPathNotUtf8Text);
+  EXPECT_FALSE(fs::exists(bad));
+
+  // An orphan row passes the integrity check but not the foreign-key check;
+  // the copy that failed stays where it was written.
+  ASSERT_TRUE((*db)->exec("PRAGMA foreign_keys = OFF; INSERT INTO donations (donation_date, "
+                          "donor_id, fund, account, amount_cents) VALUES ('2026-01-04', 999, "
+                          "'General', 'Checking', 100); PRAGMA foreign_keys = ON;"));
+  auto orphan = write_consistent_database_copy(**db, target);
+  ASSERT_FALSE(orphan);
+  EXPECT_EQ(orphan.error(), kForeignKeyFailedText);
+  EXPECT_TRUE(fs::is_regular_file(target));
+  auto transient = read_consistent_database_bytes(**db, data_);
+  ASSERT_FALSE(transient);
+  EXPECT_EQ(transient.error(), kForeignKeyFailedText);
+  EXPECT_TRUE(names_in(data_, ".pennaroy-backup-").empty());
+}
+
+TEST_F(BackupTest, RemovalAndTreeCopyNeverFollowLinks) {
+  fs::path victim = dir_.path() / "victim";
+  write_file(victim / "keep.txt", "keep");
+  fs::path link = dir_.path() / "link-to-victim";
+  fs::create_directory_symlink(victim, link);
+  ASSERT_TRUE(remove_path_if_exists(link));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_EQ(read_file(victim / "keep.txt"), "keep") << "the link went, not its target";
+  ASSERT_TRUE(remove_path_if_exists(dir_.path() / "never-there"));
+
+  // A source that is itself a link copies nothing.
+  fs::create_directory_symlink(victim, link);
+  ASSERT_TRUE(copy_dir_recursive(link, dir_.path() / "copy"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "copy"));
+  // A source that is a file fails at listing it.
+  EXPECT_FALSE(copy_dir_recursive(victim / "keep.txt", dir_.path() / "copy2"));
+}
+
+// Runs `body` in a child process whose `dir` is a fresh 256 KiB tmpfs (a
+// private mount namespace, so nothing outside the child sees it). Answers
+// the child's exit status, or nullopt when this machine allows no such mount.
+std::optional<int> in_small_tmpfs(const fs::path& dir, const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    auto put = [](const char* file, const std::string& text) {
+      int fd = ::open(file, O_WRONLY);
+      bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      return ok;
+    };
+    put("/proc/self/setgroups", "deny");
+    if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+      ::_exit(77);
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      ::_exit(77);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(BackupTest, AFullDestinationAnswersAnErrorAndLeavesNoPartialFile) {
+  // A database larger than the destination's space.
+  {
+    auto db = state_->db.lock();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE((*db)->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 3000) INSERT INTO donors (name, email) SELECT 'Donor ' || "
+                            "i, hex(randomblob(200)) FROM n"));
+  }
+  std::string before = live_rows();
+  fs::path small = dir_.path() / "small";
+  fs::create_directories(small);
+  auto status = in_small_tmpfs(small, [&] {
+    auto local = create_local_backup(small.string(), admin_, *app_, *state_);
+    if (local) return 1;
+    auto encrypted = create_encrypted_backup(small.string(), "a long enough password", admin_,
+                                             *app_, *state_);
+    if (encrypted) return 2;
+    // The system's text, or SQLite's for the database copy.
+    for (const std::string& text : {local.error(), encrypted.error()}) {
+      if (text.find("No space left on device") == std::string::npos &&
+          text.find("database or disk is full") == std::string::npos) {
+        std::fprintf(stderr, "unexpected error: %s\n", text.c_str());
+        return 3;
+      }
+    }
+    if (!fs::is_empty(small)) return 5;  // no partial folder or file
+    if (!names_in(data_, ".pennaroy-backup-").empty()) return 6;
+    return 0;
+  });
+  if (!status) GTEST_SKIP() << "no private tmpfs mount on this machine";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(live_rows(), before);
+}
+
+}  // namespace
+}  // namespace pennaroy
