@@ -18,6 +18,7 @@
 import { invoke } from "./invoke";
 import type {
   AppSnapshot,
+  ChurchProfile,
   MonthlyCloseStatus,
   RecoveryKeyResult,
   StorageLocations,
@@ -37,17 +38,8 @@ export interface AcceptLegalTermsInput {
   accepted: boolean;
 }
 
-export interface InitialSetupInput {
-  churchName: string;
-  address: string;
-  city: string;
-  state: string;
-  zipCode: string;
-  phone: string;
-  email: string;
-  defaultLanguage: string;
-  dateFormat: string;
-  logoPath: string;
+/** The church profile of the new church, then its first Admin. */
+export interface InitialSetupInput extends ChurchProfile {
   fullName: string;
   username: string;
   password: string;

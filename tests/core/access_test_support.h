@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "store/db.h"
 #include "store/schema.h"
+#include "live_database.h"
 #include "temp_dir.h"
 
 namespace pennaroy::testing {
@@ -54,46 +55,9 @@ inline InitialSetupInput setup_input(std::string username = "treasurer",
   return in;
 }
 
-class AccessFixture : public ::testing::Test {
+class AccessFixture : public ::testing::Test, public LiveDatabase {
  protected:
-  void SetUp() override {
-    auto db = Db::open(dir_.path() / "brackwold.sqlite3");
-    ASSERT_TRUE(db) << db.error();
-    auto init = init_database(*db);
-    ASSERT_TRUE(init) << init.error();
-    std::filesystem::create_directories(dir_.path() / ".audit-journal");
-    state_ = std::make_unique<AppState>(std::move(*db), dir_.path() / ".audit-journal");
-  }
-
-  AppState& state() { return *state_; }
-
-  // Runs SQL on the live connection (outside any command).
-  void exec(const std::string& sql) {
-    auto conn = state_->db.lock();
-    ASSERT_TRUE(conn);
-    auto st = (*conn)->exec(sql);
-    ASSERT_TRUE(st) << st.error() << " in " << sql;
-  }
-
-  std::int64_t count(const std::string& sql) {
-    auto conn = state_->db.lock();
-    EXPECT_TRUE(conn);
-    auto stmt = (*conn)->prepare(sql);
-    EXPECT_TRUE(stmt) << stmt.error();
-    auto row = stmt->step();
-    EXPECT_TRUE(row && *row);
-    return *stmt->col_i64(0);
-  }
-
-  std::string text(const std::string& sql) {
-    auto conn = state_->db.lock();
-    EXPECT_TRUE(conn);
-    auto stmt = (*conn)->prepare(sql);
-    EXPECT_TRUE(stmt) << stmt.error();
-    auto row = stmt->step();
-    EXPECT_TRUE(row && *row) << sql;
-    return *stmt->col_text(0);
-  }
+  void SetUp() override { open_live_database(); }
 
   void accept_terms() {
     AcceptLegalTermsInput in{LEGAL_TERMS_VERSION, "English", true};
@@ -118,8 +82,6 @@ class AccessFixture : public ::testing::Test {
     ASSERT_TRUE(st) << st.error();
   }
 
-  TempDir dir_;
-  std::unique_ptr<AppState> state_;
 };
 
 }  // namespace pennaroy::testing

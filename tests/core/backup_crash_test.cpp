@@ -17,18 +17,12 @@ namespace {
 
 using namespace backup_test;
 
-#ifdef PENNAROY_BACKUP_CRASH_DRIVER
-constexpr const char* kDriver = PENNAROY_BACKUP_CRASH_DRIVER;
-#else
-constexpr const char* kDriver = nullptr;
-#endif
-
 constexpr const char* kPassword = "a backup password";
 
 class BackupCrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kDriver == nullptr) GTEST_SKIP() << "the crash driver is not built";
+    if (kBackupCrashDriver == nullptr) GTEST_SKIP() << "the crash driver is not built";
     data_ = dir_.path() / "data";
     dest_ = dir_.path() / "dest";
     fs::create_directories(dest_);
@@ -37,7 +31,7 @@ class BackupCrashTest : public ::testing::Test {
     write_file(data_ / "logos" / "old" / "a.png", "older logo");
   }
   crash_test::Run run(const std::vector<std::string>& args, const std::string& crash_at = "") {
-    return crash_test::run_driver(kDriver, data_, args, crash_at);
+    return crash_test::run_driver(kBackupCrashDriver, data_, args, crash_at);
   }
   std::vector<std::string> final_names() {
     std::vector<std::string> names;

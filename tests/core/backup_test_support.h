@@ -30,6 +30,14 @@
 
 namespace backup_test {
 
+// The crash driver of the backup and restore crash tests (null where it is
+// not built, and those tests skip).
+#ifdef PENNAROY_BACKUP_CRASH_DRIVER
+inline constexpr const char* kBackupCrashDriver = PENNAROY_BACKUP_CRASH_DRIVER;
+#else
+inline constexpr const char* kBackupCrashDriver = nullptr;
+#endif
+
 namespace fs = std::filesystem;
 using namespace pennaroy;
 

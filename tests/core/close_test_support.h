@@ -17,44 +17,18 @@
 #include "access/state.h"
 #include "store/db.h"
 #include "store/schema.h"
+#include "live_database.h"
 #include "temp_dir.h"
 
 namespace pennaroy::testing {
 
 // A fresh church database with a Treasurer and a Viewer signed in.
-class CloseWorld {
+class CloseWorld : public LiveDatabase {
  public:
   CloseWorld() {
-    auto db = Db::open(dir_.path() / "brackwold.sqlite3");
-    EXPECT_TRUE(db) << db.error();
-    auto init = init_database(*db);
-    EXPECT_TRUE(init) << init.error();
-    std::filesystem::create_directories(journal_dir());
-    state_ = std::make_unique<AppState>(std::move(*db), journal_dir());
+    open_live_database();
     treasurer = open_session(state_->sessions, "tess", "Treasurer").value_or("");
     viewer = open_session(state_->sessions, "vic", "Viewer").value_or("");
-  }
-
-  AppState& state() { return *state_; }
-  std::filesystem::path journal_dir() const { return dir_.path() / ".audit-journal"; }
-
-  void exec(const std::string& sql) {
-    auto conn = state_->db.lock();
-    ASSERT_TRUE(conn);
-    auto st = (*conn)->exec(sql);
-    ASSERT_TRUE(st) << st.error() << " in " << sql;
-  }
-
-  std::int64_t count(const std::string& sql) {
-    auto conn = state_->db.lock();
-    EXPECT_TRUE(conn);
-    return audit_test::count_rows(**conn, sql);
-  }
-
-  std::string text(const std::string& sql) {
-    auto conn = state_->db.lock();
-    EXPECT_TRUE(conn);
-    return audit_test::text_value(**conn, sql);
   }
 
   // Every table a close or reopen writes, as one comparable text: the rows
@@ -168,8 +142,6 @@ class CloseWorld {
     return (*conn)->last_insert_rowid();
   }
 
-  TempDir dir_;
-  std::unique_ptr<AppState> state_;
 };
 
 // The ledger of 2025 (amounts in cents; the figures the tests expect are

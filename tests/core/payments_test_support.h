@@ -23,6 +23,7 @@
 #include "access/state.h"
 #include "store/db.h"
 #include "store/schema.h"
+#include "live_database.h"
 #include "temp_dir.h"
 
 namespace pennaroy::testing {
@@ -45,22 +46,15 @@ inline std::ostream& operator<<(std::ostream& os, const AuditRowValues& r) {
             << ", " << r.before_json << ", " << r.after_json << "}";
 }
 
-class PaymentsFixture : public ::testing::Test {
+class PaymentsFixture : public ::testing::Test, public LiveDatabase {
  protected:
   void SetUp() override {
-    auto db = Db::open(dir_.path() / "brackwold.sqlite3");
-    ASSERT_TRUE(db) << db.error();
-    auto init = init_database(*db);
-    ASSERT_TRUE(init) << init.error();
-    std::filesystem::create_directories(journal_dir());
-    state_ = std::make_unique<AppState>(std::move(*db), journal_dir());
+    open_live_database();
     admin_ = token("ana", "Admin");
     treasurer_ = token("tomas", "Treasurer");
     viewer_ = token("vera", "Viewer");
   }
 
-  std::filesystem::path journal_dir() const { return dir_.path() / ".audit-journal"; }
-  AppState& state() { return *state_; }
 
   std::string token(const std::string& username, const std::string& role) {
     auto t = open_session(state_->sessions, username, role);
@@ -68,34 +62,7 @@ class PaymentsFixture : public ::testing::Test {
     return t.value_or("");
   }
 
-  // ---- direct SQL, outside any command
-
-  void exec(const std::string& sql) {
-    auto conn = state_->db.lock();
-    ASSERT_TRUE(conn);
-    auto st = (*conn)->exec(sql);
-    ASSERT_TRUE(st) << st.error() << " in " << sql;
-  }
-
-  std::int64_t count(const std::string& sql) {
-    auto conn = state_->db.lock();
-    EXPECT_TRUE(conn);
-    auto stmt = (*conn)->prepare(sql);
-    EXPECT_TRUE(stmt) << stmt.error();
-    auto row = stmt->step();
-    EXPECT_TRUE(row && *row) << sql;
-    return stmt->col_i64(0).value_or(-1);
-  }
-
-  std::string text(const std::string& sql) {
-    auto conn = state_->db.lock();
-    EXPECT_TRUE(conn);
-    auto stmt = (*conn)->prepare(sql);
-    EXPECT_TRUE(stmt) << stmt.error();
-    auto row = stmt->step();
-    EXPECT_TRUE(row && *row) << sql;
-    return stmt->col_text(0).value_or("<unreadable>");
-  }
+  // ---- direct SQL, outside any command (exec, count and text are the base's)
 
   std::int64_t insert(const std::string& sql) {
     exec(sql);
@@ -256,8 +223,6 @@ class PaymentsFixture : public ::testing::Test {
     **journal = journal_dir();
   }
 
-  TempDir dir_;
-  std::unique_ptr<AppState> state_;
   NoApp app_;
   std::string admin_, treasurer_, viewer_;
   std::int64_t donor_id_ = 0;

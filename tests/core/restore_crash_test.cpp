@@ -13,12 +13,6 @@ namespace {
 
 using namespace backup_test;
 
-#ifdef PENNAROY_BACKUP_CRASH_DRIVER
-constexpr const char* kDriver = PENNAROY_BACKUP_CRASH_DRIVER;
-#else
-constexpr const char* kDriver = nullptr;
-#endif
-
 constexpr const char* kPassword = "restore crash password";
 
 struct Books {
@@ -41,14 +35,14 @@ Books books_of(const fs::path& data) {
 class RestoreCrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kDriver == nullptr) GTEST_SKIP() << "the crash driver is not built";
+    if (kBackupCrashDriver == nullptr) GTEST_SKIP() << "the crash driver is not built";
     data_ = dir_.path() / "data";
     fs::create_directories(dir_.path() / "dest");
     ASSERT_EQ(run({"seed", "3"}).status, 0);
     write_file(data_ / "logos" / "church-logo-1.png", "backup logo");
   }
   crash_test::Run run(const std::vector<std::string>& args, const std::string& crash_at = "") {
-    return crash_test::run_driver(kDriver, data_, args, crash_at);
+    return crash_test::run_driver(kBackupCrashDriver, data_, args, crash_at);
   }
   std::string only_entry(const fs::path& dir) {
     std::vector<std::string> names;
