@@ -251,7 +251,19 @@ TEST_F(AuditCrashTest, KillsAtRandomMomentsNeverLoseOrRepeatAnEvent) {
     int delay = delay_ms(random);
     SCOPED_TRACE("round " + std::to_string(rounds) + ", kill after " + std::to_string(delay) +
                  " ms");
+    // The delay counts from the driver's first written line, not from its
+    // start: under a sanitizer on a slow machine start-up alone can take
+    // longer than the longest delay, and every kill would land before any
+    // change, testing nothing.
+    const fs::path journal = data_ / ".audit-journal" / "audit-journal.jsonl";
+    const auto size_before = fs::file_size(journal);
     pid_t pid = start_driver(data_, {"run", "100000"}, "");
+    const auto started = std::chrono::steady_clock::now();
+    std::error_code ec;
+    while (fs::file_size(journal, ec) == size_before &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     ::kill(pid, SIGKILL);
     int status = wait_for(pid);
