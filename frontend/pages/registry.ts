@@ -36,6 +36,9 @@
 //    own prepared data folder (`tests/e2e/prepared.mjs`), in English and
 //    Spanish, at 1280 x 820 and 1100 x 720, with screenshots you look at.
 import type { Section } from "../frame/constants";
+import { BackupRoute } from "./backup";
 import type { PageComponent } from "./types";
 
-export const pageRegistry: Partial<Record<Section, PageComponent>> = {};
+export const pageRegistry: Partial<Record<Section, PageComponent>> = {
+  Backup: BackupRoute,
+};

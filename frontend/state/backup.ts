@@ -1,4 +1,6 @@
-// The Backup page. Its texts and the typed password survive a sign-out.
+// The Backup page. Its texts survive a sign-out (a restore's closing text shows
+// again after the next sign-in); the typed password does not, so it is never
+// left prefilled for the next user.
 import { defineSlice } from "./slice";
 
 export interface BackupState {
@@ -7,4 +9,6 @@ export interface BackupState {
   backupError: string;
 }
 
-export const backupSlice = defineSlice<BackupState>({ backupPassword: "", backupMessage: "", backupError: "" }, []);
+export const backupSlice = defineSlice<BackupState>({ backupPassword: "", backupMessage: "", backupError: "" }, [
+  "backupPassword",
+]);

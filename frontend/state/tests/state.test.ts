@@ -140,6 +140,7 @@ const clearedBySignOut: Partial<Record<keyof AppState, unknown>> = {
   recoveryMessage: "",
   recoveryKeyNotice: null,
   loginData: { username: "", password: "" },
+  backupPassword: "",
   activeSection: "Dashboard",
   appScreen: "login",
 };
