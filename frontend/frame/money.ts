@@ -24,6 +24,16 @@ export function parseAmountCents(text: string | null | undefined): number | null
   return roundCents(value);
 }
 
+/**
+ * A typed amount the pages accept: whole cents of at least one, or null.
+ * `parseAmountCents` reads "0.004" as 0 cents (it is above zero as typed), which
+ * no form may send as an amount.
+ */
+export function positiveAmountCents(text: string | null | undefined): number | null {
+  const cents = parseAmountCents(text);
+  return cents !== null && cents >= 1 ? cents : null;
+}
+
 export function parseOpeningBalanceCents(text: string | null | undefined): number | null {
   const trimmed = (text ?? "").trim();
   if (trimmed === "") return 0;

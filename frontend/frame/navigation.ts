@@ -33,6 +33,11 @@ export function uiLanguageOf(profile: ChurchProfile | null | undefined): Languag
   return profile?.defaultLanguage === "Spanish" ? "Spanish" : "English";
 }
 
+/** The church's date format once signed in ("Auto" until a profile is held). */
+export function dateFormatOf(profile: ChurchProfile | null | undefined): string {
+  return profile?.dateFormat || "Auto";
+}
+
 export function isInYear(record: { date?: string | null }, year: number | string): boolean {
   return typeof record.date === "string" && record.date.startsWith(`${year}-`);
 }

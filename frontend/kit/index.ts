@@ -14,3 +14,4 @@ export {
 export { ModalDialog, type ModalDialogProps } from "./ModalDialog";
 export { focusArrival, useArrival } from "./arrival";
 export { labelTable, langAttribute, languageOf, type LabelTable } from "./labelTable";
+export { BalanceNote, type BalanceNoteProps } from "./BalanceNote";

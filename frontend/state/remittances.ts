@@ -1,11 +1,18 @@
 // Conference remittances: the batch form and the void dialog.
 import { emptyRemittanceForm, type RemittanceForm } from "../frame/constants";
+import type { ConferenceRemittanceBatch } from "../frame/types";
 import { defineSlice } from "./slice";
+
+/** The batch being voided and the reason as typed. */
+export interface RemittanceVoidDialog {
+  batch: ConferenceRemittanceBatch;
+  reason: string;
+}
 
 export interface RemittancesState {
   newConferenceRemittance: RemittanceForm;
   conferenceRemittanceError: string;
-  remittanceVoidDialog: unknown;
+  remittanceVoidDialog: RemittanceVoidDialog | null;
 }
 
 export const remittancesSlice = defineSlice<RemittancesState>(

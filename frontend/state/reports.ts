@@ -1,8 +1,9 @@
 // The Reports and Annual Statements pages: the conference report and the statements.
+import type { ConferenceReport } from "../pages/remittances/commands";
 import { defineSlice } from "./slice";
 
 export interface ReportsState {
-  conferenceReport: unknown;
+  conferenceReport: ConferenceReport | null;
   conferenceReportError: string;
   statements: unknown[];
   statementsError: string;
