@@ -1,0 +1,183 @@
+import { describe, expect, it } from "vitest";
+import { monthlyCloseLabels } from "../../pages/monthly-close/labels";
+import { criticalReviewItems, monthlySmartReview } from "../review";
+import { accountPeriodTable, fundPeriodTable, monthWindow, recordKey, type PeriodBalanceRow } from "../tables";
+import { account, batch, donation, fund, ledger, noMovements, remittance, transfer } from "./fixture";
+
+// name, beginning, income, expense, ending
+type Row = [string, number, number, number, number];
+const flat = (rows: PeriodBalanceRow[]): Row[] =>
+  rows.map((r) => [r.name, r.beginningBalanceCents, r.incomeCents, r.expenseCents, r.endingBalanceCents]);
+
+const march = { year: 2026, month: 3, unassigned: "Unassigned" };
+const labels = monthlyCloseLabels.English;
+
+describe("recordKey", () => {
+  it.each([
+    [7, "General", "id:7"],
+    [0, "", "id:0"],
+    [null, "  General Fund ", "name:general fund"],
+    [undefined, "ÑANDÚ", "name:ñandú"],
+    [null, null, "name:"],
+  ])("(%s, %j) is %s", (id, name, key) => {
+    expect(recordKey(id as number | null | undefined, name as string | null)).toBe(key);
+  });
+});
+
+describe("monthWindow", () => {
+  it.each([
+    [2026, 3, "2026-03-01", "2026-04-01", "2026-03-31"],
+    [2026, 12, "2026-12-01", "2027-01-01", "2026-12-31"],
+    [2024, 2, "2024-02-01", "2024-03-01", "2024-02-29"],
+    [2100, 2, "2100-02-01", "2100-03-01", "2100-02-28"],
+    [2026, 4, "2026-04-01", "2026-05-01", "2026-04-30"],
+  ])("%i-%i runs from %s to before %s, ending %s", (year, month, start, nextStart, end) => {
+    expect(monthWindow(year, month)).toEqual({ start, nextStart, end });
+  });
+});
+
+describe("fundPeriodTable", () => {
+  it("gives March of the hand-worked ledger", () => {
+    // General: before 10000 - 4000 - 2000 (transfer to Youth); in 20000 in, 8000 + 1500 out.
+    // The id-less " General " donation is a row of its own, after the fund's row of the same name.
+    // Old Building is archived: its only donation (April) still gives it a row of zeros.
+    expect(flat(fundPeriodTable({ ...ledger, ...march }))).toEqual([
+      ["Building", 0, 0, 2500, -2500],
+      ["General", 4000, 20000, 9500, 14500],
+      ["General", 0, 700, 0, 700],
+      ["Missions", 0, 16500, 12000, 4500],
+      ["Old Building", 0, 0, 0, 0],
+      ["Unassigned", 0, 500, 0, 500],
+      ["Youth", 2000, 0, 0, 2000],
+    ]);
+  });
+
+  it("names the blank fund's row in the language asked", () => {
+    const names = fundPeriodTable({ ...ledger, ...march, unassigned: "Sin asignar" }).map((row) => row.name);
+    expect(names).toContain("Sin asignar");
+    expect(names).not.toContain("Unassigned");
+  });
+
+  it("puts December's window through December 31 only", () => {
+    const funds = [fund(1, "General")];
+    const donations = [
+      donation("2026-11-30", [1, "General"], [10, "Checking"], 100),
+      donation("2026-12-01", [1, "General"], [10, "Checking"], 200),
+      donation("2026-12-31", [1, "General"], [10, "Checking"], 400),
+      donation("2027-01-01", [1, "General"], [10, "Checking"], 800),
+    ];
+    const rows = fundPeriodTable({ ...noMovements, funds, donations, year: 2026, month: 12, unassigned: "Unassigned" });
+    expect(flat(rows)).toEqual([["General", 100, 600, 0, 700]]);
+  });
+
+  it("gives rows of zeros for both funds of a later transfer, and none for a blank or archived record", () => {
+    const funds = [fund(1, "Alpha"), fund(2, " ", "Active"), fund(3, "Retired", "inactivo"), fund(4, "Shut", "cerrado")];
+    const internalTransfers = [transfer("2026-05-02", [5, "Beta"], [6, "Gamma"], [null, ""], [null, ""], 900)];
+    const rows = fundPeriodTable({ ...noMovements, funds, internalTransfers, ...march });
+    expect(flat(rows)).toEqual([
+      ["Alpha", 0, 0, 0, 0],
+      ["Beta", 0, 0, 0, 0],
+      ["Gamma", 0, 0, 0, 0],
+    ]);
+  });
+
+  it("lets id-less references differing only in case and blanks share one row", () => {
+    const donations = [
+      donation("2026-03-02", [null, "Flowers"], [null, ""], 100),
+      donation("2026-03-03", [null, "  flowers"], [null, ""], 50),
+    ];
+    expect(flat(fundPeriodTable({ ...noMovements, donations, ...march }))).toEqual([["Flowers", 0, 150, 0, 150]]);
+  });
+});
+
+describe("accountPeriodTable", () => {
+  it("gives March of the hand-worked ledger, starting accounts at zero", () => {
+    // Checking: before 10000 - 4000 - 2000; in 20000 + 15000 + 500 and the transfer to itself (1500 both ways),
+    // out 2500 + 12000. Savings has an opening balance of 5000 that the table leaves out.
+    expect(flat(accountPeriodTable({ ...ledger, ...march }))).toEqual([
+      ["Checking", 4000, 37000, 16000, 25000],
+      ["Checking", 0, 700, 0, 700],
+      ["Savings", 2000, 0, 8000, -6000],
+    ]);
+  });
+
+  it("shows an account with an opening balance and no movements at zero", () => {
+    const accounts = [account(1, "Cash Box", 12345)];
+    expect(flat(accountPeriodTable({ ...noMovements, accounts, ...march }))).toEqual([["Cash Box", 0, 0, 0, 0]]);
+  });
+});
+
+describe("monthlySmartReview", () => {
+  it("finds every critical item and the pending remittance, in order", () => {
+    // Funds through March 31: Building -2500. Accounts (opening balance counted): Savings 5000 + 2000 - 8000.
+    // Batches: the week from Feb 28 ends in March; "Deposit only" is dated by its deposit; "Closed" and the
+    // batch without dates are not flagged. Pending: Missions donations 15000 - remittances 12000 (the voided one left out).
+    const items = monthlySmartReview({ ...ledger, year: 2026, month: 3, labels });
+    expect(items).toEqual([
+      { label: "Funds with negative balance", detail: "Building: -$25.00" },
+      { label: "Accounts with negative balance", detail: "Savings: -$10.00" },
+      { label: "Open weekly batches in this month", detail: "Week of 02/28 · Deposit only" },
+      { label: "Pending remittance to Conference", detail: "$30.00" },
+    ]);
+    expect(criticalReviewItems(items, labels).map((item) => item.label)).toEqual([
+      labels.negativeFunds,
+      labels.negativeAccounts,
+      labels.openWeeklyBatches,
+    ]);
+  });
+
+  it("holds only the no-activity item for an empty month, in Spanish too", () => {
+    const spanish = monthlyCloseLabels.Spanish;
+    const items = monthlySmartReview({ ...noMovements, year: 2026, month: 7, labels: spanish });
+    expect(items).toEqual([{ label: "Este mes no tiene actividad registrada", detail: "2026-07" }]);
+    expect(criticalReviewItems(items, spanish)).toEqual([]);
+    expect(flat(fundPeriodTable({ ...noMovements, ...march }))).toEqual([]);
+  });
+
+  it("counts activity without a status test, and batches by their own rules", () => {
+    const weeklyBatches = [
+      batch("Late Feb", "2026-02-22", "2026-02-28", "2026-03-02", "open"),
+      batch("Shut", "2026-03-01", "2026-03-07", "", "CERRADO"),
+      batch("Dates from deposit", "", "2026-03-30", "", "open"),
+    ];
+    const donations = [donation("2026-03-09", [1, "General"], [10, "Checking"], 100, "Voided")];
+    const items = monthlySmartReview({ ...noMovements, weeklyBatches, donations, year: 2026, month: 3, labels });
+    // Only the last batch lies in March (its start falls back to the deposit date, empty, its end is set).
+    expect(items).toEqual([{ label: labels.openWeeklyBatches, detail: "Dates from deposit" }]);
+  });
+
+  it("never reports a negative pending amount; an archived conference fund does not count but its remittances do", () => {
+    const funds = [fund(2, "Missions", "Active", "conference"), fund(6, "Old Mission", "Inactive", "conference")];
+    const base = { ...noMovements, funds, year: 2026, month: 3, labels };
+    const donations = [
+      donation("2026-03-04", [2, "Missions"], [10, "Checking"], 1000),
+      donation("2026-03-05", [6, "Old Mission"], [10, "Checking"], 5000),
+      donation("2026-03-06", [null, "missions "], [10, "Checking"], 200),
+    ];
+    const pending = (remitted: number) =>
+      monthlySmartReview({
+        ...base,
+        donations,
+        conferenceRemittances: [remittance("2026-03-20", [6, "Old Mission"], [10, "Checking"], remitted)],
+      }).filter((item) => item.label === labels.pendingConferenceRemittance);
+    // 1000 to Missions by id; the id-less "missions " is keyed by name and is not the fund; Old Mission is archived.
+    expect(pending(400)).toEqual([{ label: labels.pendingConferenceRemittance, detail: "$6.00" }]);
+    expect(pending(1000)).toEqual([]);
+    expect(pending(3000)).toEqual([]);
+  });
+
+  it("checks balances only of active records, at the month's last day", () => {
+    const funds = [fund(1, "General"), fund(2, "Gone", "Inactive")];
+    const accounts = [account(10, "Checking", 0)];
+    const donations = [donation("2026-04-01", [1, "General"], [10, "Checking"], 5000)];
+    const expenses = [
+      { ...donation("2026-03-31", [1, "General"], [10, "Checking"], 700), payee: "", category: "", notes: "" },
+      { ...donation("2026-03-10", [2, "Gone"], [10, "Checking"], 100), payee: "", category: "", notes: "" },
+    ];
+    const items = monthlySmartReview({ ...noMovements, funds, accounts, donations, expenses, year: 2026, month: 3, labels });
+    expect(items.slice(0, 2)).toEqual([
+      { label: labels.negativeFunds, detail: "General: -$7.00" },
+      { label: labels.negativeAccounts, detail: "Checking: -$8.00" },
+    ]);
+  });
+});
