@@ -20,3 +20,27 @@ export {
   auditSummaryCsvText,
   exportAuditLogCsv,
 } from "./auditLog";
+export {
+  conferenceReportCsvFileName,
+  conferenceReportCsvText,
+  exportConferenceReportCsv,
+  periodCell,
+  reportChurchName,
+  type ConferenceReportFigures,
+} from "./conferenceReport";
+export {
+  annualBoardCsvFileName,
+  annualBoardCsvText,
+  closeStatusLabel,
+  exportAnnualBoardCsv,
+  exportMonthlyBoardCsv,
+  monthlyBoardCsvFileName,
+  monthlyBoardCsvLabels,
+  monthlyBoardCsvText,
+} from "./boardReports";
+export {
+  exportStatementDetailCsv,
+  exportStatementSummaryCsv,
+  statementDetailCsvText,
+  statementSummaryCsvText,
+} from "./statements";

@@ -9,6 +9,7 @@ import type { PageContext } from "../pages/types";
 import { createAppStore, type AppState } from "../state";
 import { run } from "../state/run";
 import "./styles.css";
+import "../print/print.css";
 import { legalTermsVersion } from "./constants";
 import {
   handleLegalAccept,

@@ -204,3 +204,67 @@ export interface RecoveryKeyNotice {
   title: string;
   message: string;
 }
+
+/** One named total of a summary: a fund, an account or a month. */
+export interface MonthlyLineItem {
+  name: string;
+  totalCents: number;
+}
+
+/** A month's posted income and expense, with its close status. */
+export interface MonthlySummary {
+  year: number;
+  month: number;
+  totalIncomeCents: number;
+  totalExpenseCents: number;
+  netCents: number;
+  closeStatus: string;
+  closeNotes: string;
+  closedAt: string;
+  byFund: MonthlyLineItem[];
+  byAccount: MonthlyLineItem[];
+  boardSummary: string;
+}
+
+/** A fund or account below zero at the year's end. */
+export interface AnnualCloseBalanceWarning {
+  name: string;
+  balanceCents: number;
+}
+
+/** A year's posted income and expense, its close status and what blocks its close. */
+export interface AnnualSummary {
+  year: number;
+  totalIncomeCents: number;
+  totalExpenseCents: number;
+  netCents: number;
+  closeStatus: string;
+  closeNotes: string;
+  closedAt: string;
+  byFund: MonthlyLineItem[];
+  byAccount: MonthlyLineItem[];
+  byMonth: MonthlyLineItem[];
+  boardSummary: string;
+  unclosedMonths: number[];
+  negativeFunds: AnnualCloseBalanceWarning[];
+  negativeAccounts: AnnualCloseBalanceWarning[];
+}
+
+export interface AnnualStatementDonation {
+  date: string;
+  fund: string;
+  amountCents: number;
+  reference: string;
+}
+
+/** One donor's posted donations of a calendar year. */
+export interface AnnualDonorStatement {
+  donorId: number;
+  donorName: string;
+  donorEmail: string;
+  donorPhone: string;
+  language: string;
+  year: number;
+  totalCents: number;
+  donations: AnnualStatementDonation[];
+}

@@ -1,15 +1,26 @@
 // The Monthly Close and Annual Close pages: their summaries and dialogs.
+import type { AnnualSummary, MonthlySummary } from "../frame/types";
 import { defineSlice } from "./slice";
 
+/** The close dialog's notes as typed. */
+export interface CloseDialog {
+  notes: string;
+}
+
+/** The reopen dialog's reason as typed. */
+export interface ReopenDialog {
+  reason: string;
+}
+
 export interface CloseState {
-  monthlySummary: unknown;
+  monthlySummary: MonthlySummary | null;
   monthlySummaryError: string;
-  annualSummary: unknown;
+  annualSummary: AnnualSummary | null;
   annualSummaryError: string;
-  monthlyCloseDialog: unknown;
-  monthlyReopenDialog: unknown;
-  annualCloseDialog: unknown;
-  annualReopenDialog: unknown;
+  monthlyCloseDialog: CloseDialog | null;
+  monthlyReopenDialog: ReopenDialog | null;
+  annualCloseDialog: CloseDialog | null;
+  annualReopenDialog: ReopenDialog | null;
 }
 
 export const closeSlice = defineSlice<CloseState>(

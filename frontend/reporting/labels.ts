@@ -1,0 +1,19 @@
+// The report letterhead's texts.
+import { labelTable } from "../kit/labelTable";
+
+export const letterheadLabels = labelTable(
+  {
+    churchLogo: "Church logo",
+    logo: "Logo",
+    pennaroy: "Pennaroy",
+    churchNameFallback: "Church Name",
+    churchAddressFallback: "Church address",
+  },
+  {
+    churchLogo: "Logo de la iglesia",
+    logo: "Logo",
+    pennaroy: "Pennaroy",
+    churchNameFallback: "Nombre de la iglesia",
+    churchAddressFallback: "Dirección de la iglesia",
+  },
+);
