@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { monthlyCloseLabels } from "../../pages/monthly-close/labels";
+import { monthlyCloseLabels } from "../../pages/monthlyClose/labels";
 import { criticalReviewItems, monthlySmartReview } from "../review";
 import { accountPeriodTable, fundPeriodTable, monthWindow, recordKey, type PeriodBalanceRow } from "../tables";
 import { account, batch, donation, fund, ledger, noMovements, remittance, transfer } from "./fixture";

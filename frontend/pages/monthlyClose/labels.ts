@@ -164,3 +164,59 @@ export function uiMonthName(month: number, language: Language): string {
   if (language === "Spanish") return spanishMonths[month - 1] ?? String(month);
   return englishMonthName(month);
 }
+
+export const monthlyCloseDialogLabels = labelTable(
+  {
+    confirmMonthlyClose: "Confirm monthly close",
+    monthlyClose: "Monthly close",
+    confirmMonthClose: "Confirm month close",
+    closeNote:
+      "Review the summary before confirming. After closing, this month’s transactions will be protected from direct changes.",
+    income: "Income: ",
+    expenses: " · Expenses: ",
+    net: " · Net: ",
+    currentStatus: "Current status: ",
+    important: "Important",
+    closeWarning: "To change transactions after closing, you must reopen the month first and record the reason.",
+    closingNotes: "Closing notes",
+    closingNotesPlaceholder: "Example: Reviewed reports, deposits, and audit before closing.",
+    cancel: "Cancel",
+    confirmMonthlyReopen: "Confirm monthly reopen",
+    monthlyCorrection: "Monthly correction",
+    confirmMonthReopen: "Confirm month reopen",
+    reopenNote: "Reopen this month only when transactions, remittances, expenses, or donations need correction.",
+    reopenEffect: "Reopening this month allows transactions in that period to be corrected again.",
+    reopenWarning:
+      "The reopen reason will be recorded in the audit log. After correcting, calculate and close the month again.",
+    reopenReason: "Reopen reason",
+    reopenReasonPlaceholder: "Example: A donation was found with an incorrect date, fund, or amount.",
+    confirmReopen: "Confirm reopen",
+  },
+  {
+    confirmMonthlyClose: "Confirmar cierre mensual",
+    monthlyClose: "Cierre mensual",
+    confirmMonthClose: "Confirmar cierre del mes",
+    closeNote:
+      "Revisa el resumen antes de confirmar. Después del cierre, las transacciones de este mes quedarán protegidas contra cambios directos.",
+    income: "Ingresos: ",
+    expenses: " · Gastos: ",
+    net: " · Neto: ",
+    currentStatus: "Estado actual: ",
+    important: "Importante",
+    closeWarning:
+      "Para modificar transacciones después del cierre, primero tendrás que reabrir el mes y dejar registrada la razón.",
+    closingNotes: "Notas de cierre",
+    closingNotesPlaceholder: "Ejemplo: Revisado con reportes, depósitos y auditoría antes del cierre.",
+    cancel: "Cancelar",
+    confirmMonthlyReopen: "Confirmar reapertura mensual",
+    monthlyCorrection: "Corrección mensual",
+    confirmMonthReopen: "Confirmar reapertura del mes",
+    reopenNote: "Reabre este mes solo si necesitas corregir transacciones, remesas, gastos o donaciones.",
+    reopenEffect: "Al reabrir el mes, las transacciones de ese período podrán corregirse nuevamente.",
+    reopenWarning:
+      "La razón de reapertura quedará registrada en auditoría. Después de corregir, vuelve a calcular y cerrar el mes.",
+    reopenReason: "Razón de reapertura",
+    reopenReasonPlaceholder: "Ejemplo: Se encontró una donación registrada con fecha, fondo o cantidad incorrecta.",
+    confirmReopen: "Confirmar reapertura",
+  },
+);
