@@ -5,16 +5,11 @@ import type { AnnualSummary, ChurchProfile, Language, MonthlySummary } from "../
 import { labelTable } from "../kit/labelTable";
 import type { PeriodBalanceRow } from "../period/tables";
 import { csvText, downloadTextFile, formatCentsPlain, saveCsvWithDialog, type CsvValue } from "./common";
-import { periodCell, reportChurchName } from "./conferenceReport";
+import { periodCell, reportChurchName, reportCsvCommonLabels } from "./conferenceReport";
 
 export const monthlyBoardCsvLabels = labelTable(
   {
-    section: "Section",
-    name: "Name",
-    amount: "Amount",
-    notes: "Notes",
-    report: "Report",
-    summary: "Summary",
+    ...reportCsvCommonLabels.English,
     totalIncome: "Total income",
     totalExpenses: "Total expenses",
     netActivity: "Net activity",
@@ -35,12 +30,7 @@ export const monthlyBoardCsvLabels = labelTable(
     closeNotes: "Close notes",
   },
   {
-    section: "Sección",
-    name: "Nombre",
-    amount: "Cantidad",
-    notes: "Notas",
-    report: "Reporte",
-    summary: "Resumen",
+    ...reportCsvCommonLabels.Spanish,
     totalIncome: "Total de ingresos",
     totalExpenses: "Total de gastos",
     netActivity: "Actividad neta",

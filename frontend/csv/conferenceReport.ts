@@ -13,26 +13,22 @@ export interface ConferenceReportFigures {
   byFund: readonly { name: string; totalCents: number }[];
 }
 
+/** The header and section words the conference and monthly board files share. */
+export const reportCsvCommonLabels = labelTable(
+  { section: "Section", name: "Name", amount: "Amount", notes: "Notes", report: "Report", summary: "Summary" },
+  { section: "Sección", name: "Nombre", amount: "Cantidad", notes: "Notas", report: "Reporte", summary: "Resumen" },
+);
+
 const conferenceCsvLabels = labelTable(
   {
-    section: "Section",
-    name: "Name",
-    amount: "Amount",
-    notes: "Notes",
-    report: "Report",
-    summary: "Summary",
+    ...reportCsvCommonLabels.English,
     totalToConference: "Total to conference",
     postedConferenceDonations: "Posted donations in conference-designated funds",
     funds: "Funds",
     conferenceFund: "Conference fund",
   },
   {
-    section: "Sección",
-    name: "Nombre",
-    amount: "Cantidad",
-    notes: "Notas",
-    report: "Reporte",
-    summary: "Resumen",
+    ...reportCsvCommonLabels.Spanish,
     totalToConference: "Total a la conferencia",
     postedConferenceDonations: "Donaciones registradas en fondos destinados a la conferencia",
     funds: "Fondos",

@@ -233,18 +233,8 @@ export interface AnnualCloseBalanceWarning {
 }
 
 /** A year's posted income and expense, its close status and what blocks its close. */
-export interface AnnualSummary {
-  year: number;
-  totalIncomeCents: number;
-  totalExpenseCents: number;
-  netCents: number;
-  closeStatus: string;
-  closeNotes: string;
-  closedAt: string;
-  byFund: MonthlyLineItem[];
-  byAccount: MonthlyLineItem[];
+export interface AnnualSummary extends Omit<MonthlySummary, "month"> {
   byMonth: MonthlyLineItem[];
-  boardSummary: string;
   unclosedMonths: number[];
   negativeFunds: AnnualCloseBalanceWarning[];
   negativeAccounts: AnnualCloseBalanceWarning[];
