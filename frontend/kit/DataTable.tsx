@@ -29,6 +29,8 @@ export interface DataTableProps<R> {
   rows: readonly R[];
   rowKey: (row: R, index: number) => string | number;
   emptyMessage?: string;
+  /** A class of the table element itself, for a page's own table styles. */
+  tableClassName?: string;
 }
 
 export const amountHeaders: ReadonlySet<string> = new Set([
@@ -46,11 +48,11 @@ export function hasAmountRule(columns: readonly DataColumn<never>[]): boolean {
   return columns.every((column) => Boolean(column.amount) === amountHeaders.has(column.header));
 }
 
-export function DataTable<R>({ columns, rows, rowKey, emptyMessage }: DataTableProps<R>) {
+export function DataTable<R>({ columns, rows, rowKey, emptyMessage, tableClassName }: DataTableProps<R>) {
   const classOf = (column: DataColumn<R>) => (column.amount ? "amount" : undefined);
   return (
     <div className="table-wrap">
-      <table>
+      <table className={tableClassName}>
         <thead>
           <tr>
             {columns.map((column, index) => (

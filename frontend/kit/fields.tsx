@@ -5,7 +5,7 @@
 // id as `errorId` while the fault stands, and the field is marked invalid and
 // described by it. `required` marks a field as required for assistive
 // technology only: the form's own checks, with their own texts, decide.
-import { useEffect, useRef, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from "react";
+import { useEffect, useLayoutEffect, useRef, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from "react";
 import { dateFormatHint } from "../frame/dates";
 import type { Language } from "../frame/types";
 
@@ -58,18 +58,60 @@ export type SelectFieldProps = FieldBase &
     options: readonly SelectOption[];
   };
 
+export type SelectProps = Omit<SelectHTMLAttributes<HTMLSelectElement>, "value" | "onChange"> & {
+  value: string;
+  onChange: (value: string) => void;
+};
+
+/**
+ * A choice whose every pick is heard. WebKit fires no change event when the
+ * user picks the option of their own last pick, even when the page has set
+ * the list to another option since (a form reset, an edit starting, a change
+ * the core refused), so that pick would be lost. When the page shows a value
+ * other than the user's last pick, the list is therefore drawn anew (which
+ * forgets the pick), keeping the focus where it was.
+ */
+export function Select({ value, onChange, ...select }: SelectProps) {
+  const element = useRef<HTMLSelectElement | null>(null);
+  const picked = useRef<string | null>(null);
+  const generation = useRef(0);
+  const refocus = useRef(false);
+  if (picked.current !== null && picked.current !== value) {
+    picked.current = null;
+    generation.current += 1;
+    refocus.current = element.current !== null && element.current === document.activeElement;
+  }
+  useLayoutEffect(() => {
+    if (!refocus.current) return;
+    refocus.current = false;
+    element.current?.focus({ preventScroll: true });
+  });
+  return (
+    <select
+      key={generation.current}
+      ref={element}
+      {...select}
+      value={value}
+      onChange={(event) => {
+        picked.current = event.target.value;
+        onChange(event.target.value);
+      }}
+    />
+  );
+}
+
 /** A labelled choice among fixed options. */
 export function SelectField({ label, value, onChange, errorId, required, className, options, ...select }: SelectFieldProps) {
   return (
     <label className={className}>
       <span>{label}</span>
-      <select {...select} {...faultProps(errorId, required)} value={value} onChange={(event) => onChange(event.target.value)}>
+      <Select {...select} {...faultProps(errorId, required)} value={value} onChange={onChange}>
         {options.map((option) => (
           <option key={option.value} value={option.value}>
             {option.label}
           </option>
         ))}
-      </select>
+      </Select>
     </label>
   );
 }

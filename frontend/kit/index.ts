@@ -5,6 +5,7 @@ export {
   ErrorLine,
   Field,
   MoneyInput,
+  Select,
   SelectField,
   SuccessLine,
   TextAreaField,

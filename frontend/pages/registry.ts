@@ -38,7 +38,15 @@
 import type { Section } from "../frame/constants";
 import { BackupRoute } from "./backup";
 import type { PageComponent } from "./types";
+import { AccountsRoute } from "./accounts";
+import { DonationsRoute } from "./donations";
+import { DonorsRoute } from "./donors";
+import { FundsRoute } from "./funds";
 
 export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   Backup: BackupRoute,
+  Funds: FundsRoute,
+  Accounts: AccountsRoute,
+  Donors: DonorsRoute,
+  Donations: DonationsRoute,
 };

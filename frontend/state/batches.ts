@@ -1,12 +1,25 @@
 // The Weekly Batches page and its close and reopen dialogs.
 import { emptyWeeklyBatchForm, type WeeklyBatchForm } from "../frame/constants";
+import type { WeeklyBatch } from "../frame/types";
 import { defineSlice } from "./slice";
+
+/** The open close dialog: the batch as held when it opened, and what is typed. */
+export interface WeeklyCloseDialog {
+  batch: WeeklyBatch;
+  countedTotal: string;
+  notes: string;
+}
+
+export interface WeeklyReopenDialog {
+  batch: WeeklyBatch;
+  reason: string;
+}
 
 export interface BatchesState {
   newWeeklyBatch: WeeklyBatchForm;
   weeklyBatchError: string;
-  weeklyCloseDialog: unknown;
-  weeklyReopenDialog: unknown;
+  weeklyCloseDialog: WeeklyCloseDialog | null;
+  weeklyReopenDialog: WeeklyReopenDialog | null;
 }
 
 export const batchesSlice = defineSlice<BatchesState>(

@@ -67,11 +67,52 @@ export const church = (setup) => [
   }),
 ];
 
+/** This year, for dates the pages show in the topbar's year and in open months. */
+export const year = new Date().getUTCFullYear();
+
+const token = (r) => r.setup.ok.sessionToken;
+const asAdmin = (cmd, input, name) => (r) => ({ ...(name ? { name } : {}), cmd, args: { input, sessionToken: token(r) } });
+
+/**
+ * A church with its catalogue and some history, all in this year: funds Tithes (local) and
+ * Missions (conference); accounts Checking ($1,000.00 opening) and Cash; donor Ana Ruiz
+ * (Spanish); the open batch "Sunday March 8"; a closed January holding a $50.00 donation;
+ * $200.00 on March 1 and $100.00 on March 8 (in the batch), all Tithes/Checking; a $30.00
+ * expense on March 5. Through March 10: Tithes $320.00, Checking $1,320.00.
+ */
+export const ledger = (setup) => [
+  ...church(setup),
+  asAdmin('create_fund', { name: 'Tithes', description: 'Weekly tithes', fundScope: 'local' }),
+  asAdmin('create_fund', { name: 'Missions', description: '', fundScope: 'conference' }),
+  asAdmin('create_account', { name: 'Checking', accountType: 'Checking', description: '', openingBalanceCents: 100000 }),
+  asAdmin('create_account', { name: 'Cash', accountType: 'Cash', description: '', openingBalanceCents: 0 }),
+  asAdmin('create_donor', { name: 'Ana Ruiz', email: 'ana@example.org', phone: '', preferredLanguage: 'Spanish' }, 'donors'),
+  asAdmin('create_weekly_batch', {
+    title: 'Sunday March 8', weekStartDate: `${year}-03-08`, weekEndDate: `${year}-03-14`, depositDate: '', notes: '',
+  }, 'batches'),
+  ...[
+    [`${year}-01-11`, 5000, null],
+    [`${year}-03-01`, 20000, null],
+    [`${year}-03-08`, 10000, 'batch'],
+  ].map(([date, amountCents, batch]) => (r) =>
+    asAdmin('create_donation', {
+      date, donorId: r.donors.ok[0].id, weeklyBatchId: batch ? r.batches.ok[0].id : null,
+      fund: 'Tithes', account: 'Checking', amountCents, reference: 'Cash',
+    })(r),
+  ),
+  asAdmin('close_month', { year, month: 1, notes: 'January counted' }),
+  asAdmin('create_expense', {
+    date: `${year}-03-05`, payee: 'Power Co', fund: 'Tithes', account: 'Checking', amountCents: 3000,
+    category: 'Utilities', reference: '', notes: '',
+  }),
+];
+
 export const kinds = {
   fresh: [],
   termsAccepted,
   englishChurch: church(english),
   spanishChurch: church(spanish),
+  englishLedger: ledger(english),
   longNameChurch: church({
     ...english,
     churchName: 'The First United Congregational Church of the Holy Trinity and Saint Bartholomew of Springfield',

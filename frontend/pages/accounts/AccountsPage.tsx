@@ -1,0 +1,135 @@
+// The accounts: where the church's money is held, with the opening balance
+// set once at creation, archive and reactivate after a prompt, and the form.
+import type { FormEvent } from "react";
+import type { AccountForm } from "../../frame/constants";
+import { formatMoney } from "../../frame/money";
+import type { Account, Language } from "../../frame/types";
+import { DataTable, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
+import { statusText } from "../funds/catalog";
+import { accountsLabels } from "../funds/labels";
+
+export interface AccountsPageProps {
+  language: Language;
+  canEdit: boolean;
+  accountError: string;
+  accounts: readonly Account[];
+  newAccount: AccountForm;
+  editingAccountId: number | null;
+  onAccountChange: (form: AccountForm) => void;
+  onStartEdit: (account: Account) => void;
+  onCancelEdit: () => void;
+  onArchiveToggle: (account: Account) => void;
+  onSubmit: () => void;
+}
+
+const accountTypes = ["Checking", "Savings", "Cash", "External", "Other"] as const;
+type AccountTypeKey = "checking" | "savings" | "cash" | "external" | "other";
+const typeKey = (type: string) => type.toLowerCase() as AccountTypeKey;
+
+/** The type as shown: the five known types translated in Spanish, anything else as stored. */
+export function accountTypeText(type: string, language: Language): string {
+  if (language !== "Spanish" || !(accountTypes as readonly string[]).includes(type)) return type;
+  return accountsLabels.Spanish[typeKey(type)];
+}
+
+export function AccountsPage(props: AccountsPageProps) {
+  const { language, canEdit, accounts, newAccount } = props;
+  const labels = accountsLabels[language];
+  const editing = props.editingAccountId !== null;
+
+  const columns: DataColumn<Account>[] = [
+    { header: labels.name, cell: (account) => account.name },
+    { header: labels.type, cell: (account) => accountTypeText(account.accountType, language) },
+    { header: labels.openingBalance, cell: (account) => formatMoney(account.openingBalanceCents) },
+    { header: labels.status, cell: (account) => statusText(account.status, language, labels) },
+    { header: labels.description, cell: (account) => account.description },
+    {
+      header: labels.actions,
+      cell: (account) => (
+        <div className="row-actions">
+          <button type="button" className="compact-button" disabled={!canEdit} onClick={() => props.onStartEdit(account)}>
+            {labels.edit}
+          </button>
+          <button
+            type="button"
+            className={account.status === "Active" ? "danger compact-button" : "compact-button"}
+            disabled={!canEdit}
+            onClick={() => props.onArchiveToggle(account)}
+          >
+            {account.status === "Active" ? labels.archive : labels.reactivate}
+          </button>
+        </div>
+      ),
+    },
+  ];
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    props.onSubmit();
+  };
+  const change = (field: keyof AccountForm) => (value: string) =>
+    props.onAccountChange({ ...newAccount, [field]: value });
+
+  return (
+    <div className="content-grid donations-layout">
+      <section className="panel page-panel">
+        <div className="panel-header">
+          <div>
+            <p className="eyebrow">{labels.moneyLocations}</p>
+            <h2>{labels.accounts}</h2>
+          </div>
+        </div>
+        {accounts.length === 0 && <p className="muted-note">{labels.emptyStateHelp}</p>}
+        <DataTable
+          columns={columns}
+          rows={accounts}
+          rowKey={(account, index) => account.id ?? `row-${index}`}
+          emptyMessage={labels.noAccountsSavedYet}
+        />
+      </section>
+      <section className="panel form-panel">
+        <div className="panel-header">
+          <div>
+            <p className="eyebrow">{labels.catalog}</p>
+            <h2>{editing ? labels.editAccount : labels.newAccount}</h2>
+          </div>
+        </div>
+        <form className="stacked-form" onSubmit={submit} noValidate>
+          <Field
+            label={labels.nameRequired}
+            name="accountName"
+            value={newAccount.name}
+            onChange={change("name")}
+            required
+            errorId={props.accountError ? "account-error" : undefined}
+          />
+          <SelectField
+            label={labels.type}
+            name="accountType"
+            value={newAccount.accountType}
+            onChange={change("accountType")}
+            options={accountTypes.map((type) => ({ value: type, label: labels[typeKey(type)] }))}
+          />
+          <MoneyInput
+            label={labels.openingBalance}
+            name="openingBalance"
+            placeholder="$0.00"
+            value={newAccount.openingBalance}
+            onChange={change("openingBalance")}
+            disabled={editing}
+          />
+          <Field label={labels.description} name="accountDescription" value={newAccount.description} onChange={change("description")} />
+          <ErrorLine id="account-error" text={props.accountError} />
+          <button type="submit" className="primary full-width" disabled={!canEdit}>
+            {editing ? labels.saveChanges : labels.saveAccount}
+          </button>
+          {editing && (
+            <button type="button" className="full-width" onClick={props.onCancelEdit}>
+              {labels.cancelEdit}
+            </button>
+          )}
+        </form>
+      </section>
+    </div>
+  );
+}

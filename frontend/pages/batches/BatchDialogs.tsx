@@ -1,0 +1,174 @@
+// The dialogs that close a weekly batch against its counted total and reopen
+// a closed one with a reason.
+import type { FormEvent, ReactNode } from "react";
+import { formatMoney } from "../../frame/money";
+import type { Language, WeeklyBatch } from "../../frame/types";
+import { ErrorLine, Field, ModalDialog, TextAreaField } from "../../kit";
+import type { WeeklyCloseDialog, WeeklyReopenDialog } from "../../state/batches";
+import { shownCountedCents } from "./derive";
+import { weeklyCloseLabels, weeklyReopenLabels } from "./labels";
+
+function Totals({ batch, lines, className }: { batch: WeeklyBatch; lines: [string, number][]; className: string }) {
+  return (
+    <div className={className}>
+      <strong>{batch.title}</strong>
+      {lines.map(([label, cents]) => (
+        <p key={label}>{`${label}: ${formatMoney(cents)}`}</p>
+      ))}
+    </div>
+  );
+}
+
+interface DialogFrameProps {
+  label: string;
+  eyebrow: string;
+  heading: string;
+  note: string;
+  onCancel: () => void;
+  onSubmit: () => void;
+  children: ReactNode;
+}
+
+function DialogFrame(props: DialogFrameProps) {
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    props.onSubmit();
+  };
+  return (
+    <ModalDialog label={props.label} onEscape={props.onCancel}>
+      <form className="stacked-form" onSubmit={submit} noValidate>
+        <div className="modal-header">
+          <p className="eyebrow">{props.eyebrow}</p>
+          <h2>{props.heading}</h2>
+          <p className="muted-note">{props.note}</p>
+        </div>
+        {props.children}
+      </form>
+    </ModalDialog>
+  );
+}
+
+export interface WeeklyCloseDialogViewProps {
+  language: Language;
+  dialog: WeeklyCloseDialog;
+  error: string;
+  onChange: (dialog: WeeklyCloseDialog) => void;
+  onCancel: () => void;
+  onSubmit: () => void;
+}
+
+export function WeeklyCloseDialogView({ language, dialog, error, onChange, onCancel, onSubmit }: WeeklyCloseDialogViewProps) {
+  const labels = weeklyCloseLabels[language];
+  const counted = shownCountedCents(dialog.countedTotal);
+  const difference = counted - dialog.batch.totalCents;
+  const differs = difference !== 0;
+  return (
+    <DialogFrame
+      label={labels.dialogLabel}
+      eyebrow={labels.eyebrow}
+      heading={labels.heading}
+      note={labels.note}
+      onCancel={onCancel}
+      onSubmit={onSubmit}
+    >
+      <Totals
+        batch={dialog.batch}
+        className="modal-summary"
+        lines={[
+          [labels.registeredTotal, dialog.batch.totalCents],
+          [labels.countedTotal, counted],
+          [labels.difference, difference],
+        ]}
+      />
+      <div className={differs ? "modal-summary warning" : "modal-summary"} aria-live="polite">
+        <strong>{differs ? labels.reviewRequired : labels.noDifference}</strong>
+        <p>{differs ? labels.reviewRequiredText : labels.noDifferenceText}</p>
+      </div>
+      <Field
+        label={`${labels.countedTotal} *`}
+        name="countedTotal"
+        inputMode="decimal"
+        autoComplete="off"
+        placeholder="100.00"
+        value={dialog.countedTotal}
+        onChange={(countedTotal) => onChange({ ...dialog, countedTotal })}
+        required
+      />
+      <TextAreaField
+        label={differs ? `${labels.closingNotes} *` : labels.closingNotes}
+        name="closingNotes"
+        rows={3}
+        placeholder={differs ? labels.notesPlaceholderDifference : labels.notesPlaceholder}
+        value={dialog.notes}
+        onChange={(notes) => onChange({ ...dialog, notes })}
+        required={differs}
+      />
+      <ErrorLine text={error} />
+      <div className="modal-actions">
+        <button type="button" onClick={onCancel}>
+          {labels.cancel}
+        </button>
+        <button type="submit" className="primary">
+          {labels.confirm}
+        </button>
+      </div>
+    </DialogFrame>
+  );
+}
+
+export interface WeeklyReopenDialogViewProps {
+  language: Language;
+  dialog: WeeklyReopenDialog;
+  error: string;
+  onChange: (dialog: WeeklyReopenDialog) => void;
+  onCancel: () => void;
+  onSubmit: () => void;
+}
+
+export function WeeklyReopenDialogView({ language, dialog, error, onChange, onCancel, onSubmit }: WeeklyReopenDialogViewProps) {
+  const labels = weeklyReopenLabels[language];
+  const close = weeklyCloseLabels[language];
+  const { batch } = dialog;
+  return (
+    <DialogFrame
+      label={labels.dialogLabel}
+      eyebrow={labels.eyebrow}
+      heading={labels.heading}
+      note={labels.note}
+      onCancel={onCancel}
+      onSubmit={onSubmit}
+    >
+      <Totals
+        batch={batch}
+        className="modal-summary warning"
+        lines={[
+          [close.registeredTotal, batch.totalCents],
+          [close.countedTotal, batch.countedTotalCents ?? 0],
+          [close.difference, batch.differenceCents ?? 0],
+        ]}
+      />
+      <div className="modal-summary warning">
+        <strong>{labels.important}</strong>
+        <p>{labels.importantText}</p>
+      </div>
+      <TextAreaField
+        label={`${labels.reason} *`}
+        name="reopenReason"
+        rows={3}
+        placeholder={labels.reasonPlaceholder}
+        value={dialog.reason}
+        onChange={(reason) => onChange({ ...dialog, reason })}
+        required
+      />
+      <ErrorLine text={error} />
+      <div className="modal-actions">
+        <button type="button" onClick={onCancel}>
+          {labels.cancel}
+        </button>
+        <button type="submit" className="danger">
+          {labels.confirm}
+        </button>
+      </div>
+    </DialogFrame>
+  );
+}

@@ -1,0 +1,223 @@
+// The posted donations and the entry and correction form, with the balance
+// hints of the chosen fund and account as the user types.
+import type { FormEvent } from "react";
+import type { DonationForm } from "../../frame/constants";
+import { dateFormatHint, formatDisplayDate } from "../../frame/dates";
+import { formatMoney } from "../../frame/money";
+import type { Language } from "../../frame/types";
+import { DataTable, ErrorLine, Field, MoneyInput, Select, type DataColumn } from "../../kit";
+import type { Donation } from "../../frame/types";
+import {
+  batchOptions,
+  donationAction,
+  donationHints,
+  hintClass,
+  hintText,
+  isClosedStatus,
+  type BalanceHint,
+  type HintLists,
+} from "./derive";
+import { donationsLabels, donationsPageTexts } from "./labels";
+import { ReadOnlyPanel } from "./ReadOnlyPanel";
+import type { Donor, WeeklyBatch } from "../../frame/types";
+
+export interface DonationsPageProps extends HintLists {
+  language: Language;
+  dateFormat: string;
+  donationError: string;
+  donors: readonly Donor[];
+  newDonation: DonationForm;
+  editingDonationId: number | null;
+  onDonationChange: (form: DonationForm) => void;
+  onStartEdit: (donation: Donation) => void;
+  onVoid: (donation: Donation) => void;
+  onCancelEdit: () => void;
+  isDateInClosedMonth: (date: string) => boolean;
+  onOpenMonthlyClose: (date: string) => void;
+  weeklyBatches: readonly WeeklyBatch[];
+  onSubmit: () => void;
+  canEdit: boolean;
+}
+
+function Hint({ hint, current, after }: { hint: BalanceHint | null; current: string; after: string }) {
+  if (hint === null) return null;
+  return <small className={hintClass(hint)}>{hintText(hint, current, after)}</small>;
+}
+
+export function DonationsPage(props: DonationsPageProps) {
+  const { language, dateFormat, newDonation, canEdit, weeklyBatches } = props;
+  const labels = donationsLabels[language];
+  const texts = donationsPageTexts[language];
+  const correcting = props.editingDonationId !== null;
+  const hints = donationHints(newDonation, props.editingDonationId, props, dateFormat, language);
+  const options = batchOptions(weeklyBatches, props.donations, props.editingDonationId);
+  const chosenBatch = weeklyBatches.find((batch) => String(batch.id) === newDonation.weeklyBatchId);
+
+  const actionCell = (donation: Donation) => {
+    switch (donationAction(donation, canEdit, props.isDateInClosedMonth, weeklyBatches)) {
+      case "readOnly":
+        return labels.readOnly;
+      case "closedMonth":
+        return (
+          <div className="closed-month-cell">
+            <button type="button" className="compact-button" onClick={() => props.onOpenMonthlyClose(donation.date)}>
+              {texts.goToMonthlyClose}
+            </button>
+            <small className="muted-note">{texts.monthClosedNote}</small>
+          </div>
+        );
+      case "closedBatch":
+        return <small className="muted-note">{labels.reopenBatchToEdit}</small>;
+      default:
+        return (
+          <div className="row-actions">
+            <button type="button" className="compact-button" onClick={() => props.onStartEdit(donation)}>
+              {labels.edit}
+            </button>
+            <button type="button" className="danger compact-button" onClick={() => props.onVoid(donation)}>
+              {labels.void}
+            </button>
+          </div>
+        );
+    }
+  };
+
+  const columns: DataColumn<Donation>[] = [
+    { header: labels.date, cell: (donation) => formatDisplayDate(donation.date, dateFormat, language) },
+    { header: labels.donor, cell: (donation) => donation.donor },
+    { header: labels.fund, cell: (donation) => donation.fund },
+    { header: labels.account, cell: (donation) => donation.account },
+    { header: labels.amount, amount: true, cell: (donation) => formatMoney(donation.amountCents) },
+    { header: labels.reference, cell: (donation) => donation.reference },
+    { header: labels.action, cell: actionCell },
+  ];
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    props.onSubmit();
+  };
+  const change = (field: keyof DonationForm) => (value: string) =>
+    props.onDonationChange({ ...newDonation, [field]: value });
+  const select = (
+    field: keyof DonationForm,
+    label: string,
+    empty: string,
+    choices: { value: string; label: string; disabled?: boolean }[],
+  ) => (
+    <Select
+      name={`donation-${field}`}
+      value={newDonation[field]}
+      onChange={change(field)}
+      aria-label={label}
+    >
+      <option value="">{empty}</option>
+      {choices.map((choice) => (
+        <option key={choice.value} value={choice.value} disabled={choice.disabled}>
+          {choice.label}
+        </option>
+      ))}
+    </Select>
+  );
+  const activeNames = (records: readonly { name: string; status: string }[]) =>
+    records.filter((record) => record.status === "Active").map((record) => ({ value: record.name, label: record.name }));
+
+  return (
+    <div className="content-grid donations-layout">
+      <section className="panel page-panel">
+        <div className="panel-header">
+          <div>
+            <p className="eyebrow">{labels.givingRecords}</p>
+            <h2>{labels.donationList}</h2>
+          </div>
+        </div>
+        <DataTable
+          columns={columns}
+          rows={props.donations}
+          rowKey={(donation, index) => donation.id ?? `row-${index}`}
+          emptyMessage={texts.noDonationsSavedYet}
+        />
+      </section>
+      {canEdit ? (
+        <section className="panel form-panel">
+          <div className="panel-header">
+            <div>
+              <p className="eyebrow">{correcting ? labels.correctionMode : labels.quickEntry}</p>
+              <h2>{correcting ? labels.editDonation : labels.newDonation}</h2>
+              {correcting && <p className="muted-note">{labels.correctionHelp}</p>}
+            </div>
+          </div>
+          <form className="stacked-form" onSubmit={submit} noValidate>
+            <Field
+              label={`${labels.date} *`}
+              name="donation-date"
+              autoComplete="off"
+              placeholder={dateFormatHint(dateFormat, language)}
+              value={newDonation.date}
+              onChange={change("date")}
+            />
+            <label>
+              <span>{`${labels.donor} *`}</span>
+              {select(
+                "donorId",
+                labels.donor,
+                labels.selectDonor,
+                props.donors.map((donor) => ({ value: String(donor.id), label: donor.name })),
+              )}
+            </label>
+            <label>
+              <span>{labels.weeklyBatch}</span>
+              {select(
+                "weeklyBatchId",
+                labels.weeklyBatch,
+                labels.noWeeklyBatch,
+                options.map(({ batch, closed }) => ({
+                  value: String(batch.id),
+                  label: closed ? `${batch.title} (${labels.closedBatchOption})` : batch.title,
+                  disabled: closed,
+                })),
+              )}
+              {chosenBatch && isClosedStatus(chosenBatch.status) && (
+                <small className="danger-note">{`${labels.closedBatch}: ${labels.reopenBatchToEdit}`}</small>
+              )}
+            </label>
+            <MoneyInput
+              label={`${labels.amount} *`}
+              name="donation-amount"
+              placeholder="$0.00"
+              value={newDonation.amount}
+              onChange={change("amount")}
+            />
+            <label>
+              <span>{`${labels.fund} *`}</span>
+              {select("fund", labels.fund, labels.selectFund, activeNames(props.funds))}
+              <Hint hint={hints.fund} current={labels.currentFundBalance} after={labels.estimatedFundBalance} />
+            </label>
+            <label>
+              <span>{`${labels.depositAccount} *`}</span>
+              {select("account", labels.depositAccount, labels.selectAccount, activeNames(props.accounts))}
+              <Hint hint={hints.account} current={labels.currentAccountBalance} after={labels.estimatedAccountBalance} />
+            </label>
+            <Field
+              label={labels.reference}
+              name="donation-reference"
+              placeholder={labels.referencePlaceholder}
+              value={newDonation.reference}
+              onChange={change("reference")}
+            />
+            <ErrorLine id="donation-error" text={props.donationError} />
+            <button type="submit" className="primary full-width">
+              {correcting ? labels.saveCorrection : labels.saveDonation}
+            </button>
+            {correcting && (
+              <button type="button" className="ghost full-width" onClick={props.onCancelEdit}>
+                {labels.cancelCorrection}
+              </button>
+            )}
+          </form>
+        </section>
+      ) : (
+        <ReadOnlyPanel language={language} note={texts.viewerNote} />
+      )}
+    </div>
+  );
+}

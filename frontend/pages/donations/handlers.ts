@@ -1,0 +1,90 @@
+// The Donations page's handlers and the void dialog's.
+import { emptyDonationForm } from "../../frame/constants";
+import { formatDisplayDate } from "../../frame/dates";
+import { centsToInputText } from "../../frame/money";
+import { uiLanguageOf } from "../../frame/navigation";
+import type { Donation } from "../../frame/types";
+import type { AppState, AppStore } from "../../state";
+import { run } from "../../state/run";
+import type { DonationLists } from "./commands";
+import { donationInput, donationProblem } from "./derive";
+import { voidDonationLabels } from "./labels";
+
+/** The church's date format as the pages are given it. */
+export function churchDateFormat(state: AppState): string {
+  return state.churchProfile ? state.churchProfile.dateFormat : state.setupData.dateFormat || "Auto";
+}
+
+const listsOf = ([donors, donations, weeklyBatches]: DonationLists) => ({ donors, donations, weeklyBatches });
+
+export function handleDonationSubmit(store: AppStore) {
+  const started = store.get();
+  const language = uiLanguageOf(started.churchProfile);
+  const dateFormat = churchDateFormat(started);
+  const editing = started.editingDonationId;
+  return run(store, {
+    action: "donation-submit",
+    clear: ["donationError"],
+    check: (state) => donationProblem(state.newDonation, dateFormat, language),
+    command: editing === null ? "create_donation" : "update_donation",
+    args: (state) => ({
+      input: donationInput(state.newDonation, editing, dateFormat, language),
+      sessionToken: state.sessionToken,
+    }),
+    error: "donationError",
+    // The next donation starts with the same donor chosen, everything else at its default.
+    success: (lists) => ({
+      ...listsOf(lists),
+      editingDonationId: null,
+      newDonation: { ...emptyDonationForm, donorId: store.get().newDonation.donorId },
+    }),
+  });
+}
+
+export function handleDonationEditStart(store: AppStore, donation: Donation) {
+  const state = store.get();
+  store.patch({
+    editingDonationId: donation.id,
+    newDonation: {
+      date: formatDisplayDate(donation.date, churchDateFormat(state), uiLanguageOf(state.churchProfile)),
+      donorId: donation.donorId === null ? "" : String(donation.donorId),
+      weeklyBatchId: donation.weeklyBatchId === null ? "" : String(donation.weeklyBatchId),
+      amount: centsToInputText(donation.amountCents),
+      fund: donation.fund,
+      account: donation.account,
+      reference: donation.reference,
+    },
+    activeSection: "Donations",
+  });
+}
+
+export function handleDonationEditCancel(store: AppStore) {
+  store.patch({ editingDonationId: null, newDonation: emptyDonationForm });
+}
+
+export function handleDonationVoidOpen(store: AppStore, donation: Donation) {
+  store.patch({ voidError: "", donationVoidReason: "", donationVoidTarget: donation });
+}
+
+export function handleDonationVoidCancel(store: AppStore) {
+  store.patch({ donationVoidTarget: null, donationVoidReason: "", voidError: "" });
+}
+
+export function handleDonationVoidSubmit(store: AppStore) {
+  const target = store.get().donationVoidTarget;
+  if (target === null) return Promise.resolve(false);
+  const language = uiLanguageOf(store.get().churchProfile);
+  return run(store, {
+    action: "donation-void",
+    clear: ["voidError"],
+    check: (state) => (state.donationVoidReason.trim() === "" ? voidDonationLabels[language].reasonRequired : ""),
+    command: "void_donation",
+    args: (state) => ({ input: { id: target.id, reason: state.donationVoidReason.trim() }, sessionToken: state.sessionToken }),
+    error: "voidError",
+    success: (lists) => {
+      store.patch(listsOf(lists));
+      if (store.get().editingDonationId === target.id) handleDonationEditCancel(store);
+      return { donationVoidTarget: null, donationVoidReason: "" };
+    },
+  });
+}

@@ -1,0 +1,10 @@
+// The command of the Donors page.
+import type { SessionArgs } from "../../commands";
+import type { DonorForm } from "../../frame/constants";
+import type { Donor } from "../../frame/types";
+
+declare module "../../commands" {
+  interface Commands {
+    create_donor: { args: SessionArgs & { input: DonorForm }; answer: Donor[] };
+  }
+}

@@ -1,0 +1,18 @@
+// The Donors page's handler.
+import { emptyDonorForm } from "../../frame/constants";
+import type { AppStore } from "../../state";
+import { run } from "../../state/run";
+import "./commands";
+
+export function handleDonorSubmit(store: AppStore) {
+  return run(store, {
+    action: "donor-submit",
+    clear: ["donorError"],
+    // English in both languages, as the core's own texts.
+    check: (state) => (state.newDonor.name.trim() === "" ? "Donor name is required." : ""),
+    command: "create_donor",
+    args: (state) => ({ input: state.newDonor, sessionToken: state.sessionToken }),
+    error: "donorError",
+    success: (donors) => ({ donors, newDonor: emptyDonorForm }),
+  });
+}

@@ -1,0 +1,146 @@
+// The funds: a table whose destination select saves at once, archive and
+// reactivate after a prompt, and the form that creates or edits a fund.
+import type { FormEvent } from "react";
+import type { FundForm } from "../../frame/constants";
+import type { Fund, Language } from "../../frame/types";
+import { DataTable, ErrorLine, Field, Select, SelectField, type DataColumn } from "../../kit";
+import { statusText } from "./catalog";
+import { fundsLabels } from "./labels";
+
+export interface FundsPageProps {
+  language: Language;
+  canEdit: boolean;
+  fundError: string;
+  funds: readonly Fund[];
+  newFund: FundForm;
+  editingFundId: number | null;
+  onFundChange: (form: FundForm) => void;
+  onUpdateFundScope: (fund: Fund, scope: string) => void;
+  onStartEdit: (fund: Fund) => void;
+  onCancelEdit: () => void;
+  onArchiveToggle: (fund: Fund) => void;
+  onSubmit: () => void;
+}
+
+export function scopeOptions(language: Language) {
+  const labels = fundsLabels[language];
+  return [
+    { value: "local", label: labels.localFund },
+    { value: "conference", label: labels.conferenceFund },
+    { value: "custom", label: labels.customFund },
+  ];
+}
+
+export function FundsPage(props: FundsPageProps) {
+  const { language, canEdit, funds, newFund } = props;
+  const labels = fundsLabels[language];
+  const scopes = scopeOptions(language);
+  const editing = props.editingFundId !== null;
+
+  const columns: DataColumn<Fund>[] = [
+    { header: labels.name, cell: (fund) => fund.name },
+    { header: labels.description, cell: (fund) => fund.description },
+    { header: labels.type, cell: (fund) => (fund.isDefault ? labels.defaultType : labels.customType) },
+    {
+      header: labels.destination,
+      cell: (fund) => (
+        <Select
+          className="fund-scope-select"
+          aria-label={`${labels.destination}: ${fund.name}`}
+          value={fund.fundScope || "local"}
+          disabled={!canEdit}
+          onChange={(scope) => props.onUpdateFundScope(fund, scope)}
+        >
+          {scopes.map((scope) => (
+            <option key={scope.value} value={scope.value}>
+              {scope.label}
+            </option>
+          ))}
+        </Select>
+      ),
+    },
+    { header: labels.status, cell: (fund) => statusText(fund.status, language, labels) },
+    {
+      header: labels.actions,
+      cell: (fund) => (
+        <div className="row-actions">
+          <button type="button" className="compact-button" disabled={!canEdit} onClick={() => props.onStartEdit(fund)}>
+            {labels.edit}
+          </button>
+          <button
+            type="button"
+            className={fund.status === "Active" ? "danger compact-button" : "compact-button"}
+            disabled={!canEdit}
+            onClick={() => props.onArchiveToggle(fund)}
+          >
+            {fund.status === "Active" ? labels.archive : labels.reactivate}
+          </button>
+        </div>
+      ),
+    },
+  ];
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    props.onSubmit();
+  };
+  const change = (field: keyof FundForm) => (value: string) => props.onFundChange({ ...newFund, [field]: value });
+
+  return (
+    <div className="content-grid donations-layout">
+      <section className="panel page-panel">
+        <div className="panel-header">
+          <div>
+            <p className="eyebrow">{labels.givingCategories}</p>
+            <h2>{labels.funds}</h2>
+          </div>
+        </div>
+        {funds.length === 0 && <p className="muted-note">{labels.emptyStateHelp}</p>}
+        <div className="funds-table-wrap">
+          <DataTable
+            columns={columns}
+            rows={funds}
+            rowKey={(fund, index) => fund.id ?? `row-${index}`}
+            emptyMessage={labels.noFundsSavedYet}
+            tableClassName="funds-destination-table"
+          />
+        </div>
+      </section>
+      <section className="panel form-panel">
+        <div className="panel-header">
+          <div>
+            <p className="eyebrow">{labels.catalog}</p>
+            <h2>{editing ? labels.editFund : labels.newFund}</h2>
+          </div>
+        </div>
+        <form className="stacked-form" onSubmit={submit} noValidate>
+          <Field
+            label={labels.nameRequired}
+            name="fundName"
+            value={newFund.name}
+            onChange={change("name")}
+            required
+            errorId={props.fundError ? "fund-error" : undefined}
+          />
+          <Field label={labels.description} name="fundDescription" value={newFund.description} onChange={change("description")} />
+          <SelectField
+            label={labels.destination}
+            name="fundScope"
+            value={newFund.fundScope}
+            onChange={change("fundScope")}
+            options={scopes}
+          />
+          <ErrorLine id="fund-error" text={props.fundError} />
+          <button type="submit" className="primary full-width" disabled={!canEdit}>
+            {editing ? labels.saveChanges : labels.saveFund}
+          </button>
+          {editing && (
+            <button type="button" className="full-width" onClick={props.onCancelEdit}>
+              {labels.cancelEdit}
+            </button>
+          )}
+        </form>
+      </section>
+    </div>
+  );
+}
