@@ -2,6 +2,7 @@
 // total read from its field, the cells of a row and the core texts shown in
 // Spanish.
 import type { WeeklyBatchForm } from "../../frame/constants";
+import { exactRule, translateCoreText } from "../../frame/coreTexts";
 import { defaultWeekTitle, invalidDateMessage, parseDisplayDate } from "../../frame/dates";
 import type { Language } from "../../frame/types";
 
@@ -58,22 +59,25 @@ export function statusLabel(status: string, language: Language): string {
   return status;
 }
 
-const closeTranslations: Readonly<Record<string, string>> = {
-  "A closing note is required when counted total does not match registered total.":
+// The core's texts this page shows in Spanish: one on the close path, three on the reopen path.
+const closeRules = [
+  exactRule(
+    "A closing note is required when counted total does not match registered total.",
     "Cuando el total contado no coincide con el total registrado, escribe una nota explicando la diferencia.",
-};
+  ),
+];
 
-const reopenTranslations: Readonly<Record<string, string>> = {
-  "A reason is required to reopen a weekly batch.": "Escribe una razón para reabrir este lote semanal.",
-  "Only closed weekly batches can be reopened.": "Solo se pueden reabrir lotes semanales que estén cerrados.",
-  "Weekly batch was not found.": "No se encontró el lote semanal.",
-};
+const reopenRules = [
+  exactRule("A reason is required to reopen a weekly batch.", "Escribe una razón para reabrir este lote semanal."),
+  exactRule("Only closed weekly batches can be reopened.", "Solo se pueden reabrir lotes semanales que estén cerrados."),
+  exactRule("Weekly batch was not found.", "No se encontró el lote semanal."),
+];
 
 /** A core refusal as this page shows it: the known texts in Spanish, everything else as received. */
 export function shownCloseError(text: string, language: Language): string {
-  return language === "Spanish" ? (closeTranslations[text] ?? text) : text;
+  return translateCoreText(text, language, closeRules);
 }
 
 export function shownReopenError(text: string, language: Language): string {
-  return language === "Spanish" ? (reopenTranslations[text] ?? text) : text;
+  return translateCoreText(text, language, reopenRules);
 }

@@ -1,10 +1,9 @@
 // The Weekly Batches page's handlers and its two dialogs'.
 import { emptyWeeklyBatchForm } from "../../frame/constants";
-import { uiLanguageOf } from "../../frame/navigation";
+import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
 import type { WeeklyBatch } from "../../frame/types";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";
-import { churchDateFormat } from "../donations/handlers";
 import "./commands";
 import {
   countedCentsToSend,
@@ -18,7 +17,7 @@ import { weeklyCloseLabels, weeklyReopenLabels } from "./labels";
 export function handleWeeklyBatchSubmit(store: AppStore) {
   const started = store.get();
   const language = uiLanguageOf(started.churchProfile);
-  const dateFormat = churchDateFormat(started);
+  const dateFormat = dateFormatOf(started.churchProfile);
   const read = (state = store.get()) => weeklyBatchInput(state.newWeeklyBatch, dateFormat, language);
   return run(store, {
     action: "weekly-batch-submit",

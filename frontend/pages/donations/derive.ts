@@ -4,7 +4,7 @@
 import type { DonationForm } from "../../frame/constants";
 import { accountBalanceThrough, fundBalanceThrough } from "../../frame/balances";
 import { invalidDateMessage, parseDisplayDate } from "../../frame/dates";
-import { formatMoney, parseAmountCents } from "../../frame/money";
+import { formatMoney, parseAmountCents, positiveAmountCents } from "../../frame/money";
 import type {
   Account,
   ConferenceRemittance,
@@ -119,21 +119,12 @@ export function donationAction(
   return "editOrVoid";
 }
 
-/**
- * An amount that reads as nothing, or rounds to less than one cent (0.004),
- * is refused here rather than sent as zero.
- */
-export function validAmountCents(text: string): number | null {
-  const cents = parseAmountCents(text);
-  return cents === null || cents < 1 ? null : cents;
-}
-
 /** The save's checks in order; the first fault's text, or "" when the form may be sent. */
 export function donationProblem(form: DonationForm, dateFormat: string, language: string): string {
   if (parseDisplayDate(form.date, dateFormat, language) === null) return invalidDateMessage(dateFormat, language);
   const donorId = Number(form.donorId);
   if (!Number.isFinite(donorId) || donorId === 0) return "Select a donor before saving a donation.";
-  if (validAmountCents(form.amount) === null) return "Enter a valid amount greater than zero.";
+  if (positiveAmountCents(form.amount) === null) return "Enter a valid amount greater than zero.";
   if (form.fund === "") return "Select a fund before saving a donation.";
   if (form.account === "") return "Select an account before saving a donation.";
   return "";
@@ -155,6 +146,6 @@ export function donationInput(
     fund: form.fund,
     account: form.account,
     reference: form.reference,
-    amountCents: validAmountCents(form.amount) ?? 0,
+    amountCents: positiveAmountCents(form.amount) ?? 0,
   };
 }

@@ -2,25 +2,20 @@
 import { emptyDonationForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { centsToInputText } from "../../frame/money";
-import { uiLanguageOf } from "../../frame/navigation";
+import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
 import type { Donation } from "../../frame/types";
-import type { AppState, AppStore } from "../../state";
+import type { AppStore } from "../../state";
 import { run } from "../../state/run";
 import type { DonationLists } from "./commands";
 import { donationInput, donationProblem } from "./derive";
 import { voidDonationLabels } from "./labels";
-
-/** The church's date format as the pages are given it. */
-export function churchDateFormat(state: AppState): string {
-  return state.churchProfile ? state.churchProfile.dateFormat : state.setupData.dateFormat || "Auto";
-}
 
 const listsOf = ([donors, donations, weeklyBatches]: DonationLists) => ({ donors, donations, weeklyBatches });
 
 export function handleDonationSubmit(store: AppStore) {
   const started = store.get();
   const language = uiLanguageOf(started.churchProfile);
-  const dateFormat = churchDateFormat(started);
+  const dateFormat = dateFormatOf(started.churchProfile);
   const editing = started.editingDonationId;
   return run(store, {
     action: "donation-submit",
@@ -46,7 +41,7 @@ export function handleDonationEditStart(store: AppStore, donation: Donation) {
   store.patch({
     editingDonationId: donation.id,
     newDonation: {
-      date: formatDisplayDate(donation.date, churchDateFormat(state), uiLanguageOf(state.churchProfile)),
+      date: formatDisplayDate(donation.date, dateFormatOf(state.churchProfile), uiLanguageOf(state.churchProfile)),
       donorId: donation.donorId === null ? "" : String(donation.donorId),
       weeklyBatchId: donation.weeklyBatchId === null ? "" : String(donation.weeklyBatchId),
       amount: centsToInputText(donation.amountCents),
