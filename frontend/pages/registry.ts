@@ -39,6 +39,7 @@ import type { Section } from "../frame/constants";
 import { BackupRoute } from "./backup";
 import type { PageComponent } from "./types";
 import { AccountsRoute } from "./accounts";
+import { WeeklyBatchesRoute } from "./batches";
 import { DonationsRoute } from "./donations";
 import { DonorsRoute } from "./donors";
 import { FundsRoute } from "./funds";
@@ -49,4 +50,5 @@ export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   Accounts: AccountsRoute,
   Donors: DonorsRoute,
   Donations: DonationsRoute,
+  "Weekly Batches": WeeklyBatchesRoute,
 };

@@ -24,7 +24,10 @@ export async function rowButton(page, tableSelector, key, label, anyCell = false
     15000,
     `no row ${key}`,
   );
-  return row.findElement(By.xpath(`.//button[normalize-space(.)='${label}']`));
+  const button = await row.findElement(By.xpath(`.//button[normalize-space(.)='${label}']`));
+  // A wide table scrolls inside its panel: bring the button into view first, as a person would.
+  await page.driver.executeScript('arguments[0].scrollIntoView({block: "center", inline: "center"})', button);
+  return button;
 }
 
 /** Runs a step again when the element it found was redrawn under it. */
