@@ -37,6 +37,9 @@
 //    Spanish, at 1280 x 820 and 1100 x 720, with screenshots you look at.
 import type { Section } from "../frame/constants";
 import { BackupRoute } from "./backup";
+import { ExpensesRoute } from "./expenses";
+import { TransactionsRoute } from "./transactions";
+import { InternalTransfersRoute } from "./transfers";
 import type { PageComponent } from "./types";
 import { AccountsRoute } from "./accounts";
 import { WeeklyBatchesRoute } from "./batches";
@@ -51,4 +54,7 @@ export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   Donors: DonorsRoute,
   Donations: DonationsRoute,
   "Weekly Batches": WeeklyBatchesRoute,
+  Expenses: ExpensesRoute,
+  "Internal Transfers": InternalTransfersRoute,
+  Transactions: TransactionsRoute,
 };

@@ -1,0 +1,204 @@
+// The Expenses page: the posted expenses and the entry and correction form,
+// with what the chosen fund and account hold as of the typed date.
+import type { FormEvent } from "react";
+import type { ExpenseForm } from "../../frame/constants";
+import { formatDisplayDate } from "../../frame/dates";
+import { formatMoney } from "../../frame/money";
+import type { Account, Expense, Fund, Language } from "../../frame/types";
+import { BalanceNote, DataTable, DateInput, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
+import { expensesLabels } from "./labels";
+
+export interface ExpensesPageProps {
+  language: Language;
+  dateFormat: string;
+  /** The form's error line: the expense error, or the void dialog's while that one is empty. */
+  expenseError: string;
+  expenses: readonly Expense[];
+  newExpense: ExpenseForm;
+  editingExpenseId: number | null;
+  /** Merges the changed fields into the form as it stands now. */
+  onExpenseChange: (changes: Partial<ExpenseForm>) => void;
+  onStartEdit: (expense: Expense) => void;
+  onVoid: (expense: Expense) => void;
+  onCancelEdit: () => void;
+  isDateInClosedMonth: (date: string) => boolean;
+  onOpenMonthlyClose: (date: string) => void;
+  funds: readonly Fund[];
+  accounts: readonly Account[];
+  /** What the chosen fund and account hold before this expense; null while none is chosen. */
+  fundHint: number | null;
+  accountHint: number | null;
+  onSubmit: () => void;
+  canEdit: boolean;
+}
+
+const errorId = "expense-error";
+
+export function ExpensesPage(props: ExpensesPageProps) {
+  const { language, dateFormat, newExpense: form, canEdit } = props;
+  const labels = expensesLabels[language];
+  const correcting = props.editingExpenseId !== null;
+  const set = props.onExpenseChange;
+
+  const actionCell = (expense: Expense) => {
+    if (!canEdit) return labels.readOnly;
+    if (props.isDateInClosedMonth(expense.date)) {
+      return (
+        <div className="row-actions">
+          <button type="button" onClick={() => props.onOpenMonthlyClose(expense.date)}>
+            {labels.goMonthlyClose}
+          </button>
+          <span className="muted-note">{labels.monthClosed}</span>
+        </div>
+      );
+    }
+    return (
+      <div className="row-actions">
+        <button type="button" onClick={() => props.onStartEdit(expense)}>
+          {labels.edit}
+        </button>
+        <button type="button" className="danger" onClick={() => props.onVoid(expense)}>
+          {labels.void}
+        </button>
+      </div>
+    );
+  };
+
+  const columns: DataColumn<Expense>[] = [
+    { header: labels.date, cell: (e) => formatDisplayDate(e.date, dateFormat, language) },
+    { header: labels.payee, cell: (e) => e.payee },
+    { header: labels.fund, cell: (e) => e.fund },
+    { header: labels.account, cell: (e) => e.account },
+    { header: labels.amount, amount: true, cell: (e) => formatMoney(e.amountCents) },
+    { header: labels.category, cell: (e) => e.category },
+    { header: labels.reference, cell: (e) => e.reference },
+    { header: labels.action, cell: actionCell },
+  ];
+
+  const activeFunds = props.funds.filter((fund) => fund.status === "Active");
+  const activeAccounts = props.accounts.filter((account) => account.status === "Active");
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    props.onSubmit();
+  };
+
+  return (
+    <div className="content-grid donations-layout">
+      <section className="panel page-panel expenses-list">
+        <div className="panel-header">
+          <div>
+            <p className="eyebrow">{labels.moneyOut}</p>
+            <h2>{labels.expenseList}</h2>
+          </div>
+        </div>
+        <DataTable
+          columns={columns}
+          rows={props.expenses}
+          rowKey={(e, index) => e.id ?? `new-${index}`}
+          emptyMessage={labels.noExpenses}
+        />
+      </section>
+      {canEdit ? (
+        <section className="panel form-panel expense-form-panel">
+          <div className="panel-header">
+            <div>
+              <p className="eyebrow">{correcting ? labels.correctionMode : labels.simpleEntry}</p>
+              <h2>{correcting ? labels.editExpense : labels.newExpense}</h2>
+              {correcting && <p className="muted-note">{labels.correctionNote}</p>}
+            </div>
+          </div>
+          <form className="stacked-form" onSubmit={submit} noValidate>
+            <DateInput
+              label={`${labels.date} *`}
+              name="expenseDate"
+              required
+              dateFormat={dateFormat}
+              language={language}
+              value={form.date}
+              onChange={(date) => set({ date })}
+            />
+            <Field
+              label={`${labels.payee} *`}
+              name="expensePayee"
+              required
+              placeholder={labels.payeePlaceholder}
+              value={form.payee}
+              onChange={(payee) => set({ payee })}
+            />
+            <MoneyInput
+              label={`${labels.amount} *`}
+              name="expenseAmount"
+              required
+              placeholder="$0.00"
+              value={form.amount}
+              onChange={(amount) => set({ amount })}
+            />
+            <div className="status-field">
+              <SelectField
+                label={`${labels.fundDepartment} *`}
+                name="expenseFund"
+                required
+                value={form.fund}
+                onChange={(fund) => set({ fund })}
+                options={[
+                  { value: "", label: labels.selectFund },
+                  ...activeFunds.map((fund) => ({ value: fund.name, label: fund.name })),
+                ]}
+              />
+              <BalanceNote label={labels.availableFund} cents={props.fundHint} name="fund" />
+            </div>
+            <div className="status-field">
+              <SelectField
+                label={`${labels.account} *`}
+                name="expenseAccount"
+                required
+                value={form.account}
+                onChange={(account) => set({ account })}
+                options={[
+                  { value: "", label: labels.selectAccount },
+                  ...activeAccounts.map((account) => ({ value: account.name, label: account.name })),
+                ]}
+              />
+              <BalanceNote label={labels.availableAccount} cents={props.accountHint} name="account" />
+            </div>
+            <Field
+              label={labels.category}
+              name="expenseCategory"
+              placeholder={labels.categoryPlaceholder}
+              value={form.category}
+              onChange={(category) => set({ category })}
+            />
+            <Field
+              label={labels.reference}
+              name="expenseReference"
+              placeholder={labels.referencePlaceholder}
+              value={form.reference}
+              onChange={(reference) => set({ reference })}
+            />
+            <Field label={labels.notes} name="expenseNotes" value={form.notes} onChange={(notes) => set({ notes })} />
+            <ErrorLine id={errorId} text={props.expenseError} />
+            <button type="submit" className="primary full-width">
+              {correcting ? labels.saveCorrection : labels.saveExpense}
+            </button>
+            {correcting && (
+              <button type="button" className="ghost full-width" onClick={props.onCancelEdit}>
+                {labels.cancelCorrection}
+              </button>
+            )}
+          </form>
+        </section>
+      ) : (
+        <section className="panel form-panel">
+          <div className="panel-header">
+            <div>
+              <p className="eyebrow">{labels.readOnly}</p>
+              <h2>{labels.viewerAccess}</h2>
+              <p className="muted-note">{labels.viewerHelp}</p>
+            </div>
+          </div>
+        </section>
+      )}
+    </div>
+  );
+}

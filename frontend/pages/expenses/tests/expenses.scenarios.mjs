@@ -1,0 +1,59 @@
+// The core's answers for the Expenses page's unit tests, recorded by
+// testing/record-core.mjs into expenses.answers.json: a church whose
+// "Building Fund" received $50.00 on 2026-03-05 into "Main Checking" (opened with $100.00).
+import { setup } from "../../remittances/tests/remittances.scenarios.mjs";
+
+const token = (r) => r.setup.ok.sessionToken;
+
+const prepare = [
+  { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
+  { name: "setup", cmd: "create_initial_setup", args: { input: setup } },
+  (r) => ({ cmd: "create_fund", args: { input: { name: "Building Fund", description: "", fundScope: "local" }, sessionToken: token(r) } }),
+  (r) => ({
+    cmd: "create_account",
+    args: { input: { name: "Main Checking", accountType: "Checking", openingBalanceCents: 10000, description: "" }, sessionToken: token(r) },
+  }),
+  (r) => ({
+    name: "donor",
+    cmd: "create_donor",
+    args: { input: { name: "Ruth Hale", email: "", phone: "", preferredLanguage: "English" }, sessionToken: token(r) },
+  }),
+  (r) => ({
+    cmd: "create_donation",
+    args: {
+      input: {
+        date: "2026-03-05", donorId: r.donor.ok[0].id, weeklyBatchId: null, fund: "Building Fund",
+        account: "Main Checking", amountCents: 5000, reference: "",
+      },
+      sessionToken: token(r),
+    },
+  }),
+];
+
+export const expense = {
+  id: null,
+  date: "2026-03-09",
+  payee: "Hardware Store",
+  amount: "50.01",
+  fund: "Building Fund",
+  account: "Main Checking",
+  category: "",
+  reference: "",
+  notes: "",
+  amountCents: 5001,
+};
+
+export default {
+  saveCorrectVoid: {
+    prepare,
+    requests: [
+      (r) => ({ cmd: "create_expense", args: { input: expense, sessionToken: token(r) } }),
+      (r) => ({ name: "created", cmd: "create_expense", args: { input: { ...expense, amount: "50", amountCents: 5000 }, sessionToken: token(r) } }),
+      (r) => ({
+        cmd: "update_expense",
+        args: { input: { ...expense, id: r.created.ok[0].id, amount: "40.00", amountCents: 4000, category: "Repairs" }, sessionToken: token(r) },
+      }),
+      (r) => ({ cmd: "void_expense", args: { input: { id: r.created.ok[0].id, reason: "Entered twice" }, sessionToken: token(r) } }),
+    ],
+  },
+};

@@ -1,0 +1,65 @@
+// The Transactions page: a read-only ledger of every movement held, with six
+// totals above it. It calls no command.
+import { useMemo } from "react";
+import { formatDisplayDate } from "../../frame/dates";
+import { formatMoney } from "../../frame/money";
+import type { Language } from "../../frame/types";
+import { DataTable, type DataColumn } from "../../kit";
+import { transactionsLabels } from "./labels";
+import "./transactions.css";
+import { ledgerRows, ledgerTotals, type LedgerLists, type LedgerRow } from "./ledger";
+
+export interface TransactionsPageProps extends LedgerLists {
+  language: Language;
+  dateFormat: string;
+}
+
+export function TransactionsPage({ language, dateFormat, donations, expenses, internalTransfers, conferenceRemittances }: TransactionsPageProps) {
+  const labels = transactionsLabels[language];
+  const lists = { donations, expenses, internalTransfers, conferenceRemittances };
+  const rows = useMemo(
+    () => ledgerRows({ donations, expenses, internalTransfers, conferenceRemittances }, labels),
+    [donations, expenses, internalTransfers, conferenceRemittances, labels],
+  );
+  const totals = ledgerTotals(lists);
+  const cards: [string, number][] = [
+    [labels.totalIncome, totals.totalIncome],
+    [labels.totalOutflows, totals.totalOutflows],
+    [labels.netCashActivity, totals.netCashActivity],
+    [labels.operationalExpenses, totals.operationalExpenses],
+    [labels.conferenceRemittanceTotal, totals.conferenceRemittances],
+    [labels.internalTransferTotal, totals.internalTransfers],
+  ];
+  const moneyOrDash = (cents: number) => (cents === 0 ? "—" : formatMoney(cents));
+  const columns: DataColumn<LedgerRow>[] = [
+    { header: labels.date, cell: (r) => formatDisplayDate(r.date, dateFormat, language) },
+    { header: labels.type, cell: (r) => r.type },
+    { header: labels.description, cell: (r) => r.description },
+    { header: labels.fund, cell: (r) => r.fund },
+    { header: labels.account, cell: (r) => r.account },
+    { header: labels.reference, cell: (r) => r.reference },
+    { header: labels.income, amount: true, cell: (r) => moneyOrDash(r.incomeCents) },
+    { header: labels.expense, amount: true, cell: (r) => moneyOrDash(r.expenseCents) },
+    { header: labels.net, amount: true, cell: (r) => formatMoney(r.netCents) },
+  ];
+  return (
+    <section className="panel page-panel transactions-panel">
+      <div className="panel-header">
+        <div>
+          <p className="eyebrow">{labels.ledger}</p>
+          <h2>{labels.title}</h2>
+          <p className="muted-note">{labels.note}</p>
+        </div>
+      </div>
+      <div className="summary-grid">
+        {cards.map(([label, cents]) => (
+          <div className="summary-card" key={label}>
+            <span className="muted-note">{label}</span>
+            <strong>{formatMoney(cents)}</strong>
+          </div>
+        ))}
+      </div>
+      <DataTable columns={columns} rows={rows} rowKey={(r) => r.key} emptyMessage={labels.noTransactions} />
+    </section>
+  );
+}

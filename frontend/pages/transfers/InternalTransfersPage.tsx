@@ -1,0 +1,204 @@
+// The Internal Transfers page: the posted transfers, and the entry and
+// correction form with what the source fund and account hold as of its date.
+import type { FormEvent } from "react";
+import type { TransferForm } from "../../frame/constants";
+import { formatDisplayDate } from "../../frame/dates";
+import { formatMoney } from "../../frame/money";
+import type { Account, Fund, InternalTransfer, Language } from "../../frame/types";
+import {
+  BalanceNote,
+  DataTable,
+  DateInput,
+  ErrorLine,
+  Field,
+  MoneyInput,
+  SelectField,
+  TextAreaField,
+  type DataColumn,
+} from "../../kit";
+import { internalTransfersLabels } from "./labels";
+
+export interface InternalTransfersPageProps {
+  language: Language;
+  dateFormat: string;
+  transferError: string;
+  transfers: readonly InternalTransfer[];
+  newTransfer: TransferForm;
+  editingTransferId: number | null;
+  /** Merges the changed fields into the form as it stands now. */
+  onTransferChange: (changes: Partial<TransferForm>) => void;
+  onStartEdit: (transfer: InternalTransfer) => void;
+  onCancelEdit: () => void;
+  isDateInClosedMonth: (date: string) => boolean;
+  onOpenMonthlyClose: (date: string) => void;
+  funds: readonly Fund[];
+  accounts: readonly Account[];
+  /** What the source fund and account hold as of the typed date; null while none is chosen. */
+  fundHint: number | null;
+  accountHint: number | null;
+  onSubmit: () => void;
+  canEdit: boolean;
+}
+
+const isActive = (record: { status: string }) => record.status.toLowerCase() === "active";
+const orDash = (text: string) => (text === "" ? "—" : text);
+
+export function InternalTransfersPage(props: InternalTransfersPageProps) {
+  const { language, dateFormat, newTransfer: form, canEdit } = props;
+  const labels = internalTransfersLabels[language];
+  const correcting = props.editingTransferId !== null;
+  const set = props.onTransferChange;
+
+  const columns: DataColumn<InternalTransfer>[] = [
+    { header: labels.date, cell: (t) => formatDisplayDate(t.date, dateFormat, language) },
+    { header: labels.fromFund, cell: (t) => t.fromFund },
+    { header: labels.toFund, cell: (t) => t.toFund },
+    { header: labels.fromAccount, cell: (t) => t.fromAccount },
+    { header: labels.toAccount, cell: (t) => t.toAccount },
+    { header: labels.amount, amount: true, cell: (t) => formatMoney(t.amountCents) },
+    { header: labels.reference, cell: (t) => orDash(t.reference) },
+    { header: labels.notes, cell: (t) => orDash(t.notes) },
+  ];
+  if (canEdit) {
+    columns.push({
+      header: labels.action,
+      cell: (t) =>
+        props.isDateInClosedMonth(t.date) ? (
+          <div className="row-actions">
+            <button type="button" onClick={() => props.onOpenMonthlyClose(t.date)}>
+              {labels.goMonthlyClose}
+            </button>
+            <span className="muted-note">{labels.monthClosed}</span>
+          </div>
+        ) : (
+          <div className="row-actions">
+            <button type="button" onClick={() => props.onStartEdit(t)}>
+              {labels.edit}
+            </button>
+          </div>
+        ),
+    });
+  }
+
+  const fundOptions = [
+    { value: "", label: labels.select },
+    ...props.funds.filter(isActive).map((fund) => ({ value: fund.name, label: fund.name })),
+  ];
+  const accountOptions = [
+    { value: "", label: labels.select },
+    ...props.accounts.filter(isActive).map((account) => ({ value: account.name, label: account.name })),
+  ];
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    props.onSubmit();
+  };
+
+  return (
+    <div className="content-grid donations-layout">
+      <section className="panel page-panel transfers-list">
+        <div className="panel-header">
+          <div>
+            <p className="eyebrow">{labels.section}</p>
+            <h2>{labels.title}</h2>
+            <p className="muted-note">{labels.description}</p>
+          </div>
+        </div>
+        <ErrorLine id="transfer-error" text={props.transferError} />
+        <DataTable
+          columns={columns}
+          rows={props.transfers}
+          rowKey={(t, index) => t.id ?? `new-${index}`}
+          emptyMessage={labels.noTransfers}
+        />
+      </section>
+      {canEdit ? (
+        <section className="panel form-panel transfer-form-panel">
+          <div className="panel-header">
+            <div>
+              <p className="eyebrow">{labels.section}</p>
+              <h2>{correcting ? labels.editTitle : labels.title}</h2>
+            </div>
+          </div>
+          <form className="stacked-form" onSubmit={submit} noValidate>
+            <DateInput
+              label={`${labels.date} *`}
+              name="transferDate"
+              required
+              dateFormat={dateFormat}
+              language={language}
+              value={formatDisplayDate(form.date, dateFormat, language)}
+              onChange={(date) => set({ date })}
+            />
+            <div className="status-field">
+              <SelectField
+                label={`${labels.fromFund} *`}
+                name="transferFromFund"
+                required
+                value={form.fromFund}
+                onChange={(fromFund) => set({ fromFund })}
+                options={fundOptions}
+              />
+              <BalanceNote label={labels.availableFund} cents={props.fundHint} name="fund" />
+            </div>
+            <SelectField
+              label={`${labels.toFund} *`}
+              name="transferToFund"
+              required
+              value={form.toFund}
+              onChange={(toFund) => set({ toFund })}
+              options={fundOptions}
+            />
+            <div className="status-field">
+              <SelectField
+                label={`${labels.fromAccount} *`}
+                name="transferFromAccount"
+                required
+                value={form.fromAccount}
+                onChange={(fromAccount) => set({ fromAccount })}
+                options={accountOptions}
+              />
+              <BalanceNote label={labels.availableAccount} cents={props.accountHint} name="account" />
+            </div>
+            <SelectField
+              label={`${labels.toAccount} *`}
+              name="transferToAccount"
+              required
+              value={form.toAccount}
+              onChange={(toAccount) => set({ toAccount })}
+              options={accountOptions}
+            />
+            <MoneyInput
+              label={`${labels.amount} *`}
+              name="transferAmount"
+              required
+              placeholder="$0.00"
+              value={form.amount}
+              onChange={(amount) => set({ amount })}
+            />
+            <Field label={labels.reference} name="transferReference" value={form.reference} onChange={(reference) => set({ reference })} />
+            <TextAreaField label={labels.notes} name="transferNotes" rows={3} value={form.notes} onChange={(notes) => set({ notes })} />
+            <button type="submit" className="primary full-width">
+              {correcting ? labels.update : labels.save}
+            </button>
+            {correcting && (
+              <button type="button" className="full-width" onClick={props.onCancelEdit}>
+                {labels.cancelEditing}
+              </button>
+            )}
+          </form>
+        </section>
+      ) : (
+        <section className="panel form-panel">
+          <div className="panel-header">
+            <div>
+              <p className="eyebrow">{labels.readOnly}</p>
+              <h2>{labels.viewerAccess}</h2>
+              <p className="muted-note">{labels.viewerHelp}</p>
+            </div>
+          </div>
+        </section>
+      )}
+    </div>
+  );
+}

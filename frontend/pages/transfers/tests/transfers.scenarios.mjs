@@ -1,0 +1,59 @@
+// The core's answers for the Internal Transfers page's unit tests, recorded by
+// testing/record-core.mjs into transfers.answers.json: "Building Fund" holds
+// $50.00 in "Main Checking" since 2026-03-05; "Youth Fund" holds nothing.
+import { setup } from "../../remittances/tests/remittances.scenarios.mjs";
+
+const token = (r) => r.setup.ok.sessionToken;
+
+const prepare = [
+  { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
+  { name: "setup", cmd: "create_initial_setup", args: { input: { ...setup, defaultLanguage: "Spanish" } } },
+  ...["Building Fund", "Youth Fund"].map((name) => (r) => ({
+    cmd: "create_fund",
+    args: { input: { name, description: "", fundScope: "local" }, sessionToken: token(r) },
+  })),
+  (r) => ({
+    cmd: "create_account",
+    args: { input: { name: "Main Checking", accountType: "Checking", openingBalanceCents: 0, description: "" }, sessionToken: token(r) },
+  }),
+  (r) => ({
+    name: "donor",
+    cmd: "create_donor",
+    args: { input: { name: "Ruth Hale", email: "", phone: "", preferredLanguage: "English" }, sessionToken: token(r) },
+  }),
+  (r) => ({
+    cmd: "create_donation",
+    args: {
+      input: {
+        date: "2026-03-05", donorId: r.donor.ok[0].id, weeklyBatchId: null, fund: "Building Fund",
+        account: "Main Checking", amountCents: 5000, reference: "",
+      },
+      sessionToken: token(r),
+    },
+  }),
+];
+
+export const transfer = {
+  date: "2026-03-09",
+  fromFund: "Building Fund",
+  toFund: "Youth Fund",
+  fromAccount: "Main Checking",
+  toAccount: "Main Checking",
+  amountCents: 6000,
+  reference: "",
+  notes: "",
+};
+
+export default {
+  saveAndCorrect: {
+    prepare,
+    requests: [
+      (r) => ({ cmd: "create_internal_transfer", args: { input: transfer, sessionToken: token(r) } }),
+      (r) => ({ name: "created", cmd: "create_internal_transfer", args: { input: { ...transfer, amountCents: 2000 }, sessionToken: token(r) } }),
+      (r) => ({
+        cmd: "update_internal_transfer",
+        args: { input: { ...transfer, amountCents: 2500, notes: "Camp", id: r.created.ok[0].id }, sessionToken: token(r) },
+      }),
+    ],
+  },
+};
