@@ -61,6 +61,13 @@ test('batches: open, close against a differing count with a note, reopen, close 
   assert.equal(await batches.value('batchTitle'), '');
   assert.equal(await batches.value('weekStartDate'), today);
 
+  // A correction of the batch's donation, begun before the batch closes.
+  await frame(page).open('Donations');
+  const donations = donationsPage(page);
+  await donations.rowAction('$100.00', 'Edit');
+  assert.equal(await donations.chosenText('weeklyBatchId'), 'Sunday March 8');
+  await frame(page).open('Weekly Batches');
+
   // The close dialog starts from the registered total: no difference.
   await batches.rowAction('Sunday March 8', 'Close');
   const closing = dialog(page);
@@ -102,12 +109,20 @@ test('batches: open, close against a differing count with a note, reopen, close 
 
   // Its donation can no longer be corrected, and the batch is no choice for a new one.
   await frame(page).open('Donations');
-  const donations = donationsPage(page);
   await donations.waitRows([
     [us('03', '08'), 'Ana Ruiz', 'Tithes', 'Checking', '$100.00', 'Cash', 'Reopen batch to correct'],
     [us('03', '01'), 'Ana Ruiz', 'Tithes', 'Checking', '$200.00', 'Cash', 'Edit Void'],
     [us('01', '11'), 'Ana Ruiz', 'Tithes', 'Checking', '$50.00', 'Cash', 'Go to monthly close Month closed. Reopen the month to correct.'],
   ]);
+  // The correction begun before shows its batch first, closed and not choosable; the core refuses the save.
+  assert.deepEqual(await donations.options('weeklyBatchId'), [
+    'No weekly batch', 'Sunday March 8 (closed) (disabled)', 'Palm Sunday', `Week of ${us('03', '15')}`,
+  ]);
+  assert.equal(await page.text('.form-panel .danger-note'), 'Closed batch: Reopen batch to correct');
+  await donations.save();
+  await donations.waitError('This weekly batch is closed. Reopen it before making donation changes.');
+  await page.shotBottom('donation-closed-batch-en');
+  await donations.cancelCorrection();
   assert.deepEqual(await donations.options('weeklyBatchId'), ['No weekly batch', 'Palm Sunday', `Week of ${us('03', '15')}`]);
 
   // Reopen asks for a reason; counted total and difference are then no longer shown.
