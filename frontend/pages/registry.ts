@@ -36,6 +36,7 @@
 //    own prepared data folder (`tests/e2e/prepared.mjs`), in English and
 //    Spanish, at 1280 x 820 and 1100 x 720, with screenshots you look at.
 import type { Section } from "../frame/constants";
+import { AnnualStatementsRoute } from "./annual-statements";
 import { BackupRoute } from "./backup";
 import { ExpensesRoute } from "./expenses";
 import { TransactionsRoute } from "./transactions";
@@ -48,6 +49,7 @@ import { DonorsRoute } from "./donors";
 import { FundsRoute } from "./funds";
 
 export const pageRegistry: Partial<Record<Section, PageComponent>> = {
+  "Annual Statements": AnnualStatementsRoute,
   Backup: BackupRoute,
   Funds: FundsRoute,
   Accounts: AccountsRoute,

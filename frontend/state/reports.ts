@@ -1,11 +1,12 @@
 // The Reports and Annual Statements pages: the conference report and the statements.
+import type { AnnualDonorStatement } from "../frame/types";
 import type { ConferenceReport } from "../pages/remittances/commands";
 import { defineSlice } from "./slice";
 
 export interface ReportsState {
   conferenceReport: ConferenceReport | null;
   conferenceReportError: string;
-  statements: unknown[];
+  statements: AnnualDonorStatement[];
   statementsError: string;
 }
 
