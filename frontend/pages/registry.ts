@@ -41,6 +41,7 @@ import { BackupRoute } from "./backup";
 import { ExpensesRoute } from "./expenses";
 import { TransactionsRoute } from "./transactions";
 import { InternalTransfersRoute } from "./transfers";
+import { ReportsRoute } from "./reports";
 import type { PageComponent } from "./types";
 import { AccountsRoute } from "./accounts";
 import { WeeklyBatchesRoute } from "./batches";
@@ -59,4 +60,5 @@ export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   Expenses: ExpensesRoute,
   "Internal Transfers": InternalTransfersRoute,
   Transactions: TransactionsRoute,
+  Reports: ReportsRoute,
 };
