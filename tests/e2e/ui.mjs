@@ -80,8 +80,10 @@ export function ui(driver) {
       }
     },
 
+    // Counted inside the page: an element removed while WebDriver looks it up cannot go stale here.
     async waitGone(selector) {
-      await driver.wait(async () => (await driver.findElements(By.css(selector))).length === 0, waitMs, `${selector} stayed`);
+      const count = () => driver.executeScript('return document.querySelectorAll(arguments[0]).length', selector);
+      await driver.wait(async () => (await count()) === 0, waitMs, `${selector} stayed`);
     },
 
     async pressKey(key) {
