@@ -6,14 +6,13 @@
 // and 1100 x 720. Screenshots go to build/e2e-screenshots/.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { english, kinds, spanish, startPrepared } from './prepared.mjs';
 import { signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { answerDialogs } from './models/backup.mjs';
 import { reportsPage } from './models/reports.mjs';
-import { printsSeen, recordPrints } from './models/statements.mjs';
+import { printsSeen, recordPrints, waitFile } from './models/statements.mjs';
 import { ledgerFor } from '../../frontend/pages/annual-statements/tests/statements.scenarios.mjs';
 
 // Missions (a conference fund) received 50.00 in November 2026; Tithes 19.99 in 2025, 123.45 in March and 20.00 in July 2026.
@@ -36,15 +35,6 @@ async function withApp(kind, values, dashboard, body) {
 // Brings the remittance form into view, as a person scrolls to it.
 function showForm(page) {
   return page.driver.executeScript('document.querySelector(".remittance-form-panel").scrollIntoView()');
-}
-
-async function waitFile(file) {
-  const deadline = Date.now() + 15000;
-  while (!fs.existsSync(file) || fs.statSync(file).size === 0) {
-    if (Date.now() > deadline) throw new Error(`no file ${file}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return fs.readFileSync(file, 'utf8');
 }
 
 describe('the Reports page', () => {

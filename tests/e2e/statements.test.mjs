@@ -4,12 +4,11 @@
 // Screenshots go to build/e2e-screenshots/.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { english, kinds, spanish, startPrepared } from './prepared.mjs';
 import { signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
-import { printsSeen, recordPrints, statementsPage } from './models/statements.mjs';
+import { printsSeen, recordPrints, statementsPage, waitFile } from './models/statements.mjs';
 import { ledgerFor } from '../../frontend/pages/annual-statements/tests/statements.scenarios.mjs';
 
 // Three donors: Ana gave 123.45 and 50.00 in 2026, Bob 20.00 (and 5.00 voided), Carla nothing in 2026.
@@ -27,16 +26,6 @@ async function withApp(kind, values, dashboard, body) {
   } finally {
     await app.stop();
   }
-}
-
-async function waitFile(file) {
-  const deadline = Date.now() + 15000;
-  while (!fs.existsSync(file) || fs.statSync(file).size === 0) {
-    if (Date.now() > deadline) throw new Error(`no download ${file}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  await new Promise((r) => setTimeout(r, 200));
-  return fs.readFileSync(file, 'utf8');
 }
 
 describe('the Annual Statements page', () => {

@@ -1,3 +1,5 @@
+import fs from 'node:fs';
+
 // Page model of the Annual Statements page: the filters, the buttons, the
 // summary line and the donor letters as a reader sees them.
 export function statementsPage(page) {
@@ -45,4 +47,15 @@ export function printsSeen(page) {
   return page.driver.executeScript(
     'return {prints: window.__prints, mode: document.documentElement.getAttribute("data-print-mode")}',
   );
+}
+
+// The text of a file once something has been written to it (a download, a saved export).
+export async function waitFile(file) {
+  const deadline = Date.now() + 15000;
+  while (!fs.existsSync(file) || fs.statSync(file).size === 0) {
+    if (Date.now() > deadline) throw new Error(`no file ${file}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await new Promise((r) => setTimeout(r, 200));
+  return fs.readFileSync(file, 'utf8');
 }
