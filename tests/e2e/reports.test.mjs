@@ -124,6 +124,10 @@ describe('the Reports page', () => {
       const boardCsv = await waitFile(board);
       assert.equal(boardCsv.split('\n').slice(0, 3).join('\n'), 'Sección,Nombre,Cantidad,Notas\nReporte,Grace Chapel,,3/2026\nResumen,Total de ingresos,123.45,Donaciones registradas');
       await page.shotBottom('reports-en-board-1280');
+      await reports.press('Print / Save PDF');
+      await page.driver.wait(async () => (await printsSeen(page)).mode === null && (await printsSeen(page)).prints.length === 2, 10000);
+      assert.deepEqual((await printsSeen(page)).prints, ['report', 'report']);
+      assert.equal(await page.driver.executeScript('return window.__active'), 1);
 
       // Another month drops the figures of the old one.
       await reports.chooseMonth(4);
