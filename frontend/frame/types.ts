@@ -177,6 +177,17 @@ export interface AuditLogEntry {
   createdAt: string;
 }
 
+export interface AuditJournalIntegrityResult {
+  isValid: boolean;
+  totalEntries: number;
+  lastSequence: number;
+  lastHash: string;
+  stateSequence: number;
+  stateLastHash: string;
+  checkedAtUnix: number;
+  problems: string[];
+}
+
 export interface AppSnapshot {
   churchProfile: ChurchProfile;
   user: LocalUser;

@@ -42,6 +42,9 @@ import { ExpensesRoute } from "./expenses";
 import { TransactionsRoute } from "./transactions";
 import { InternalTransfersRoute } from "./transfers";
 import { ReportsRoute } from "./reports";
+import { AuditLogRoute } from "./auditLog";
+import { BackupRoute } from "./backup";
+import { DashboardRoute } from "./dashboard";
 import type { PageComponent } from "./types";
 import { AccountsRoute } from "./accounts";
 import { WeeklyBatchesRoute } from "./batches";
@@ -51,6 +54,7 @@ import { FundsRoute } from "./funds";
 
 export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   "Annual Statements": AnnualStatementsRoute,
+  "Audit Log": AuditLogRoute,
   Backup: BackupRoute,
   Funds: FundsRoute,
   Accounts: AccountsRoute,
@@ -61,4 +65,5 @@ export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   "Internal Transfers": InternalTransfersRoute,
   Transactions: TransactionsRoute,
   Reports: ReportsRoute,
+  Dashboard: DashboardRoute,
 };

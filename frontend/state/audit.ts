@@ -1,11 +1,11 @@
 // The Audit Log page: the log and the journal check.
-import type { AuditLogEntry } from "../frame/types";
+import type { AuditJournalIntegrityResult, AuditLogEntry } from "../frame/types";
 import { defineSlice } from "./slice";
 
 export interface AuditState {
   auditLogs: AuditLogEntry[];
   auditLogsError: string;
-  journalIntegrity: unknown;
+  journalIntegrity: AuditJournalIntegrityResult | null;
   journalIntegrityError: string;
 }
 
