@@ -45,6 +45,8 @@ import { ReportsRoute } from "./reports";
 import { AuditLogRoute } from "./auditLog";
 import { BackupRoute } from "./backup";
 import { DashboardRoute } from "./dashboard";
+import { HelpRoute } from "./help";
+import { SettingsRoute } from "./settings";
 import type { PageComponent } from "./types";
 import { AccountsRoute } from "./accounts";
 import { WeeklyBatchesRoute } from "./batches";
@@ -66,4 +68,6 @@ export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   Transactions: TransactionsRoute,
   Reports: ReportsRoute,
   Dashboard: DashboardRoute,
+  Help: HelpRoute,
+  Settings: SettingsRoute,
 };

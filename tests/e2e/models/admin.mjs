@@ -1,0 +1,140 @@
+// Page models of the Dashboard, Settings, Help and Audit Log pages: what a
+// person sees and does there, in their words.
+import { By } from 'selenium-webdriver';
+import { signInPage } from './entry.mjs';
+import { frame } from './frame.mjs';
+
+const cellsOf = async (rows) =>
+  Promise.all(rows.map(async (row) => Promise.all((await row.findElements(By.css('td'))).map((cell) => cell.getText()))));
+
+/** Signs in from the sign-in screen and waits for the frame's first page. */
+export async function signInAs(page, username, password, dashboardTitle) {
+  await signInPage(page).signIn(username, password);
+  await frame(page).waitShown(dashboardTitle);
+}
+
+/** The web view's blocking OK/Cancel question: its text, answered with OK or Cancel. */
+export async function answerPrompt(page, ok) {
+  const alert = await page.driver.wait(async () => {
+    try {
+      return await page.driver.switchTo().alert();
+    } catch {
+      return null;
+    }
+  }, 10000, 'no confirmation prompt');
+  const text = await alert.getText();
+  if (ok) await alert.accept();
+  else await alert.dismiss();
+  return text;
+}
+
+export function dashboardPage(page) {
+  return {
+    quickActions: async () => Promise.all((await page.all('.quick-actions button')).map((b) => b.getText())),
+    cards: async () => Promise.all((await page.all('.summary-card')).map((c) => c.getText())),
+    waitFirstCard: (text) => page.waitText('.summary-card strong', text),
+    recentRows: async () => cellsOf(await page.all('.large-panel tbody tr')),
+    letter: () => page.text('.letter-preview'),
+    chooseYear: (year) => page.choose('[name="topbarYear"]', String(year)),
+  };
+}
+
+export function settingsPage(page) {
+  const within = (panel) => (selector) => `${panel} ${selector}`;
+  const users = within('.users-panel');
+  const userRow = (username) =>
+    page.driver.findElement(By.xpath(`//div[contains(@class,'users-panel')]//tr[td[2][normalize-space(.)='${username}']]`));
+  return {
+    card: () => page.text('.profile-card'),
+    cardLogo: () => page.css('.profile-card img.settings-logo-preview'),
+    fillProfile: async (values) => {
+      for (const [name, value] of Object.entries(values)) {
+        if (name === 'defaultLanguage' || name === 'dateFormat') await page.choose(`.profile-form [name="${name}"]`, value);
+        else await page.fill(`.profile-form [name="${name}"]`, value);
+      }
+    },
+    logoPath: () => page.value('.profile-form [name="logoPath"]'),
+    chooseLogo: () => page.click('.profile-form .button-row button:first-child'),
+    removeLogo: () => page.click('.profile-form .button-row button:last-child'),
+    saveProfile: () => page.click('.profile-form button[type="submit"]'),
+    waitProfileSuccess: (text) => page.waitText('.profile-form .success-message', text),
+    waitProfileError: (text) => page.waitText('.profile-form .error-message', text),
+
+    refreshUsers: () => page.click('.users-panel .panel-header button'),
+    userRows: async () => cellsOf(await page.all(users('tbody tr'))),
+    waitUserStatus: async (username, status) =>
+      page.driver.wait(async () => {
+        try {
+          return (await (await userRow(username)).findElement(By.css('td:nth-child(4)')).getText()) === status;
+        } catch {
+          return false;
+        }
+      }, 15000, `${username} never read ${status}`),
+    rowButton: async (username, label) =>
+      (await userRow(username)).findElement(By.xpath(`.//button[normalize-space(.)='${label}']`)),
+    async pressRow(username, label) {
+      const button = await this.rowButton(username, label);
+      await page.driver.executeScript('arguments[0].scrollIntoView({block: "center"})', button);
+      await button.click();
+    },
+    async createUser({ fullName, username, password, role }) {
+      await page.fill('[name="newUserFullName"]', fullName);
+      await page.fill('[name="newUserUsername"]', username);
+      await page.fill('[name="newUserPassword"]', password);
+      await page.choose('[name="newUserRole"]', role);
+      await page.click('.new-user-form button[type="submit"]');
+    },
+    async editUser({ fullName, role }) {
+      if (fullName !== undefined) await page.fill('[name="editingFullName"]', fullName);
+      if (role !== undefined) await page.choose('[name="editingRole"]', role);
+      await page.click('.inline-editor button[type="submit"]');
+    },
+    waitUserSuccess: (text) => page.waitText('.new-user-form .success-message', text),
+    waitUserError: (text) => page.waitText('.new-user-form .error-message', text),
+    editorOpen: async () => (await page.all('.inline-editor')).length === 1,
+
+    async changePassword(current, next, confirm = next) {
+      await page.fill('[name="currentPassword"]', current);
+      await page.fill('[name="newPassword"]', next);
+      await page.fill('[name="confirmPassword"]', confirm);
+      await page.click('.password-form button[type="submit"]');
+    },
+    waitPasswordSuccess: (text) => page.waitText('.password-form .success-message', text),
+    waitPasswordError: (text) => page.waitText('.password-form .error-message', text),
+    passwordSuccess: () => page.text('.password-form .success-message'),
+    rotateKey: async () => {
+      const button = await page.css('.security-panel > button.full-width');
+      await page.driver.executeScript('arguments[0].scrollIntoView({block: "center"})', button);
+      await button.click();
+    },
+    scrollTo: (selector) =>
+      page.driver.executeScript('document.querySelector(arguments[0]).scrollIntoView({block: "start"})', selector),
+  };
+}
+
+export function helpPage(page) {
+  return {
+    title: () => page.text('.help-page h2'),
+    chooseLanguage: (language) => page.choose('[name="helpLanguage"]', language),
+    waitTitle: (text) => page.waitText('.help-page h2', text),
+    rolePill: () => page.text('.help-page .user-pill'),
+    cardTitles: async () => Promise.all((await page.all('.help-grid h3')).map((h) => h.getText())),
+    legal: () => page.text('.help-page .legal-box'),
+  };
+}
+
+export function auditLogPage(page) {
+  return {
+    refresh: () => page.click('.audit-log-page .row-actions button:first-child'),
+    buttons: async () => Promise.all((await page.all('.audit-log-page .row-actions button')).map((b) => b.getText())),
+    exportEnabled: async () => (await page.css('.audit-log-page .row-actions button:last-child')).isEnabled(),
+    exportCsv: () => page.click('.audit-log-page .row-actions button:last-child'),
+    verify: () => page.click('.audit-log-page .row-actions button:nth-child(2)'),
+    rows: async () => cellsOf(await page.all('.audit-log-page tbody tr')),
+    waitRows: async (count) =>
+      page.driver.wait(async () => (await page.all('.audit-log-page tbody tr td:nth-child(2)')).length >= count, 15000),
+    result: () => page.text('.journal-result'),
+    waitResult: (title) => page.waitText('.journal-result strong', title),
+    help: async () => (await page.all('.audit-log-page .panel-header .muted-note')).length,
+  };
+}
