@@ -67,7 +67,7 @@ describe('the Audit Log page', () => {
       assert.equal(lines[0], 'Date,Action,Entity,ID,Summary,Before,After');
       assert.equal(lines.at(-1), '', 'a final line feed');
       assert.equal(lines.length, rows.length + 2);
-      assert.ok(lines.some((line) => /,Create,User,2,User created: val \(Viewer\),\{\},"\{/.test(line)), text);
+      assert.ok(lines.some((line) => /^[^,]+,Create,User,2,User created: val \(Viewer\),\{\},\{\}$/.test(line)), text);
       assert.ok(!text.startsWith('\ufeff'));
       await audit.refresh();
       await page.driver.wait(async () => (await audit.rows())[0][3] === 'Audit log CSV exported', 15000);
@@ -118,7 +118,7 @@ describe('the Audit Log page', () => {
       await audit.exportCsv();
       const text = await waitForFile(csvPath);
       assert.equal(text.split('\n')[0], 'Fecha,Acción,Entidad,ID,Resumen,Antes,Después');
-      assert.ok(text.includes(',Crear,Usuario,2,User created: val (Viewer),{},'), text);
+      assert.ok(text.includes(',Crear,Usuario,2,Usuario creado: val (Viewer),{},{}\n'), text);
       await audit.refresh();
       await page.driver.wait(async () => (await audit.rows())[0][3] === 'Audit log CSV exported', 15000);
       assert.deepEqual((await audit.rows())[0].slice(1, 3), ['exportar', 'audit log']);

@@ -75,7 +75,7 @@ describe('the Help page', () => {
       await top.open('Ayuda');
       await help.waitTitle('Cómo usar Pennaroy sin estrés');
       assert.equal(await help.rolePill(), 'Tu rol: Lector');
-      assert.match(await help.legal(), /^AVISO LEGAL Y LIMITACIÓN DE RESPONSABILIDAD\n|^Aviso legal y limitación de responsabilidad\n/);
+      assert.match(await help.legal(), /^AVISO LEGAL Y LIMITACIÓN DE RESPONSABILIDAD.*Uso bajo su propia responsabilidad.*Aviso importante:/is);
       await sizes(app, page, 'help-es');
       await help.chooseLanguage('English');
       await help.waitTitle('How to use Pennaroy without stress');

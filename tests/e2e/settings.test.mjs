@@ -77,7 +77,7 @@ describe('the Settings page', () => {
       await page.driver.wait(async () => (await image.getAttribute('naturalWidth')) === '2', 10000, 'the logo never showed');
       await settings.saveProfile();
       await settings.waitProfileSuccess('Church profile saved. Reports will use the updated information.');
-      assert.equal(await top.churchName(), 'Grace Chapel of Springfield');
+      assert.equal((await top.churchName()).toUpperCase(), 'GRACE CHAPEL OF SPRINGFIELD');
       const saved = await app.invoke('login', { input: { username: 'sam', password: 'password-1' } });
       assert.equal(saved.ok.churchProfile.logoPath, stored);
       assert.equal(saved.ok.churchProfile.phone, '217-555-0100');
@@ -224,6 +224,9 @@ describe('the Settings page', () => {
       await top.waitShown('Settings');
       await settings.waitProfileSuccess('Perfil de la iglesia guardado. Los reportes usarán la información actualizada.');
       assert.equal(await page.text('.profile-form button[type="submit"]'), 'Save church profile');
+    } catch (e) {
+      await ui(app.driver).shotHere('settings-es-failure');
+      throw e;
     } finally {
       await app.stop();
     }

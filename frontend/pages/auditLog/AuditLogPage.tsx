@@ -4,6 +4,7 @@ import { formatDateTime } from "../../frame/dates";
 import type { AuditJournalIntegrityResult, AuditLogEntry, Language } from "../../frame/types";
 import { DataTable, ErrorLine, type DataColumn } from "../../kit";
 import { auditDisplayText } from "./displayText";
+import "./auditLog.css";
 import { auditLogLabels } from "./labels";
 
 export interface AuditLogPageProps {

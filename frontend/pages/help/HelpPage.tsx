@@ -4,6 +4,7 @@ import { Fragment, useState } from "react";
 import { LegalCopy } from "../../frame/entry/LegalCopy";
 import type { Language } from "../../frame/types";
 import { SelectField, languageOf } from "../../kit";
+import "./help.css";
 import { helpCards, helpDoubt, helpLabels, helpSteps, type HelpCard } from "./labels";
 
 export interface HelpPageProps {

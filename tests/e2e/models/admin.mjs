@@ -4,6 +4,10 @@ import { By } from 'selenium-webdriver';
 import { signInPage } from './entry.mjs';
 import { frame } from './frame.mjs';
 
+// The texts of the elements matching a selector (this web view's element text
+// does not break lines between blocks, so blocks are read one by one).
+const textsOf = async (page, selector) => Promise.all((await page.all(selector)).map((e) => e.getText()));
+
 const cellsOf = async (rows) =>
   Promise.all(rows.map(async (row) => Promise.all((await row.findElements(By.css('td'))).map((cell) => cell.getText()))));
 
@@ -31,10 +35,15 @@ export async function answerPrompt(page, ok) {
 export function dashboardPage(page) {
   return {
     quickActions: async () => Promise.all((await page.all('.quick-actions button')).map((b) => b.getText())),
-    cards: async () => Promise.all((await page.all('.summary-card')).map((c) => c.getText())),
+    cards: async () =>
+      Promise.all(
+        (await page.all('.summary-card')).map(async (card) =>
+          (await Promise.all((await card.findElements(By.css('span, strong, small'))).map((e) => e.getText()))).join('\n'),
+        ),
+      ),
     waitFirstCard: (text) => page.waitText('.summary-card strong', text),
     recentRows: async () => cellsOf(await page.all('.large-panel tbody tr')),
-    letter: () => page.text('.letter-preview'),
+    letter: async () => (await textsOf(page, '.letter-preview p')).join('\n'),
     chooseYear: (year) => page.choose('[name="topbarYear"]', String(year)),
   };
 }
@@ -43,9 +52,9 @@ export function settingsPage(page) {
   const within = (panel) => (selector) => `${panel} ${selector}`;
   const users = within('.users-panel');
   const userRow = (username) =>
-    page.driver.findElement(By.xpath(`//div[contains(@class,'users-panel')]//tr[td[2][normalize-space(.)='${username}']]`));
+    page.driver.findElement(By.xpath(`//section[contains(@class,'users-panel')]//tr[td[2][normalize-space(.)='${username}']]`));
   return {
-    card: () => page.text('.profile-card'),
+    card: async () => (await textsOf(page, '.profile-card p')).join('\n'),
     cardLogo: () => page.css('.profile-card img.settings-logo-preview'),
     fillProfile: async (values) => {
       for (const [name, value] of Object.entries(values)) {
@@ -118,7 +127,7 @@ export function helpPage(page) {
     chooseLanguage: (language) => page.choose('[name="helpLanguage"]', language),
     waitTitle: (text) => page.waitText('.help-page h2', text),
     rolePill: () => page.text('.help-page .user-pill'),
-    cardTitles: async () => Promise.all((await page.all('.help-grid h3')).map((h) => h.getText())),
+    cardTitles: () => textsOf(page, '.help-page h3'),
     legal: () => page.text('.help-page .legal-box'),
   };
 }
