@@ -27,7 +27,7 @@ export function DashboardPage({ donations, summaryCards, onNavigate, language, d
     ["annualStatement", "Annual Statements"],
   ];
   return (
-    <>
+    <div className="page-panel dashboard-page">
       <section className="quick-actions" aria-label="Quick actions">
         {quickActions.map(([key, section], index) => (
           <button
@@ -92,6 +92,6 @@ export function DashboardPage({ donations, summaryCards, onNavigate, language, d
           </button>
         </section>
       </div>
-    </>
+    </div>
   );
 }

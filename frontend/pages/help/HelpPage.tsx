@@ -5,7 +5,8 @@ import { LegalCopy } from "../../frame/entry/LegalCopy";
 import type { Language } from "../../frame/types";
 import { SelectField, languageOf } from "../../kit";
 import "./help.css";
-import { helpCards, helpDoubt, helpLabels, helpSteps, type HelpCard } from "./labels";
+import { helpLabels } from "./labels";
+import { helpCards, helpDoubt, helpSteps, type HelpCard } from "./steps";
 
 export interface HelpPageProps {
   language: Language;

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { HelpPage } from "../HelpPage";
-import { helpCards, helpSteps } from "../labels";
+import { helpCards, helpSteps } from "../steps";
 
 afterEach(cleanup);
 
