@@ -181,7 +181,7 @@ describe('the entry screens', () => {
       assert.equal(await layout(page).lang(), 'es');
       const year = new Date().getFullYear();
       assert.deepEqual(await shell.years(), [String(year + 1), String(year), String(year - 1)]);
-      assert.equal(await shell.pageEyebrow(), 'PRÓXIMAMENTE');
+      assert.equal(await shell.pageEyebrow(), 'TRANSACCIONES');
       assert.equal(await focused(page), 'h1:Panel principal');
       await page.shot('frame-es');
 
