@@ -43,7 +43,6 @@ import { TransactionsRoute } from "./transactions";
 import { InternalTransfersRoute } from "./transfers";
 import { ReportsRoute } from "./reports";
 import { AuditLogRoute } from "./auditLog";
-import { BackupRoute } from "./backup";
 import { DashboardRoute } from "./dashboard";
 import { HelpRoute } from "./help";
 import { SettingsRoute } from "./settings";

@@ -11,15 +11,7 @@ import { startPrepared } from './prepared.mjs';
 import { signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { auditLogPage, signInAs } from './models/admin.mjs';
-
-async function waitForFile(file) {
-  const deadline = Date.now() + 15000;
-  while (!fs.existsSync(file) || fs.statSync(file).size === 0) {
-    if (Date.now() > deadline) throw new Error(`${file} was never written`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return fs.readFileSync(file, 'utf8');
-}
+import { waitFile } from './models/statements.mjs';
 
 async function sizes(app, page, name) {
   for (const [w, h] of [[1280, 820], [1100, 720]]) {
@@ -62,7 +54,7 @@ describe('the Audit Log page', () => {
       // The export: the save dialog offers the dated name in the downloads folder; the core writes the file.
       assert.equal(await audit.exportEnabled(), true);
       await audit.exportCsv();
-      const text = await waitForFile(csvPath);
+      const text = await waitFile(csvPath);
       const lines = text.split('\n');
       assert.equal(lines[0], 'Date,Action,Entity,ID,Summary,Before,After');
       assert.equal(lines.at(-1), '', 'a final line feed');
@@ -116,7 +108,7 @@ describe('the Audit Log page', () => {
       await sizes(app, page, 'audit-log-es');
 
       await audit.exportCsv();
-      const text = await waitForFile(csvPath);
+      const text = await waitFile(csvPath);
       assert.equal(text.split('\n')[0], 'Fecha,Acción,Entidad,ID,Resumen,Antes,Después');
       assert.ok(text.includes(',Crear,Usuario,2,Usuario creado: val (Viewer),{},{}\n'), text);
       await audit.refresh();
