@@ -112,6 +112,29 @@ describe("the Internal Transfers page against the recorded core", () => {
   });
 });
 
+describe("the transfer list", () => {
+  it("offers the closed-month jump for a transfer in a closed month, and no action column to a Viewer", () => {
+    core = replayCore();
+    const app = testPageContext({ role: "Treasurer", language: "English", state: { internalTransfers: created } });
+    app.frame.isDateInClosedMonth = (date) => date.startsWith("2026-03");
+    const view = render(<InternalTransfersRoute app={app} />);
+    fireEvent.click(screen.getByRole("button", { name: "Go to monthly close" }));
+    expect(app.navigated).toEqual(["Monthly Close:2026-03-09"]);
+    expect(screen.getByText("Month closed. Reopen the month to correct.")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Edit" })).toBeNull();
+    view.unmount();
+
+    const viewer = testPageContext({ role: "Viewer", language: "Spanish", state: { internalTransfers: [] } });
+    render(<InternalTransfersRoute app={viewer} />);
+    expect(screen.getByRole("heading", { name: "Acceso de consulta" })).toBeTruthy();
+    expect(screen.getAllByRole("columnheader")).toHaveLength(8);
+    const empty = screen.getByRole("cell");
+    expect(empty.textContent).toBe("Todavía no hay movimientos internos guardados.");
+    expect(empty.getAttribute("colspan")).toBe("8");
+    expect(document.querySelector("form")).toBeNull();
+  });
+});
+
 describe("the transfer form's checks", () => {
   const form = (changes: Partial<TransferForm>): TransferForm => ({
     ...emptyTransferForm,
