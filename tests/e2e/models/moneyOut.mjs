@@ -14,14 +14,6 @@ async function choose(page, selector, value) {
   throw new Error(`${selector} never took "${value}"`);
 }
 
-// Waits until nothing matches; asked in the page, so a redraw meanwhile cannot fail it.
-export const waitNone = (page, selector) =>
-  page.driver.wait(
-    () => page.driver.executeScript('return document.querySelector(arguments[0]) === null', selector),
-    15000,
-    `${selector} stayed`,
-  );
-
 // The texts of a table's body rows, cell by cell.
 async function tableRows(page, scope) {
   return page.driver.executeScript(
@@ -61,7 +53,7 @@ export function expensesPage(page) {
     waitAccountHint: (text) => page.waitText('[data-hint="account"]', text),
     save: () => page.click('.expense-form-panel button[type="submit"]'),
     waitError: (text) => page.waitText('.expense-form-panel .error-message', text),
-    waitNoError: () => waitNone(page, '.expense-form-panel .error-message'),
+    waitNoError: () => page.waitGone('.expense-form-panel .error-message'),
     heading: () => page.text('.expense-form-panel h2'),
     value: (name) => page.value(`[name="expense${name}"]`),
     rows: () => tableRows(page, '.expenses-list'),
@@ -80,7 +72,7 @@ export function voidDialog(page) {
     submit: () => page.click('.modal-card button[type="submit"]'),
     waitError: (text) => page.waitText('.modal-card .error-message', text),
     focusedName: () => page.driver.executeScript('return document.activeElement.getAttribute("name")'),
-    waitGone: () => waitNone(page, '.modal-backdrop'),
+    waitGone: () => page.waitGone('.modal-backdrop'),
   };
 }
 
