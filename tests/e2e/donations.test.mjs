@@ -263,3 +263,37 @@ test('both pages in Spanish: labels, dates day first, hints, the void dialog; co
   await app.resize(1280, 820);
   await page.shot('donations-es');
 });
+
+test('a Viewer reaches both pages from the dashboard and sees them read-only', async () => {
+  await frame(page).signOut();
+  await signInPage(page).waitShown('Iniciar sesión');
+  await signInPage(page).signIn('val', 'viewer-pass');
+  await frame(page).waitShown('Panel principal');
+  assert.equal((await frame(page).sections()).includes('Donaciones'), false, 'no Donations in a Viewer\'s sidebar');
+
+  await page.press('Nueva donación');
+  await frame(page).waitShown('Donaciones');
+  const donations = donationsPage(page);
+  const es = (month, day) => `${day}/${month}/${year}`;
+  const readOnly = (date, donor, fund, account, amount, reference) => [date, donor, fund, account, amount, reference, 'Solo lectura'];
+  await donations.waitRows([
+    readOnly(es('03', '12'), 'Ben Cole', 'Missions', 'Cash', '$74.50', ''),
+    readOnly(es('03', '10'), 'Ana Ruiz', 'Tithes', 'Checking', '$130.00', 'Check 1204'),
+    readOnly(es('03', '08'), 'Ana Ruiz', 'Tithes', 'Checking', '$100.00', 'Cash'),
+    readOnly(es('03', '01'), 'Ana Ruiz', 'Tithes', 'Checking', '$200.00', 'Cash'),
+    readOnly(es('01', '11'), 'Ana Ruiz', 'Tithes', 'Checking', '$50.00', 'Cash'),
+  ]);
+  assert.equal(await donations.heading(), 'Acceso de consulta');
+  assert.equal(await page.text('.form-panel .muted-note'), 'Este rol puede revisar las donaciones, pero no puede añadirlas, editarlas ni anularlas.');
+  assert.deepEqual(await page.all('.form-panel form'), []);
+  await page.shot('viewer-donations-es');
+
+  await frame(page).open('Panel principal');
+  await page.press('Nuevo donante');
+  await frame(page).waitShown('Donantes');
+  assert.equal(await donorsPage(page).formHeading(), 'Acceso de consulta');
+  assert.deepEqual(await page.all('.form-panel form'), []);
+  await app.resize(1100, 720);
+  await page.shot('small-viewer-donors-es');
+  await app.resize(1280, 820);
+});
