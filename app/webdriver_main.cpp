@@ -5,6 +5,9 @@
 // line as the answer and removes it: a path is the chosen path, an empty line
 // or "<cancel>" is a cancelled dialog. Without the file (or once it is used
 // up) the real dialog opens.
+//
+// PENNAROY_TEST_PRINT_TO names a PDF file: a print writes it instead of the
+// page's print function (a later print replaces it).
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -37,5 +40,9 @@ int main(int argc, char** argv) {
   options.allow_automation = true;
   options.console_to_stdout = true;
   options.scripted_dialog = next_scripted_answer;
+  options.print_to_file = [] {
+    const char* file = std::getenv("PENNAROY_TEST_PRINT_TO");
+    return std::string(file == nullptr ? "" : file);
+  };
   return pennaroy::app::run(argc, argv, options);
 }

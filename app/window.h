@@ -19,6 +19,9 @@ struct WindowOptions {
   bool console_to_stdout = false;
   // WebDriver test build only: answers native dialogs instead of the user.
   std::function<ScriptedDialogAnswer(const std::string& kind)> scripted_dialog;
+  // WebDriver test build only: the PDF file a print writes without the print
+  // dialog; empty (or no function) shows the dialog.
+  std::function<std::string()> print_to_file;
 };
 
 // The program's entry: builds the application context, starts GTK, creates

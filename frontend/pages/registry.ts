@@ -52,6 +52,8 @@ import { WeeklyBatchesRoute } from "./batches";
 import { DonationsRoute } from "./donations";
 import { DonorsRoute } from "./donors";
 import { FundsRoute } from "./funds";
+import { MonthlyCloseRoute } from "./monthlyClose";
+import { AnnualCloseRoute } from "./annualClose";
 
 export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   "Annual Statements": AnnualStatementsRoute,
@@ -69,4 +71,6 @@ export const pageRegistry: Partial<Record<Section, PageComponent>> = {
   Dashboard: DashboardRoute,
   Help: HelpRoute,
   Settings: SettingsRoute,
+  "Monthly Close": MonthlyCloseRoute,
+  "Annual Close": AnnualCloseRoute,
 };

@@ -119,6 +119,8 @@ export function onDisplay(display, cmd, args) {
  *  - dialogAnswers: answers for the native file dialogs, in order; a path or
  *    null for a cancelled dialog. Without them the real GTK dialogs open.
  *  - dataHome: an existing XDG data home to reuse (default: a fresh one).
+ *  - printToPdf: a print writes the PDF file app.printedPdf (US Letter, landscape)
+ *    instead of calling the page's print function.
  *  - screen: [width, height] of the virtual screen (default 1920x1080).
  */
 export async function startApp(options = {}) {
@@ -153,6 +155,8 @@ export async function startApp(options = {}) {
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
     ...(options.dialogAnswers ? { PENNAROY_TEST_DIALOG_ANSWERS: dialogFile } : {}),
+    // With printToPdf a print writes this PDF instead of calling the page's print function.
+    ...(options.printToPdf ? { PENNAROY_TEST_PRINT_TO: path.join(tmp, 'printed.pdf') } : {}),
   };
   let driverLog = '';
   const driverProc = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -164,6 +168,7 @@ export async function startApp(options = {}) {
     dataHome,
     dataDir: path.join(dataHome, appIdentifier),
     downloads,
+    printedPdf: path.join(tmp, 'printed.pdf'),
     display: xvfb.display,
     driver: null,
     logs: () => driverLog,

@@ -107,12 +107,35 @@ export const ledger = (setup) => [
   }),
 ];
 
+/**
+ * A church whose March 2026 ends below zero: fund "General" and account
+ * "Checking" paid $50.00 out of a $100.00 donation that was voided afterwards
+ * (a returned check), so both end the month at -$50.00.
+ */
+export const closeMonthData = [
+  asAdmin('create_fund', { name: 'General', description: '', fundScope: 'local' }),
+  asAdmin('create_account', { name: 'Checking', accountType: 'Checking', openingBalanceCents: 0, description: '' }),
+  asAdmin('create_donor', { name: 'Ruth Hale', email: '', phone: '', preferredLanguage: 'English' }, 'donor'),
+  (r) =>
+    asAdmin('create_donation', {
+      date: '2026-03-05', donorId: r.donor.ok[0].id, weeklyBatchId: null, fund: 'General', account: 'Checking',
+      amountCents: 10000, reference: '',
+    }, 'gift')(r),
+  asAdmin('create_expense', {
+    date: '2026-03-10', payee: 'Roof Repair Co.', fund: 'General', account: 'Checking', amountCents: 5000,
+    category: 'Repairs', reference: '', notes: '',
+  }),
+  (r) => asAdmin('void_donation', { id: r.gift.ok[1][0].id, reason: 'Check returned' })(r),
+];
+
 export const kinds = {
   fresh: [],
   termsAccepted,
   englishChurch: church(english),
   spanishChurch: church(spanish),
   englishLedger: ledger(english),
+  englishCloseMonth: [...church(english), ...closeMonthData],
+  spanishCloseMonth: [...church(spanish), ...closeMonthData],
   longNameChurch: church({
     ...english,
     churchName: 'The First United Congregational Church of the Holy Trinity and Saint Bartholomew of Springfield',

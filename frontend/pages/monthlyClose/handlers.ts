@@ -12,7 +12,7 @@ const negativeAccountsPrefix = "Cannot close month because some accounts have ne
 const openBatchesText = "This month has open weekly batches. Close all weekly batches before closing the month.";
 
 // The list between the core's fixed opening and its final full stop, when the text is exactly that.
-function listAfter(text: string, prefix: string): string | null {
+export function listAfter(text: string, prefix: string): string | null {
   if (!text.startsWith(prefix) || !text.endsWith(".")) return null;
   const list = text.slice(prefix.length, -1);
   return list === "" ? null : list;

@@ -167,9 +167,9 @@ export function uiMonthName(month: number, language: Language): string {
 
 export const monthlyCloseDialogLabels = labelTable(
   {
-    confirmMonthlyClose: "Confirm monthly close",
-    monthlyClose: "Monthly close",
-    confirmMonthClose: "Confirm month close",
+    closeLabel: "Confirm monthly close",
+    closeEyebrow: "Monthly close",
+    closeTitle: "Confirm month close",
     closeNote:
       "Review the summary before confirming. After closing, this month’s transactions will be protected from direct changes.",
     income: "Income: ",
@@ -181,9 +181,9 @@ export const monthlyCloseDialogLabels = labelTable(
     closingNotes: "Closing notes",
     closingNotesPlaceholder: "Example: Reviewed reports, deposits, and audit before closing.",
     cancel: "Cancel",
-    confirmMonthlyReopen: "Confirm monthly reopen",
-    monthlyCorrection: "Monthly correction",
-    confirmMonthReopen: "Confirm month reopen",
+    reopenLabel: "Confirm monthly reopen",
+    reopenEyebrow: "Monthly correction",
+    reopenTitle: "Confirm month reopen",
     reopenNote: "Reopen this month only when transactions, remittances, expenses, or donations need correction.",
     reopenEffect: "Reopening this month allows transactions in that period to be corrected again.",
     reopenWarning:
@@ -193,9 +193,9 @@ export const monthlyCloseDialogLabels = labelTable(
     confirmReopen: "Confirm reopen",
   },
   {
-    confirmMonthlyClose: "Confirmar cierre mensual",
-    monthlyClose: "Cierre mensual",
-    confirmMonthClose: "Confirmar cierre del mes",
+    closeLabel: "Confirmar cierre mensual",
+    closeEyebrow: "Cierre mensual",
+    closeTitle: "Confirmar cierre del mes",
     closeNote:
       "Revisa el resumen antes de confirmar. Después del cierre, las transacciones de este mes quedarán protegidas contra cambios directos.",
     income: "Ingresos: ",
@@ -208,9 +208,9 @@ export const monthlyCloseDialogLabels = labelTable(
     closingNotes: "Notas de cierre",
     closingNotesPlaceholder: "Ejemplo: Revisado con reportes, depósitos y auditoría antes del cierre.",
     cancel: "Cancelar",
-    confirmMonthlyReopen: "Confirmar reapertura mensual",
-    monthlyCorrection: "Corrección mensual",
-    confirmMonthReopen: "Confirmar reapertura del mes",
+    reopenLabel: "Confirmar reapertura mensual",
+    reopenEyebrow: "Corrección mensual",
+    reopenTitle: "Confirmar reapertura del mes",
     reopenNote: "Reabre este mes solo si necesitas corregir transacciones, remesas, gastos o donaciones.",
     reopenEffect: "Al reabrir el mes, las transacciones de ese período podrán corregirse nuevamente.",
     reopenWarning:

@@ -1,0 +1,153 @@
+// Parts shared by the Monthly Close and Annual Close pages: the review box,
+// the summary cards, the numbered printable checklist and the report totals.
+import type { ReactNode } from "react";
+
+export interface ReviewEntry {
+  label: string;
+  detail: string;
+}
+
+export interface ReviewBoxProps {
+  title: string;
+  /** The line above the items, or the all-clear line when there are none. */
+  intro: string;
+  items: readonly ReviewEntry[];
+  /** The line under the items while a critical one stands, else empty. */
+  blockedHelp: string;
+}
+
+export function ReviewBox({ title, intro, items, blockedHelp }: ReviewBoxProps) {
+  return (
+    <section className={items.length > 0 ? "smart-review review-warning" : "smart-review review-ok"} aria-label={title}>
+      <h3>{title}</h3>
+      <p>{intro}</p>
+      {items.length > 0 && (
+        <ul>
+          {items.map((item) => (
+            <li key={item.label}>
+              <strong>{item.label}:</strong> {item.detail}
+            </li>
+          ))}
+        </ul>
+      )}
+      {blockedHelp !== "" && <p className="review-blocked">{blockedHelp}</p>}
+    </section>
+  );
+}
+
+export interface ChecklistProps {
+  /** "monthly-checklist" or "annual-checklist": what its print mode prints. */
+  printClass: string;
+  eyebrow: string;
+  title: string;
+  steps: readonly string[];
+  /** Kept for printing only (before a summary is loaded the page does not show it). */
+  printOnly: boolean;
+}
+
+export function Checklist({ printClass, eyebrow, title, steps, printOnly }: ChecklistProps) {
+  return (
+    <section className={`help-card ${printClass}${printOnly ? " print-only" : ""}`} aria-hidden={printOnly || undefined}>
+      <p className="eyebrow">{eyebrow}</p>
+      <h3>{title}</h3>
+      <ol>
+        {steps.map((step) => (
+          <li key={step}>{step}</li>
+        ))}
+      </ol>
+    </section>
+  );
+}
+
+export interface SummaryCardProps {
+  title: string;
+  value: ReactNode;
+  note: ReactNode;
+}
+
+export function SummaryCard({ title, value, note }: SummaryCardProps) {
+  return (
+    <article className="summary-card">
+      <span className="eyebrow">{title}</span>
+      <strong className="summary-value">{value}</strong>
+      <span className="muted-note">{note}</span>
+    </article>
+  );
+}
+
+export interface ReportTotalsProps {
+  totals: readonly [string, string][];
+}
+
+export function ReportTotals({ totals }: ReportTotalsProps) {
+  return (
+    <dl className="report-totals">
+      {totals.map(([label, value]) => (
+        <div key={label}>
+          <dt>{label}</dt>
+          <dd>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+export interface ReportTableProps {
+  columns: readonly string[];
+  rows: readonly (readonly string[])[];
+  emptyMessage: string;
+}
+
+/** A printed report's table: the first column a name, the others amounts. */
+export function ReportTable({ columns, rows, emptyMessage }: ReportTableProps) {
+  return (
+    <table className="report-table">
+      <thead>
+        <tr>
+          {columns.map((column, index) => (
+            <th key={index} className={index > 0 ? "amount" : undefined}>
+              {column}
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.length === 0 ? (
+          <tr>
+            <td colSpan={columns.length}>{emptyMessage}</td>
+          </tr>
+        ) : (
+          rows.map((cells, rowIndex) => (
+            <tr key={rowIndex}>
+              {cells.map((cell, index) => (
+                <td key={index} className={index > 0 ? "amount" : undefined}>
+                  {cell}
+                </td>
+              ))}
+            </tr>
+          ))
+        )}
+      </tbody>
+    </table>
+  );
+}
+
+/** A close status in the page's words; a status outside the three shows as stored; none reads open. */
+export function statusWord(
+  status: string | null | undefined,
+  words: { open: string; closed: string; reopened: string },
+): string {
+  if (status === null || status === undefined) return words.open;
+  if (status === "closed") return words.closed;
+  if (status === "open") return words.open;
+  if (status === "reopened") return words.reopened;
+  return status;
+}
+
+/** The dialogs' "Current status" word: the stored status in English; in Spanish closed, reopened, else open. */
+export function dialogStatusText(status: string, language: string): string {
+  if (language !== "Spanish") return status;
+  if (status === "closed") return "cerrado";
+  if (status === "reopened") return "reabierto";
+  return "abierto";
+}
