@@ -7,7 +7,7 @@ import { logoImageUrl } from "../../frame/logo";
 import type { ChurchProfile, Language, UserAccount } from "../../frame/types";
 import { DataTable, ErrorLine, Field, SelectField, SuccessLine } from "../../kit";
 import type { EditingUser, PasswordForm } from "../../state";
-import { settingsImageLabels, settingsLabels, type SettingsLabelKey } from "./labels";
+import { settingsImageLabels, settingsLabels, settingsMessages, type SettingsLabelKey } from "./labels";
 import "./settings.css";
 
 export interface SettingsPageProps {
@@ -67,6 +67,38 @@ const submitted = (action: () => void) => (event: FormEvent) => {
 
 const required = (label: string) => `${label} *`;
 
+const blank = (text: string) => text.trim() === "";
+const inEither = (text: string, key: keyof (typeof settingsMessages)["English"]) =>
+  text !== "" && (text === settingsMessages.English[key] || text === settingsMessages.Spanish[key]);
+
+// The error lines, and which fields the shown error is about (they are tied to its line).
+const errorIds = { profile: "settings-profile-error", user: "settings-user-error", password: "settings-password-error" };
+
+function profileFaults(error: string, profile: ChurchProfile): ReadonlySet<string> {
+  if (!inEither(error, "profileRequired")) return new Set();
+  const fields = ["churchName", "address", "city", "state", "zipCode"] as const;
+  return new Set(fields.filter((field) => blank(profile[field])));
+}
+
+function userFaults(error: string, newUser: NewUserForm, editingUser: EditingUser): ReadonlySet<string> {
+  if (error === "Full name and username are required.") {
+    return new Set([blank(newUser.fullName) ? "fullName" : "", blank(newUser.username) ? "username" : ""]);
+  }
+  if (error === "Password must be at least 8 characters.") return new Set(["password"]);
+  if (error === "Username already exists.") return new Set(["username"]);
+  if (error === "Full name is required." && blank(editingUser.fullName)) return new Set(["editingFullName"]);
+  return new Set();
+}
+
+function passwordFaults(error: string): ReadonlySet<string> {
+  if (inEither(error, "newPasswordShort")) return new Set(["newPassword"]);
+  if (inEither(error, "passwordMismatch")) return new Set(["confirmPassword"]);
+  if (error === "Current password is incorrect.") return new Set(["currentPassword"]);
+  return new Set();
+}
+
+const tiedTo = (faults: ReadonlySet<string>, field: string, id: string) => (faults.has(field) ? id : undefined);
+
 function ProfileCard({ profile, labels, language }: { profile: ChurchProfile; labels: Labels; language: Language }) {
   const contact = [profile.phone, profile.email].filter((part) => part !== "").join(" · ");
   return (
@@ -115,6 +147,12 @@ export function SettingsPage(props: SettingsPageProps) {
   const setPassword = (field: keyof PasswordForm) => (value: string) =>
     props.onPasswordFormChange({ ...passwordForm, [field]: value });
   const roleOptions = optionsOf(roleKeys, labels);
+  const profileFault = profileFaults(props.error, profile);
+  const userFault = userFaults(props.userManagementError, newUser, editingUser);
+  const passwordFault = passwordFaults(props.passwordError);
+  const profileTie = (field: string) => tiedTo(profileFault, field, errorIds.profile);
+  const userTie = (field: string) => tiedTo(userFault, field, errorIds.user);
+  const passwordTie = (field: string) => tiedTo(passwordFault, field, errorIds.password);
 
   return (
     <>
@@ -126,11 +164,11 @@ export function SettingsPage(props: SettingsPageProps) {
             <p className="eyebrow">{labels.editableDetails}</p>
             <h2>{labels.updateProfile}</h2>
           </div>
-          <Field label={required(labels.churchName)} name="churchName" value={profile.churchName} onChange={setProfile("churchName")} required />
-          <Field label={required(labels.address)} name="address" value={profile.address} onChange={setProfile("address")} required />
-          <Field label={required(labels.city)} name="city" value={profile.city} onChange={setProfile("city")} required />
-          <Field label={required(labels.state)} name="state" value={profile.state} onChange={setProfile("state")} required />
-          <Field label={required(labels.zipCode)} name="zipCode" value={profile.zipCode} onChange={setProfile("zipCode")} required />
+          <Field label={required(labels.churchName)} name="churchName" value={profile.churchName} onChange={setProfile("churchName")} errorId={profileTie("churchName")} required />
+          <Field label={required(labels.address)} name="address" value={profile.address} onChange={setProfile("address")} errorId={profileTie("address")} required />
+          <Field label={required(labels.city)} name="city" value={profile.city} onChange={setProfile("city")} errorId={profileTie("city")} required />
+          <Field label={required(labels.state)} name="state" value={profile.state} onChange={setProfile("state")} errorId={profileTie("state")} required />
+          <Field label={required(labels.zipCode)} name="zipCode" value={profile.zipCode} onChange={setProfile("zipCode")} errorId={profileTie("zipCode")} required />
           <Field label={labels.phone} name="phone" type="tel" value={profile.phone} onChange={setProfile("phone")} />
           <Field label={labels.email} name="email" type="email" value={profile.email} onChange={setProfile("email")} />
           <Field
@@ -163,7 +201,7 @@ export function SettingsPage(props: SettingsPageProps) {
             onChange={setProfile("dateFormat")}
             options={optionsOf(dateFormatKeys, labels)}
           />
-          <ErrorLine text={props.error} />
+          <ErrorLine text={props.error} id={errorIds.profile} />
           <SuccessLine text={props.success} />
           <button type="submit" className="primary full-width">
             {labels.saveChurchProfile}
@@ -223,6 +261,7 @@ export function SettingsPage(props: SettingsPageProps) {
             <Field
               label={required(labels.fullName)}
               name="editingFullName"
+              errorId={userTie("editingFullName")}
               value={editingUser.fullName}
               onChange={(fullName) => props.onEditingUserChange({ ...editingUser, fullName })}
               required
@@ -245,10 +284,11 @@ export function SettingsPage(props: SettingsPageProps) {
           </form>
         )}
         <form className="stacked-form new-user-form" onSubmit={submitted(props.onCreateUser)} noValidate>
-          <Field label={required(labels.fullName)} name="newUserFullName" value={newUser.fullName} onChange={setNewUser("fullName")} required />
+          <Field label={required(labels.fullName)} name="newUserFullName" value={newUser.fullName} onChange={setNewUser("fullName")} errorId={userTie("fullName")} required />
           <Field
             label={required(labels.username)}
             name="newUserUsername"
+            errorId={userTie("username")}
             value={newUser.username}
             onChange={setNewUser("username")}
             autoComplete="off"
@@ -257,6 +297,7 @@ export function SettingsPage(props: SettingsPageProps) {
           <Field
             label={required(labels.password)}
             name="newUserPassword"
+            errorId={userTie("password")}
             type="password"
             value={newUser.password}
             onChange={setNewUser("password")}
@@ -264,7 +305,7 @@ export function SettingsPage(props: SettingsPageProps) {
             required
           />
           <SelectField label={labels.role} name="newUserRole" value={newUser.role} onChange={setNewUser("role")} options={roleOptions} />
-          <ErrorLine text={props.userManagementError} />
+          <ErrorLine text={props.userManagementError} id={errorIds.user} />
           <SuccessLine text={props.userManagementSuccess} />
           <button type="submit" className="primary full-width">
             {labels.createUser}
@@ -282,6 +323,7 @@ export function SettingsPage(props: SettingsPageProps) {
           <Field
             label={required(labels.currentPassword)}
             name="currentPassword"
+            errorId={passwordTie("currentPassword")}
             type="password"
             value={passwordForm.currentPassword}
             onChange={setPassword("currentPassword")}
@@ -291,6 +333,7 @@ export function SettingsPage(props: SettingsPageProps) {
           <Field
             label={required(labels.newPassword)}
             name="newPassword"
+            errorId={passwordTie("newPassword")}
             type="password"
             value={passwordForm.newPassword}
             onChange={setPassword("newPassword")}
@@ -300,13 +343,14 @@ export function SettingsPage(props: SettingsPageProps) {
           <Field
             label={required(labels.confirmNewPassword)}
             name="confirmPassword"
+            errorId={passwordTie("confirmPassword")}
             type="password"
             value={passwordForm.confirmPassword}
             onChange={setPassword("confirmPassword")}
             autoComplete="new-password"
             required
           />
-          <ErrorLine text={props.passwordError} />
+          <ErrorLine text={props.passwordError} id={errorIds.password} />
           <SuccessLine text={props.passwordSuccess} />
           <button type="submit" className="primary full-width">
             {labels.changePassword}

@@ -126,6 +126,29 @@ describe("the Settings page", () => {
     expect(callbacks.onUpdateUser).toHaveBeenCalledTimes(1);
   });
 
+  it("empties the logo path with Remove Logo and asks for a logo with Choose Logo", () => {
+    const callbacks = draw({});
+    fireEvent.click(screen.getByRole("button", { name: "Remove Logo" }));
+    expect(callbacks.onProfileChange).toHaveBeenCalledWith({ ...profile, logoPath: "" });
+    fireEvent.click(screen.getByRole("button", { name: "Choose Logo" }));
+    expect(callbacks.onChooseLogo).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    [{ language: "Spanish", profile: { ...profile, city: " ", zipCode: "" }, error: "El nombre de la iglesia, dirección, ciudad, estado y código postal son obligatorios." }, ["city", "zipCode"], "settings-profile-error"],
+    [{ newUser: { ...emptyNewUserForm, fullName: "Teo" }, userManagementError: "Full name and username are required." }, ["newUserUsername"], "settings-user-error"],
+    [{ userManagementError: "Username already exists." }, ["newUserUsername"], "settings-user-error"],
+    [{ passwordError: "New password and confirmation do not match." }, ["confirmPassword"], "settings-password-error"],
+    [{ passwordError: "Current password is incorrect." }, ["currentPassword"], "settings-password-error"],
+    [{ passwordError: "Session expired. Please sign in again." }, [], "settings-password-error"],
+  ] as const)("ties the fields at fault to the error line: %j", (props, fields, lineId) => {
+    draw(props as Partial<SettingsPageProps>);
+    const invalid = [...document.querySelectorAll("[aria-invalid='true']")];
+    expect(invalid.map((field) => field.getAttribute("name"))).toEqual(fields);
+    for (const field of invalid) expect(field.getAttribute("aria-describedby")).toBe(lineId);
+    expect(document.getElementById(lineId)?.getAttribute("role")).toBe("alert");
+  });
+
   it("shows only the loading panel until the profile is held", () => {
     draw({ profile: null, language: "Spanish" });
     expect(document.body.textContent).toBe("Cargando configuración de la iglesia...");
