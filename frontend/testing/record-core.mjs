@@ -115,7 +115,9 @@ export function normalise(value) {
       .replace(/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}/g, "<token>")
       .replace(/[A-HJ-NP-Z2-9]{4}(-[A-HJ-NP-Z2-9]{4}){4}/g, "<recovery key>")
       .replace(/\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}/g, "<time>")
-      .replace(/church-logo-\d+/g, "church-logo-<time>"),
+      .replace(/church-logo-\d+/g, "church-logo-<time>")
+      .replace(/"(lastHash|stateLastHash)":"[0-9a-f]{64}"/g, '"$1":"<hash>"')
+      .replace(/"checkedAtUnix":\d+/g, '"checkedAtUnix":"<time>"'),
   );
 }
 
