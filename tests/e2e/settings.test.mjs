@@ -8,6 +8,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { startPrepared } from './prepared.mjs';
 import { recoveryKeyDialog, signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
@@ -15,11 +16,45 @@ import { answerPrompt, settingsPage, signInAs } from './models/admin.mjs';
 
 const keyPattern = /^[A-HJ-NP-Z2-9]{4}(-[A-HJ-NP-Z2-9]{4}){4}$/;
 
-// A real 2 x 2 PNG picture, written where the dialog's stand-in will "choose" it.
-const pngBytes = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGNgYGD4z8DAwMDAwMDAAAANAQH/5p1WOQAAAABJRU5ErkJggg==',
-  'base64',
-);
+// A real PNG picture (a 96 x 48 two-colour banner), written where the dialog's stand-in will "choose" it.
+function crc32(bytes) {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; k += 1) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return ~crc >>> 0;
+}
+
+function pngChunk(type, data) {
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(body));
+  return Buffer.concat([length, body, crc]);
+}
+
+function bannerPng(width, height) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB
+  const rows = [];
+  for (let y = 0; y < height; y += 1) {
+    const row = Buffer.alloc(1 + width * 3);
+    for (let x = 0; x < width; x += 1) row.set(y < height / 2 ? [20, 83, 45] : [212, 175, 55], 1 + x * 3);
+    rows.push(row);
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk('IHDR', header),
+    pngChunk('IDAT', zlib.deflateSync(Buffer.concat(rows))),
+    pngChunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+const pngBytes = bannerPng(96, 48);
 
 function writeLogo(dir) {
   fs.mkdirSync(dir, { recursive: true });
@@ -74,7 +109,7 @@ describe('the Settings page', () => {
       assert.equal(path.dirname(stored), path.join(app.dataDir, 'logos'));
       assert.deepEqual(fs.readFileSync(stored), pngBytes);
       const image = await settings.cardLogo();
-      await page.driver.wait(async () => (await image.getAttribute('naturalWidth')) === '2', 10000, 'the logo never showed');
+      await page.driver.wait(async () => (await image.getAttribute('naturalWidth')) === '96', 10000, 'the logo never showed');
       await settings.saveProfile();
       await settings.waitProfileSuccess('Church profile saved. Reports will use the updated information.');
       assert.equal((await top.churchName()).toUpperCase(), 'GRACE CHAPEL OF SPRINGFIELD');
