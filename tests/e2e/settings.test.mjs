@@ -2,8 +2,8 @@
 // profile and its logo (through the dialog's scripted stand-in), the user
 // accounts (a new Treasurer who then signs in and sees only their sections,
 // deactivation after the confirmation prompt, reactivation, an edit), the
-// password change and the recovery key, in English and in Spanish, at
-// 1280 x 820 and 1100 x 720.
+// password change and the recovery key, all read back in the audit log with
+// the journal verified, in English and in Spanish, at 1280 x 820 and 1100 x 720.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -12,7 +12,7 @@ import zlib from 'node:zlib';
 import { startPrepared } from './prepared.mjs';
 import { recoveryKeyDialog, signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
-import { answerPrompt, settingsPage, signInAs } from './models/admin.mjs';
+import { answerPrompt, auditLogPage, settingsPage, signInAs } from './models/admin.mjs';
 
 const keyPattern = /^[A-HJ-NP-Z2-9]{4}(-[A-HJ-NP-Z2-9]{4}){4}$/;
 
@@ -198,6 +198,28 @@ describe('the Settings page', () => {
       await dialog.waitShown();
       await dialog.saved();
       await signInAs(page, 'sam', 'reset-pass-1', 'Dashboard');
+
+      // Every change above is in the audit log, and the hidden journal still verifies.
+      await top.open('Audit Log');
+      const audit = auditLogPage(page);
+      await audit.refresh();
+      await audit.waitRows(8);
+      const summaries = (await audit.rows()).map((cells) => cells[3]);
+      for (const summary of [
+        'Password reset with recovery key for user sam',
+        'Password recovery key rotated',
+        'Password changed for user sam',
+        'User updated: teo',
+        'User reactivated: val (Viewer)',
+        'User deactivated: val (Viewer)',
+        'User created: teo (Treasurer)',
+        'Church profile updated',
+      ]) {
+        assert.ok(summaries.includes(summary), `${summary} in ${JSON.stringify(summaries)}`);
+      }
+      assert.equal(summaries.filter((summary) => summary === 'User deactivated: val (Viewer)').length, 1);
+      await audit.verify();
+      await audit.waitResult('Hidden journal is intact');
     } finally {
       await app.stop();
       fs.rmSync(logoDir, { recursive: true, force: true });
