@@ -10,16 +10,8 @@ import path from 'node:path';
 import { startPrepared } from './prepared.mjs';
 import { signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
-import { auditLogPage, signInAs } from './models/admin.mjs';
+import { auditLogPage, shotsAtBothSizes, signInAs } from './models/admin.mjs';
 import { waitFile } from './models/statements.mjs';
-
-async function sizes(app, page, name) {
-  for (const [w, h] of [[1280, 820], [1100, 720]]) {
-    await app.resize(w, h);
-    await page.shot(`${name}-${w}x${h}`);
-  }
-  await app.resize(1280, 820);
-}
 
 describe('the Audit Log page', () => {
   test('English: refresh, verify the journal, export the CSV; a Viewer sees no check', async () => {
@@ -49,7 +41,7 @@ describe('the Audit Log page', () => {
       await audit.verify();
       await audit.waitResult('Hidden journal is intact');
       assert.match(await audit.result(), /^Hidden journal is intact\nEntries: (\d+) · Last sequence: \1 · State sequence: \1$/);
-      await sizes(app, page, 'audit-log-en');
+      await shotsAtBothSizes(app, page, 'audit-log-en', false);
 
       // The export: the save dialog offers the dated name in the downloads folder; the core writes the file.
       assert.equal(await audit.exportEnabled(), true);
@@ -105,7 +97,7 @@ describe('the Audit Log page', () => {
       await audit.verify();
       await audit.waitResult('Journal oculto íntegro');
       assert.match(await audit.result(), /^Journal oculto íntegro\nEntradas: \d+ · Última secuencia: \d+ · Secuencia del estado: \d+$/);
-      await sizes(app, page, 'audit-log-es');
+      await shotsAtBothSizes(app, page, 'audit-log-es', false);
 
       await audit.exportCsv();
       const text = await waitFile(csvPath);

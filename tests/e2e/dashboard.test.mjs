@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { church, english, kinds, spanish, startPrepared } from './prepared.mjs';
 import { ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
-import { dashboardPage, signInAs } from './models/admin.mjs';
+import { dashboardPage, shotsAtBothSizes, signInAs } from './models/admin.mjs';
 
 const year = new Date().getFullYear();
 const token = (r) => r.setup.ok.sessionToken;
@@ -46,15 +46,6 @@ const givingChurch = (setup) => [
 kinds.givingEnglish = givingChurch(english);
 kinds.givingSpanish = givingChurch(spanish);
 
-async function sizes(app, page, name) {
-  for (const [w, h] of [[1280, 820], [1100, 720]]) {
-    await app.resize(w, h);
-    await page.shot(`${name}-${w}x${h}`);
-    await page.shotBottom(`${name}-${w}x${h}-bottom`);
-  }
-  await app.resize(1280, 820);
-}
-
 const mmdd = (iso) => `${iso.slice(5, 7)}/${iso.slice(8, 10)}/${iso.slice(0, 4)}`;
 const ddmm = (iso) => `${iso.slice(8, 10)}/${iso.slice(5, 7)}/${iso.slice(0, 4)}`;
 
@@ -85,7 +76,7 @@ describe('the Dashboard', () => {
         ]),
       );
       assert.equal(await dashboard.letter(), 'Dear {{donorName}},\nThank you for your generous contributions to {{churchName}} during {{calendarYear}}.');
-      await sizes(app, page, 'dashboard-en');
+      await shotsAtBothSizes(app, page, 'dashboard-en');
 
       // Last year in the topbar: only the first card follows.
       await dashboard.chooseYear(year - 1);
@@ -123,7 +114,7 @@ describe('the Dashboard', () => {
       assert.equal((await dashboard.cards())[0], `Donaciones anuales\n$1,293.71\nAño calendario ${year}`);
       assert.deepEqual((await dashboard.recentRows())[0], [ddmm(`${year}-03-01`), 'Ruth Alvarez', 'General', '$43.21']);
       assert.equal((await page.text('.large-panel thead th.amount')).toLowerCase(), 'cantidad');
-      await sizes(app, page, 'dashboard-es');
+      await shotsAtBothSizes(app, page, 'dashboard-es');
       await page.press('Nueva donación');
       await top.waitShown('Donaciones');
     } finally {

@@ -6,16 +6,7 @@ import assert from 'node:assert/strict';
 import { startPrepared } from './prepared.mjs';
 import { signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
-import { helpPage, signInAs } from './models/admin.mjs';
-
-async function sizes(app, page, name) {
-  for (const [w, h] of [[1280, 820], [1100, 720]]) {
-    await app.resize(w, h);
-    await page.shot(`${name}-${w}x${h}`);
-    await page.shotBottom(`${name}-${w}x${h}-bottom`);
-  }
-  await app.resize(1280, 820);
-}
+import { helpPage, shotsAtBothSizes, signInAs } from './models/admin.mjs';
 
 describe('the Help page', () => {
   test('English: the guide switches to Spanish on its own, and each visit starts in English again', async () => {
@@ -40,7 +31,7 @@ describe('the Help page', () => {
         'Simple rule',
         'Use at your own responsibility',
       ]);
-      await sizes(app, page, 'help-en');
+      await shotsAtBothSizes(app, page, 'help-en');
 
       await help.chooseLanguage('Spanish');
       await help.waitTitle('Cómo usar Pennaroy sin estrés');
@@ -76,7 +67,7 @@ describe('the Help page', () => {
       await help.waitTitle('Cómo usar Pennaroy sin estrés');
       assert.equal(await help.rolePill(), 'Tu rol: Lector');
       assert.match(await help.legal(), /^AVISO LEGAL Y LIMITACIÓN DE RESPONSABILIDAD.*Uso bajo su propia responsabilidad.*Aviso importante:/is);
-      await sizes(app, page, 'help-es');
+      await shotsAtBothSizes(app, page, 'help-es');
       await help.chooseLanguage('English');
       await help.waitTitle('How to use Pennaroy without stress');
       assert.equal(await help.rolePill(), 'Your role: Viewer');

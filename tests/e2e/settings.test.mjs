@@ -12,7 +12,7 @@ import zlib from 'node:zlib';
 import { startPrepared } from './prepared.mjs';
 import { recoveryKeyDialog, signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
-import { answerPrompt, auditLogPage, settingsPage, signInAs } from './models/admin.mjs';
+import { answerPrompt, auditLogPage, settingsPage, shotsAtBothSizes, signInAs } from './models/admin.mjs';
 
 const keyPattern = /^[A-HJ-NP-Z2-9]{4}(-[A-HJ-NP-Z2-9]{4}){4}$/;
 
@@ -68,15 +68,6 @@ const treasurerSections = [
   'Expenses', 'Donors', 'Funds', 'Accounts', 'Reports', 'Audit Log', 'Annual Statements', 'Help',
 ];
 
-async function sizes(app, page, name, bottom = true) {
-  for (const [w, h] of [[1280, 820], [1100, 720]]) {
-    await app.resize(w, h);
-    await page.shot(`${name}-${w}x${h}`);
-    if (bottom) await page.shotBottom(`${name}-${w}x${h}-bottom`);
-  }
-  await app.resize(1280, 820);
-}
-
 describe('the Settings page', () => {
   test('English: profile and logo, a new Treasurer, deactivate and reactivate, password and recovery key', async () => {
     const logoDir = fs.mkdtempSync('/tmp/pennaroy-logo-');
@@ -116,7 +107,7 @@ describe('the Settings page', () => {
       const saved = await app.invoke('login', { input: { username: 'sam', password: 'password-1' } });
       assert.equal(saved.ok.churchProfile.logoPath, stored);
       assert.equal(saved.ok.churchProfile.phone, '217-555-0100');
-      await sizes(app, page, 'settings-en');
+      await shotsAtBothSizes(app, page, 'settings-en');
 
       // Users: the list on request, a new Treasurer, a Viewer deactivated after the prompt and back.
       await settings.refreshUsers();
@@ -272,7 +263,7 @@ describe('the Settings page', () => {
       assert.equal(await dialog.title(), 'Nueva clave de recuperación');
       await dialog.saved();
       await settings.waitPasswordSuccess('Nueva clave de recuperación creada. Guárdala ahora.');
-      await sizes(app, page, 'settings-es');
+      await shotsAtBothSizes(app, page, 'settings-es');
 
       // A save that changes the language turns the window English; its own line keeps Spanish.
       await page.driver.executeScript('window.scrollTo(0, 0)');

@@ -67,6 +67,13 @@ const submitted = (action: () => void) => (event: FormEvent) => {
 
 const required = (label: string) => `${label} *`;
 
+// The password form's fields: name, label and the browser's autocomplete hint.
+const passwordFields: readonly (readonly [keyof PasswordForm, SettingsLabelKey, string])[] = [
+  ["currentPassword", "currentPassword", "current-password"],
+  ["newPassword", "newPassword", "new-password"],
+  ["confirmPassword", "confirmNewPassword", "new-password"],
+];
+
 const blank = (text: string) => text.trim() === "";
 const inEither = (text: string, key: keyof (typeof settingsMessages)["English"]) =>
   text !== "" && (text === settingsMessages.English[key] || text === settingsMessages.Spanish[key]);
@@ -320,36 +327,19 @@ export function SettingsPage(props: SettingsPageProps) {
           <p className="muted-note">{labels.passwordHelp}</p>
         </div>
         <form className="stacked-form password-form" onSubmit={submitted(props.onPasswordSubmit)} noValidate>
-          <Field
-            label={required(labels.currentPassword)}
-            name="currentPassword"
-            errorId={passwordTie("currentPassword")}
-            type="password"
-            value={passwordForm.currentPassword}
-            onChange={setPassword("currentPassword")}
-            autoComplete="current-password"
-            required
-          />
-          <Field
-            label={required(labels.newPassword)}
-            name="newPassword"
-            errorId={passwordTie("newPassword")}
-            type="password"
-            value={passwordForm.newPassword}
-            onChange={setPassword("newPassword")}
-            autoComplete="new-password"
-            required
-          />
-          <Field
-            label={required(labels.confirmNewPassword)}
-            name="confirmPassword"
-            errorId={passwordTie("confirmPassword")}
-            type="password"
-            value={passwordForm.confirmPassword}
-            onChange={setPassword("confirmPassword")}
-            autoComplete="new-password"
-            required
-          />
+          {passwordFields.map(([field, label, autoComplete]) => (
+            <Field
+              key={field}
+              label={required(labels[label])}
+              name={field}
+              errorId={passwordTie(field)}
+              type="password"
+              value={passwordForm[field]}
+              onChange={setPassword(field)}
+              autoComplete={autoComplete}
+              required
+            />
+          ))}
           <ErrorLine text={props.passwordError} id={errorIds.password} />
           <SuccessLine text={props.passwordSuccess} />
           <button type="submit" className="primary full-width">

@@ -11,6 +11,19 @@ const textsOf = async (page, selector) => Promise.all((await page.all(selector))
 const cellsOf = async (rows) =>
   Promise.all(rows.map(async (row) => Promise.all((await row.findElements(By.css('td'))).map((cell) => cell.getText()))));
 
+/**
+ * Screenshots of the page at 1280 x 820 and at the smallest window, 1100 x 720
+ * (with `bottom`, also of its lower end); the window is left at 1280 x 820.
+ */
+export async function shotsAtBothSizes(app, page, name, bottom = true) {
+  for (const [w, h] of [[1280, 820], [1100, 720]]) {
+    await app.resize(w, h);
+    await page.shot(`${name}-${w}x${h}`);
+    if (bottom) await page.shotBottom(`${name}-${w}x${h}-bottom`);
+  }
+  await app.resize(1280, 820);
+}
+
 /** Signs in from the sign-in screen and waits for the frame's first page. */
 export async function signInAs(page, username, password, dashboardTitle) {
   await signInPage(page).signIn(username, password);
