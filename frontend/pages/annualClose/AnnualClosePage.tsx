@@ -4,11 +4,11 @@
 import { formatDateTime } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { AnnualSummary, ChurchProfile, Language, MonthlyLineItem } from "../../frame/types";
-import { DataTable, ErrorLine, Field } from "../../kit";
-import { langAttribute } from "../../kit/labelTable";
+import { DataTable, Field } from "../../kit";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
-import { Checklist, ReportTable, ReportTotals, ReviewBox, SummaryCard, statusWord } from "../monthlyClose/ClosePanels";
+import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "../monthlyClose/ClosePageLayout";
+import { ReportTable, ReviewBox, statusWord } from "../monthlyClose/ClosePanels";
 import { useYearText } from "../monthlyClose/MonthlyClosePage";
 import "../monthlyClose/close.css";
 import type { Blocker } from "./handlers";
@@ -33,51 +33,53 @@ export interface AnnualClosePageProps {
   canClose: boolean;
 }
 
+/** "Close year" needs a loaded summary not closed and no blocker; "Reopen year" a closed one. */
+export function yearButtons(canClose: boolean, summary: AnnualSummary | null, blockerCount: number) {
+  return {
+    close: canClose && summary !== null && summary.closeStatus !== "closed" && blockerCount === 0,
+    reopen: canClose && summary !== null && summary.closeStatus === "closed",
+  };
+}
+
 export function AnnualClosePage(props: AnnualClosePageProps) {
-  const { language, dateFormat, summary, churchProfile } = props;
+  const { language, dateFormat, summary } = props;
   const labels = annualCloseLabels[language];
   const [yearText, setYearText] = useYearText(props.selectedYear);
   const status = statusWord(summary?.closeStatus, labels);
   const closedAtText = summary && summary.closedAt !== "" ? formatDateTime(summary.closedAt, dateFormat, language) : "";
-  const canCloseYear = props.canClose && summary !== null && summary.closeStatus !== "closed" && props.blockers.length === 0;
-  const canReopen = props.canClose && summary !== null && summary.closeStatus === "closed";
-  const checklist = [
-    labels.checklist1,
-    labels.checklist2,
-    labels.checklist3,
-    labels.checklist4,
-    labels.checklist5,
-    labels.checklist6,
-    labels.checklist7,
-    labels.checklist8,
-  ];
-  const itemKey = (item: MonthlyLineItem, index: number) => `${index}:${item.name}`;
+  const enabled = yearButtons(props.canClose, summary, props.blockers.length);
+  const monthCells = (item: MonthlyLineItem) => [monthRowName(item.name, language), formatMoney(item.totalCents)];
+  const fundCells = (item: MonthlyLineItem) => [item.name, formatMoney(item.totalCents)];
+  const itemTable = (id: string, eyebrow: string, title: string, headers: [string, string], rows: readonly MonthlyLineItem[], cells: (item: MonthlyLineItem) => string[], empty?: string) => (
+    <section className="sub-panel" aria-labelledby={id}>
+      <p className="eyebrow">{eyebrow}</p>
+      <h3 id={id}>{title}</h3>
+      <DataTable
+        columns={[
+          { header: headers[0], cell: (item: MonthlyLineItem) => cells(item)[0] },
+          { header: headers[1], amount: true, cell: (item: MonthlyLineItem) => cells(item)[1] },
+        ]}
+        rows={rows}
+        rowKey={(item, index) => `${index}:${item.name}`}
+        emptyMessage={empty}
+      />
+    </section>
+  );
 
   return (
-    <div className="content-grid close-page annual-close-page" lang={langAttribute(language)}>
-      <section className="panel page-panel" aria-labelledby="annual-close-title">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.guidedAnnualWork}</p>
-            <h2 id="annual-close-title">{labels.annualCloseSummary}</h2>
-          </div>
-          <div className="close-actions">
-            <button type="button" className="primary" onClick={props.onLoadSummary}>
-              {labels.calculateYear}
-            </button>
-            <button type="button" onClick={props.onPrintChecklist}>
-              {labels.printChecklist}
-            </button>
-            <button type="button" onClick={props.onCloseYear} disabled={!canCloseYear}>
-              {labels.closeYear}
-            </button>
-            <button type="button" onClick={props.onReopenYear} disabled={!canReopen}>
-              {labels.reopenYear}
-            </button>
-          </div>
-        </div>
-
-        <div className="toolbar three-columns">
+    <ClosePageLayout
+      language={language}
+      kind="annual"
+      eyebrow={labels.guidedAnnualWork}
+      title={labels.annualCloseSummary}
+      buttons={[
+        { label: labels.calculateYear, onClick: props.onLoadSummary, enabled: true, primary: true },
+        { label: labels.printChecklist, onClick: props.onPrintChecklist, enabled: true },
+        { label: labels.closeYear, onClick: props.onCloseYear, enabled: enabled.close },
+        { label: labels.reopenYear, onClick: props.onReopenYear, enabled: enabled.reopen },
+      ]}
+      fields={
+        <>
           <Field
             label={labels.year}
             name="annualCloseYear"
@@ -93,139 +95,77 @@ export function AnnualClosePage(props: AnnualClosePageProps) {
             readOnly
             onChange={() => {}}
           />
-        </div>
-
-        {!props.canClose && <p className="helper-text read-only-note">{labels.readOnlyRole}</p>}
-        <ErrorLine text={props.error} />
-
-        {summary !== null && (
+        </>
+      }
+      readOnlyNote={props.canClose ? null : labels.readOnlyRole}
+      error={props.error}
+      review={
+        summary !== null && (
           <ReviewBox
             title={labels.smartReviewTitle}
             intro={props.blockers.length > 0 ? labels.reviewBeforeClosing : labels.smartReviewOk}
             items={props.blockers}
             blockedHelp={props.blockers.length > 0 ? labels.closeBlockedHelp : ""}
           />
-        )}
-
-        <Checklist
-          printClass="annual-checklist"
-          eyebrow={labels.printableChecklist}
-          title={labels.annualCloseChecklist}
-          steps={checklist}
-          printOnly={summary === null}
-        />
-
-        {summary !== null ? (
+        )
+      }
+      checklist={{
+        eyebrow: labels.printableChecklist,
+        title: labels.annualCloseChecklist,
+        steps: checklistSteps(labels),
+      }}
+      hasSummary={summary !== null}
+      cards={summaryCards(
+        summary,
+        labels,
+        [labels.postedDonationsThisYear, labels.postedExpensesThisYear, labels.incomeMinusExpenses],
+        status,
+        closedAtText !== "" ? `${labels.closedAt} ${closedAtText}` : labels.yearCanStillBeEdited,
+      )}
+      tables={
+        summary && (
           <>
-            <div className="summary-grid close-summary-grid">
-              <SummaryCard
-                title={labels.totalIncome}
-                value={formatMoney(summary.totalIncomeCents)}
-                note={labels.postedDonationsThisYear}
-              />
-              <SummaryCard
-                title={labels.totalExpenses}
-                value={formatMoney(summary.totalExpenseCents)}
-                note={labels.postedExpensesThisYear}
-              />
-              <SummaryCard title={labels.net} value={formatMoney(summary.netCents)} note={labels.incomeMinusExpenses} />
-              <SummaryCard
-                title={labels.closeStatus}
-                value={status}
-                note={closedAtText !== "" ? `${labels.closedAt} ${closedAtText}` : labels.yearCanStillBeEdited}
-              />
-            </div>
-            <div className="close-tables">
-              <section className="sub-panel" aria-labelledby="annual-month-table">
-                <p className="eyebrow">{labels.yearFlow}</p>
-                <h3 id="annual-month-table">{labels.netByMonth}</h3>
-                <DataTable
-                  columns={[
-                    { header: labels.month, cell: (item: MonthlyLineItem) => monthRowName(item.name, language) },
-                    { header: labels.net, amount: true, cell: (item: MonthlyLineItem) => formatMoney(item.totalCents) },
-                  ]}
-                  rows={summary.byMonth}
-                  rowKey={itemKey}
-                />
-              </section>
-              <section className="sub-panel" aria-labelledby="annual-fund-table">
-                <p className="eyebrow">{labels.boardView}</p>
-                <h3 id="annual-fund-table">{labels.incomeByFundDepartment}</h3>
-                <DataTable
-                  columns={[
-                    { header: labels.fundDepartment, cell: (item: MonthlyLineItem) => item.name },
-                    { header: labels.total, amount: true, cell: (item: MonthlyLineItem) => formatMoney(item.totalCents) },
-                  ]}
-                  rows={summary.byFund}
-                  rowKey={itemKey}
-                  emptyMessage={labels.noIncomeThisYear}
-                />
-              </section>
-            </div>
+            {itemTable("annual-month-table", labels.yearFlow, labels.netByMonth, [labels.month, labels.net], summary.byMonth, monthCells)}
+            {itemTable("annual-fund-table", labels.boardView, labels.incomeByFundDepartment, [labels.fundDepartment, labels.total], summary.byFund, fundCells, labels.noIncomeThisYear)}
           </>
-        ) : (
-          <div className="empty-state close-empty">
-            <p className="eyebrow">{labels.yearEndWorkflow}</p>
-            <h3>{labels.chooseYear}</h3>
-            <p>{labels.yearEndNote}</p>
-          </div>
-        )}
-      </section>
-
-      <section className="panel form-panel board-report-panel" aria-labelledby="annual-board-title">
-        <div className="no-print">
-          <p className="eyebrow">{labels.boardReportDraft}</p>
-          <h2 id="annual-board-title">{labels.executiveSummary}</h2>
-        </div>
-        <article className="printable-report">
+        )
+      }
+      empty={{ eyebrow: labels.yearEndWorkflow, title: labels.chooseYear, text: labels.yearEndNote }}
+      board={{
+        eyebrow: labels.boardReportDraft,
+        title: labels.executiveSummary,
+        letterhead: (
           <ReportLetterhead
-            profile={churchProfile}
+            profile={props.churchProfile}
             language={language}
             title={labels.annualBoardReport}
             period={String(props.selectedYear)}
           />
-          {summary !== null ? (
-            <>
-              <p className="report-summary">{boardSummaryText(summary, language)}</p>
-              <ReportTotals
-                totals={[
-                  [labels.totalIncome, formatMoney(summary.totalIncomeCents)],
-                  [labels.totalExpenses, formatMoney(summary.totalExpenseCents)],
-                  [labels.netActivity, formatMoney(summary.netCents)],
-                  [labels.closeStatus, status],
-                ]}
-              />
-              <h3>{labels.netByMonth}</h3>
-              <ReportTable
-                columns={[labels.month, labels.net]}
-                rows={summary.byMonth.map((item) => [monthRowName(item.name, language), formatMoney(item.totalCents)])}
-                emptyMessage={labels.noIncomeThisYear}
-              />
-              <h3>{labels.incomeByFundDepartment}</h3>
-              <ReportTable
-                columns={[labels.fundDepartment, labels.total]}
-                rows={summary.byFund.map((item) => [item.name, formatMoney(item.totalCents)])}
-                emptyMessage={labels.noIncomeThisYear}
-              />
-              {summary.closeNotes !== "" && (
-                <p className="report-notes">
-                  <strong>{labels.notes}</strong> {summary.closeNotes}
-                </p>
-              )}
-            </>
-          ) : (
-            <p className="muted-note">{labels.calculateYearForBoardSummary}</p>
-          )}
-        </article>
-        <div className="no-print report-buttons">
-          <button type="button" className="full-width" onClick={props.onExportCsv} disabled={summary === null}>
-            {labels.exportCsv}
-          </button>
-          <button type="button" className="primary full-width" onClick={props.onPrintReport} disabled={summary === null}>
-            {labels.printSavePdf}
-          </button>
-        </div>
-      </section>
-    </div>
+        ),
+        sentence: summary ? boardSummaryText(summary, language) : "",
+        totals: reportTotals(summary, labels, status),
+        body: summary && (
+          <>
+            <h3>{labels.netByMonth}</h3>
+            <ReportTable columns={[labels.month, labels.net]} rows={summary.byMonth.map(monthCells)} emptyMessage={labels.noIncomeThisYear} />
+            <h3>{labels.incomeByFundDepartment}</h3>
+            <ReportTable
+              columns={[labels.fundDepartment, labels.total]}
+              rows={summary.byFund.map(fundCells)}
+              emptyMessage={labels.noIncomeThisYear}
+            />
+          </>
+        ),
+        notesLabel: labels.notes,
+        notes: summary?.closeNotes ?? "",
+        footer: null,
+        noSummary: labels.calculateYearForBoardSummary,
+        exportCsv: labels.exportCsv,
+        printSavePdf: labels.printSavePdf,
+        onExportCsv: props.onExportCsv,
+        onPrintReport: props.onPrintReport,
+        csvNote: null,
+      }}
+    />
   );
 }

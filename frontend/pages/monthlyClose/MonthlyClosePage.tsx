@@ -5,14 +5,14 @@ import { useState } from "react";
 import { formatDateTime } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { ChurchProfile, Language, MonthlySummary } from "../../frame/types";
-import { DataTable, ErrorLine, Field, SelectField } from "../../kit";
-import { langAttribute } from "../../kit/labelTable";
+import { DataTable, Field, SelectField } from "../../kit";
 import type { SmartReviewItem } from "../../period/review";
 import type { PeriodBalanceRow } from "../../period/tables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import type { SelectedMonth } from "../../state";
-import { Checklist, ReportTable, ReportTotals, ReviewBox, SummaryCard, statusWord } from "./ClosePanels";
+import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "./ClosePageLayout";
+import { ReportTable, ReviewBox, statusWord } from "./ClosePanels";
 import { monthNames, monthlyCloseLabels } from "./labels";
 import "./close.css";
 
@@ -46,73 +46,61 @@ export function useYearText(year: number): [string, (text: string) => string] {
   return [shown, (text: string) => (setDraft(text), text)];
 }
 
+/** "Close month" needs a loaded summary not closed and no critical review item; "Reopen" a closed one. */
+export function monthButtons(canClose: boolean, summary: MonthlySummary | null, criticalCount: number) {
+  return {
+    close: canClose && summary !== null && summary.closeStatus !== "closed" && criticalCount === 0,
+    reopen: canClose && summary !== null && summary.closeStatus === "closed",
+  };
+}
+
 export function MonthlyClosePage(props: MonthlyClosePageProps) {
-  const { language, dateFormat, selectedMonth, summary, churchProfile } = props;
+  const { language, dateFormat, selectedMonth, summary } = props;
   const labels = monthlyCloseLabels[language];
   const [yearText, setYearText] = useYearText(selectedMonth.year);
   const status = statusWord(summary?.closeStatus, labels);
-  const canCloseMonth =
-    props.canClose && summary !== null && summary.closeStatus !== "closed" && props.criticalItems.length === 0;
-  const canReopen = props.canClose && summary !== null && summary.closeStatus === "closed";
-  const checklist = [
-    labels.checklist1,
-    labels.checklist2,
-    labels.checklist3,
-    labels.checklist4,
-    labels.checklist5,
-    labels.checklist6,
-    labels.checklist7,
-    labels.checklist8,
-  ];
-  const balanceColumns = (first: string) => [
-    { header: first, cell: (row: PeriodBalanceRow) => row.name },
-    { header: labels.beginningBalance, cell: (row: PeriodBalanceRow) => formatMoney(row.beginningBalanceCents) },
-    { header: labels.monthIncome, cell: (row: PeriodBalanceRow) => formatMoney(row.incomeCents) },
-    { header: labels.monthExpenses, cell: (row: PeriodBalanceRow) => formatMoney(row.expenseCents) },
-    { header: labels.endingBalance, cell: (row: PeriodBalanceRow) => formatMoney(row.endingBalanceCents) },
-  ];
-  const reportRows = (rows: readonly PeriodBalanceRow[]) =>
-    rows.map((row) => [
-      row.name,
-      formatMoney(row.beginningBalanceCents),
-      formatMoney(row.incomeCents),
-      formatMoney(row.expenseCents),
-      formatMoney(row.endingBalanceCents),
-    ]);
-  const reportColumns = (first: string) => [
+  const enabled = monthButtons(props.canClose, summary, props.criticalItems.length);
+  const columns = (first: string) => [
     first,
     labels.beginningBalance,
     labels.monthIncome,
     labels.monthExpenses,
     labels.endingBalance,
   ];
-  const rowKey = (row: PeriodBalanceRow, index: number) => `${index}:${row.name}`;
+  const cells = (row: PeriodBalanceRow) => [
+    row.name,
+    formatMoney(row.beginningBalanceCents),
+    formatMoney(row.incomeCents),
+    formatMoney(row.expenseCents),
+    formatMoney(row.endingBalanceCents),
+  ];
+  const balanceTable = (id: string, eyebrow: string, title: string, first: string, rows: readonly PeriodBalanceRow[], empty: string) => (
+    <section className="sub-panel" aria-labelledby={id}>
+      <p className="eyebrow">{eyebrow}</p>
+      <h3 id={id}>{title}</h3>
+      <DataTable
+        columns={columns(first).map((header, index) => ({ header, cell: (row: PeriodBalanceRow) => cells(row)[index] }))}
+        rows={rows}
+        rowKey={(row, index) => `${index}:${row.name}`}
+        emptyMessage={empty}
+      />
+    </section>
+  );
 
   return (
-    <div className="content-grid close-page monthly-close-page" lang={langAttribute(language)}>
-      <section className="panel page-panel" aria-labelledby="monthly-close-title">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.guidedMonthlyWork}</p>
-            <h2 id="monthly-close-title">{labels.monthlyCloseSummary}</h2>
-          </div>
-          <div className="close-actions">
-            <button type="button" className="primary" onClick={props.onLoadSummary}>
-              {labels.calculateMonth}
-            </button>
-            <button type="button" onClick={props.onPrintChecklist}>
-              {labels.printChecklist}
-            </button>
-            <button type="button" onClick={props.onCloseMonth} disabled={!canCloseMonth}>
-              {labels.closeMonth}
-            </button>
-            <button type="button" onClick={props.onReopenMonth} disabled={!canReopen}>
-              {labels.reopen}
-            </button>
-          </div>
-        </div>
-
-        <div className="toolbar three-columns">
+    <ClosePageLayout
+      language={language}
+      kind="monthly"
+      eyebrow={labels.guidedMonthlyWork}
+      title={labels.monthlyCloseSummary}
+      buttons={[
+        { label: labels.calculateMonth, onClick: props.onLoadSummary, enabled: true, primary: true },
+        { label: labels.printChecklist, onClick: props.onPrintChecklist, enabled: true },
+        { label: labels.closeMonth, onClick: props.onCloseMonth, enabled: enabled.close },
+        { label: labels.reopen, onClick: props.onReopenMonth, enabled: enabled.reopen },
+      ]}
+      fields={
+        <>
           <Field
             label={labels.year}
             name="monthlyCloseYear"
@@ -130,139 +118,76 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
             onChange={(value) => props.onSelectedMonthChange({ year: selectedMonth.year, month: Number(value) })}
           />
           <Field label={labels.status} name="monthlyCloseStatus" value={status} readOnly onChange={() => {}} />
-        </div>
-
-        {!props.canClose && <p className="helper-text read-only-note">{labels.readOnlyRole}</p>}
-        <ErrorLine text={props.error} />
-
+        </>
+      }
+      readOnlyNote={props.canClose ? null : labels.readOnlyRole}
+      error={props.error}
+      review={
         <ReviewBox
           title={labels.smartReviewTitle}
           intro={props.reviewItems.length > 0 ? labels.reviewBeforeClosing : labels.smartReviewOk}
           items={props.reviewItems}
           blockedHelp={props.criticalItems.length > 0 ? labels.closeBlockedHelp : ""}
         />
-
-        <Checklist
-          printClass="monthly-checklist"
-          eyebrow={labels.printableChecklist}
-          title={labels.monthlyCloseChecklist}
-          steps={checklist}
-          printOnly={summary === null}
-        />
-
-        {summary !== null ? (
-          <>
-            <div className="summary-grid close-summary-grid">
-              <SummaryCard
-                title={labels.totalIncome}
-                value={formatMoney(summary.totalIncomeCents)}
-                note={labels.postedDonationsThisMonth}
-              />
-              <SummaryCard
-                title={labels.totalExpenses}
-                value={formatMoney(summary.totalExpenseCents)}
-                note={labels.postedExpensesThisMonth}
-              />
-              <SummaryCard title={labels.net} value={formatMoney(summary.netCents)} note={labels.incomeMinusExpenses} />
-              <SummaryCard
-                title={labels.closeStatus}
-                value={status}
-                note={
-                  summary.closedAt !== ""
-                    ? `${labels.closedAt} ${formatDateTime(summary.closedAt, dateFormat, language)}`
-                    : labels.monthCanStillBeEdited
-                }
-              />
-            </div>
-            <div className="close-tables">
-              <section className="sub-panel" aria-labelledby="monthly-fund-table">
-                <p className="eyebrow">{labels.boardView}</p>
-                <h3 id="monthly-fund-table">{labels.balanceByFundDepartment}</h3>
-                <DataTable
-                  columns={balanceColumns(labels.fundDepartment)}
-                  rows={props.fundRows}
-                  rowKey={rowKey}
-                  emptyMessage={labels.noFundBalances}
-                />
-              </section>
-              <section className="sub-panel" aria-labelledby="monthly-account-table">
-                <p className="eyebrow">{labels.depositView}</p>
-                <h3 id="monthly-account-table">{labels.balanceByAccount}</h3>
-                <DataTable
-                  columns={balanceColumns(labels.account)}
-                  rows={props.accountRows}
-                  rowKey={rowKey}
-                  emptyMessage={labels.noAccountActivityThisMonth}
-                />
-              </section>
-            </div>
-          </>
-        ) : (
-          <div className="empty-state close-empty">
-            <p className="eyebrow">{labels.simpleWorkflow}</p>
-            <h3>{labels.chooseMonth}</h3>
-            <p>{labels.simpleWorkflowNote}</p>
-          </div>
-        )}
-      </section>
-
-      <section className="panel form-panel board-report-panel" aria-labelledby="monthly-board-title">
-        <div className="no-print">
-          <p className="eyebrow">{labels.boardReportDraft}</p>
-          <h2 id="monthly-board-title">{labels.executiveSummary}</h2>
-        </div>
-        <article className="printable-report">
+      }
+      checklist={{
+        eyebrow: labels.printableChecklist,
+        title: labels.monthlyCloseChecklist,
+        steps: checklistSteps(labels),
+      }}
+      hasSummary={summary !== null}
+      cards={summaryCards(
+        summary,
+        labels,
+        [labels.postedDonationsThisMonth, labels.postedExpensesThisMonth, labels.incomeMinusExpenses],
+        status,
+        summary && summary.closedAt !== ""
+          ? `${labels.closedAt} ${formatDateTime(summary.closedAt, dateFormat, language)}`
+          : labels.monthCanStillBeEdited,
+      )}
+      tables={
+        <>
+          {balanceTable("monthly-fund-table", labels.boardView, labels.balanceByFundDepartment, labels.fundDepartment, props.fundRows, labels.noFundBalances)}
+          {balanceTable("monthly-account-table", labels.depositView, labels.balanceByAccount, labels.account, props.accountRows, labels.noAccountActivityThisMonth)}
+        </>
+      }
+      empty={{ eyebrow: labels.simpleWorkflow, title: labels.chooseMonth, text: labels.simpleWorkflowNote }}
+      board={{
+        eyebrow: labels.boardReportDraft,
+        title: labels.executiveSummary,
+        letterhead: (
           <ReportLetterhead
-            profile={churchProfile}
+            profile={props.churchProfile}
             language={language}
             title={labels.monthlyBoardReport}
             period={`${monthNames[language][selectedMonth.month - 1] ?? selectedMonth.month} ${selectedMonth.year}`}
             showContact
           />
-          {summary !== null ? (
-            <>
-              <p className="report-summary">{boardSummaryText(summary, language)}</p>
-              <ReportTotals
-                totals={[
-                  [labels.totalIncome, formatMoney(summary.totalIncomeCents)],
-                  [labels.totalExpenses, formatMoney(summary.totalExpenseCents)],
-                  [labels.netActivity, formatMoney(summary.netCents)],
-                  [labels.closeStatus, status],
-                ]}
-              />
-              <h3>{labels.balanceByFundDepartment}</h3>
-              <ReportTable
-                columns={reportColumns(labels.fundDepartment)}
-                rows={reportRows(props.fundRows)}
-                emptyMessage={labels.noFundBalances}
-              />
-              <h3>{labels.balanceByAccount}</h3>
-              <ReportTable
-                columns={reportColumns(labels.account)}
-                rows={reportRows(props.accountRows)}
-                emptyMessage={labels.noAccountActivityThisMonth}
-              />
-              {summary.closeNotes !== "" && (
-                <p className="report-notes">
-                  <strong>{labels.notes}</strong> {summary.closeNotes}
-                </p>
-              )}
-              <p className="report-footer">{labels.preparedNote}</p>
-            </>
-          ) : (
-            <p className="muted-note">{labels.calculateMonthForBoardSummary}</p>
-          )}
-        </article>
-        <div className="no-print report-buttons">
-          <button type="button" className="full-width" onClick={props.onExportCsv} disabled={summary === null}>
-            {labels.exportCsv}
-          </button>
-          <button type="button" className="primary full-width" onClick={props.onPrintReport} disabled={summary === null}>
-            {labels.printSavePdf}
-          </button>
-        </div>
-        <p className="no-print helper-text">{labels.csvNote}</p>
-      </section>
-    </div>
+        ),
+        sentence: summary ? boardSummaryText(summary, language) : "",
+        totals: reportTotals(summary, labels, status),
+        body: (
+          <>
+            <h3>{labels.balanceByFundDepartment}</h3>
+            <ReportTable columns={columns(labels.fundDepartment)} rows={props.fundRows.map(cells)} emptyMessage={labels.noFundBalances} />
+            <h3>{labels.balanceByAccount}</h3>
+            <ReportTable
+              columns={columns(labels.account)}
+              rows={props.accountRows.map(cells)}
+              emptyMessage={labels.noAccountActivityThisMonth}
+            />
+          </>
+        ),
+        notesLabel: labels.notes,
+        notes: summary?.closeNotes ?? "",
+        footer: labels.preparedNote,
+        noSummary: labels.calculateMonthForBoardSummary,
+        exportCsv: labels.exportCsv,
+        printSavePdf: labels.printSavePdf,
+        onExportCsv: props.onExportCsv,
+        onPrintReport: props.onPrintReport,
+        csvNote: labels.csvNote,
+      }}
+    />
   );
 }
