@@ -68,16 +68,6 @@ Clock::time_point at(const char* point) {
   return it->second;
 }
 
-class BenchApp : public AppHandle {
- public:
-  explicit BenchApp(fs::path dir) : dir_(std::move(dir)) {}
-  Result<fs::path> app_data_dir() const override { return dir_; }
-  void exit(int) override {}
-
- private:
-  fs::path dir_;
-};
-
 // The i-th donation: into the last (open) weekly batch, dated in its week.
 nlohmann::json donation_input(int i) {
   const std::int64_t week_start = kFirstSunday + 7 * (kWeeklyBatches - 1);

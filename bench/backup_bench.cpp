@@ -35,23 +35,15 @@
 #include "base/file_io.h"
 #include "access/state.h"
 #include "store/db.h"
+#include "large_church.h"
 
 namespace fs = std::filesystem;
 using namespace pennaroy;
+using bench::BenchApp;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class BenchApp : public AppHandle {
- public:
-  explicit BenchApp(fs::path dir) : dir_(std::move(dir)) {}
-  Result<fs::path> app_data_dir() const override { return dir_; }
-  void exit(int) override {}
-
- private:
-  fs::path dir_;
-};
 
 struct Sample {
   double ms = 0;

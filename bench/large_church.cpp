@@ -54,6 +54,7 @@ namespace {
 
 struct Builder {
   Db& db;
+  int scale = 1;
   std::mt19937_64 rng{20240601};
 
   std::int64_t pick(std::int64_t lo, std::int64_t hi) {
@@ -127,7 +128,7 @@ struct Builder {
     for (int w = 0; w < kWeeklyBatches; ++w) {
       std::int64_t start = kFirstSunday + 7 * w;
       int end_donation =
-          static_cast<int>(static_cast<std::int64_t>(kDonations) * (w + 1) / kWeeklyBatches);
+          static_cast<int>(static_cast<std::int64_t>(kDonations) * scale * (w + 1) / kWeeklyBatches);
       std::int64_t total = 0;
       std::vector<std::array<std::int64_t, 5>> rows;
       for (; next_donation < end_donation; ++next_donation) {
@@ -213,7 +214,47 @@ struct Builder {
 
 }  // namespace
 
-void build_large_church(Db& db) { Builder{db}.build(); }
+// The same rows as the snapshot (remittance lines in one query), as the
+// sqlite3 shell prints them with -json.
+const char* const kSnapshotFloorSql = R"SQL(
+SELECT church_name, address, city, state, zip_code, phone, email, default_language, COALESCE(date_format, 'Auto'), COALESCE(logo_path, '') FROM church_profile WHERE id = 1;
+SELECT full_name, username, role FROM users WHERE username = 'ada' AND is_active = 1;
+SELECT donors.id, donors.name, donors.email, donors.phone, donors.preferred_language, COALESCE(SUM(CASE WHEN donations.status = 'posted' THEN donations.amount_cents ELSE 0 END), 0) AS year_total_cents, CASE WHEN donors.is_active = 1 THEN 'Active' ELSE 'Inactive' END AS status FROM donors LEFT JOIN donations ON donations.donor_id = donors.id GROUP BY donors.id ORDER BY donors.name COLLATE NOCASE;
+SELECT donations.id, donations.donation_date, donations.donor_id, donations.weekly_batch_id, donors.name, donations.fund, donations.fund_id, donations.account, donations.account_id, donations.amount_cents, donations.reference FROM donations INNER JOIN donors ON donors.id = donations.donor_id WHERE donations.status = 'posted' ORDER BY donations.donation_date DESC, donations.id DESC;
+SELECT id, expense_date, payee, fund, fund_id, account, account_id, amount_cents, category, reference, notes FROM expenses WHERE status = 'posted' ORDER BY expense_date DESC, id DESC;
+SELECT id, transfer_date, from_fund, from_fund_id, to_fund, to_fund_id, from_account, from_account_id, to_account, to_account_id, amount_cents, reference, notes FROM internal_transfers WHERE status = 'posted' ORDER BY transfer_date DESC, id DESC;
+SELECT id, remittance_date, fund, fund_id, account, account_id, amount_cents, recipient, reference, notes, status FROM conference_remittances WHERE status = 'posted' ORDER BY remittance_date DESC, id DESC;
+SELECT id, remittance_date, account, account_id, total_cents, recipient, reference, notes, status FROM conference_remittance_batches WHERE status = 'posted' ORDER BY remittance_date DESC, id DESC;
+SELECT batch_id, id, remittance_date, fund, fund_id, account, account_id, amount_cents, recipient, reference, notes, status FROM conference_remittances WHERE status = 'posted' AND batch_id IS NOT NULL ORDER BY batch_id, id;
+SELECT id, name, description, is_default, fund_scope, CASE WHEN is_active = 1 THEN 'Active' ELSE 'Inactive' END FROM funds ORDER BY name COLLATE NOCASE;
+SELECT id, name, account_type, opening_balance_cents, CASE WHEN is_active = 1 THEN 'Active' ELSE 'Inactive' END, description FROM accounts ORDER BY name COLLATE NOCASE;
+SELECT weekly_donation_batches.id, weekly_donation_batches.title, weekly_donation_batches.week_start_date, weekly_donation_batches.week_end_date, weekly_donation_batches.deposit_date, weekly_donation_batches.status, weekly_donation_batches.notes, COALESCE(weekly_donation_batches.counted_total_cents, 0) AS counted_total_cents, COALESCE(weekly_donation_batches.closed_at, '') AS closed_at, COALESCE(weekly_donation_batches.close_notes, '') AS close_notes, COALESCE(SUM(CASE WHEN donations.status = 'posted' THEN donations.amount_cents ELSE 0 END), 0) AS total_cents FROM weekly_donation_batches LEFT JOIN donations ON donations.weekly_batch_id = weekly_donation_batches.id GROUP BY weekly_donation_batches.id ORDER BY weekly_donation_batches.week_start_date DESC, weekly_donation_batches.id DESC;
+SELECT id, name, description, CASE WHEN is_active = 1 THEN 'Active' ELSE 'Inactive' END FROM departments ORDER BY name COLLATE NOCASE;
+)SQL";
+
+SqliteFloorRun run_sqlite3_floor(const std::filesystem::path& db_path,
+                                 const std::filesystem::path& script) {
+  std::string cmd = "sqlite3 -json '" + db_path.string() + "' < '" + script.string() + "'";
+  auto start = Clock::now();
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::array<char, 1 << 16> buf;
+  std::size_t bytes = 0;
+  for (;;) {
+    std::size_t n = fread(buf.data(), 1, buf.size(), pipe);
+    if (n == 0) break;
+    bytes += n;
+  }
+  int rc = pclose(pipe);
+  SqliteFloorRun run{ms_since(start), bytes};
+  if (rc != 0) {
+    std::cerr << "sqlite3 shell failed (status " << rc << ")\n";
+    run.bytes = 0;
+  }
+  return run;
+}
+
+void build_large_church(Db& db, int scale) { Builder{db, scale}.build(); }
 
 BenchFolder::BenchFolder(const std::filesystem::path& keep) : dir_(keep), temporary_(keep.empty()) {
   if (!temporary_) {

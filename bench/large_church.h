@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "access/state.h"
 #include "base/result.h"
 #include "store/db.h"
 
@@ -50,7 +51,31 @@ class BenchFolder {
   bool temporary_ = false;
 };
 
+// The application handle of a benchmark: its data folder, and no exit.
+class BenchApp : public pennaroy::AppHandle {
+ public:
+  explicit BenchApp(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  pennaroy::Result<std::filesystem::path> app_data_dir() const override { return dir_; }
+  void exit(int) override {}
+
+ private:
+  std::filesystem::path dir_;
+};
+
 // Fills a freshly migrated database (one transaction, fixed random seed).
-void build_large_church(pennaroy::Db& db);
+// `scale` multiplies the donations (and nothing else).
+void build_large_church(pennaroy::Db& db, int scale = 1);
+
+// The rows of a sign-in's snapshot (remittance lines in one query), for the
+// sqlite3 shell to print with -json: the floor of reading them.
+extern const char* const kSnapshotFloorSql;
+
+struct SqliteFloorRun {
+  double ms = 0;
+  std::size_t bytes = 0;  // 0 when the shell failed
+};
+// Runs `sqlite3 -json DB < SCRIPT`; its whole time and the bytes it printed.
+SqliteFloorRun run_sqlite3_floor(const std::filesystem::path& db_path,
+                                 const std::filesystem::path& script);
 
 }  // namespace bench

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "admin/snapshot.h"
+#include "donations/loaders.h"
+#include "payments/loaders.h"
 #include "large_church.h"
 #include "store/db.h"
 #include "store/schema.h"
@@ -28,53 +30,6 @@ namespace fs = std::filesystem;
 using namespace pennaroy;
 using namespace bench;
 
-namespace {
-
-// The same rows as the snapshot (remittance lines in one query), as the
-// sqlite3 shell prints them with -json.
-constexpr const char* kFloorSql = R"SQL(
-SELECT church_name, address, city, state, zip_code, phone, email, default_language, COALESCE(date_format, 'Auto'), COALESCE(logo_path, '') FROM church_profile WHERE id = 1;
-SELECT full_name, username, role FROM users WHERE username = 'ada' AND is_active = 1;
-SELECT donors.id, donors.name, donors.email, donors.phone, donors.preferred_language, COALESCE(SUM(CASE WHEN donations.status = 'posted' THEN donations.amount_cents ELSE 0 END), 0) AS year_total_cents, CASE WHEN donors.is_active = 1 THEN 'Active' ELSE 'Inactive' END AS status FROM donors LEFT JOIN donations ON donations.donor_id = donors.id GROUP BY donors.id ORDER BY donors.name COLLATE NOCASE;
-SELECT donations.id, donations.donation_date, donations.donor_id, donations.weekly_batch_id, donors.name, donations.fund, donations.fund_id, donations.account, donations.account_id, donations.amount_cents, donations.reference FROM donations INNER JOIN donors ON donors.id = donations.donor_id WHERE donations.status = 'posted' ORDER BY donations.donation_date DESC, donations.id DESC;
-SELECT id, expense_date, payee, fund, fund_id, account, account_id, amount_cents, category, reference, notes FROM expenses WHERE status = 'posted' ORDER BY expense_date DESC, id DESC;
-SELECT id, transfer_date, from_fund, from_fund_id, to_fund, to_fund_id, from_account, from_account_id, to_account, to_account_id, amount_cents, reference, notes FROM internal_transfers WHERE status = 'posted' ORDER BY transfer_date DESC, id DESC;
-SELECT id, remittance_date, fund, fund_id, account, account_id, amount_cents, recipient, reference, notes, status FROM conference_remittances WHERE status = 'posted' ORDER BY remittance_date DESC, id DESC;
-SELECT id, remittance_date, account, account_id, total_cents, recipient, reference, notes, status FROM conference_remittance_batches WHERE status = 'posted' ORDER BY remittance_date DESC, id DESC;
-SELECT batch_id, id, remittance_date, fund, fund_id, account, account_id, amount_cents, recipient, reference, notes, status FROM conference_remittances WHERE status = 'posted' AND batch_id IS NOT NULL ORDER BY batch_id, id;
-SELECT id, name, description, is_default, fund_scope, CASE WHEN is_active = 1 THEN 'Active' ELSE 'Inactive' END FROM funds ORDER BY name COLLATE NOCASE;
-SELECT id, name, account_type, opening_balance_cents, CASE WHEN is_active = 1 THEN 'Active' ELSE 'Inactive' END, description FROM accounts ORDER BY name COLLATE NOCASE;
-SELECT weekly_donation_batches.id, weekly_donation_batches.title, weekly_donation_batches.week_start_date, weekly_donation_batches.week_end_date, weekly_donation_batches.deposit_date, weekly_donation_batches.status, weekly_donation_batches.notes, COALESCE(weekly_donation_batches.counted_total_cents, 0) AS counted_total_cents, COALESCE(weekly_donation_batches.closed_at, '') AS closed_at, COALESCE(weekly_donation_batches.close_notes, '') AS close_notes, COALESCE(SUM(CASE WHEN donations.status = 'posted' THEN donations.amount_cents ELSE 0 END), 0) AS total_cents FROM weekly_donation_batches LEFT JOIN donations ON donations.weekly_batch_id = weekly_donation_batches.id GROUP BY weekly_donation_batches.id ORDER BY weekly_donation_batches.week_start_date DESC, weekly_donation_batches.id DESC;
-SELECT id, name, description, CASE WHEN is_active = 1 THEN 'Active' ELSE 'Inactive' END FROM departments ORDER BY name COLLATE NOCASE;
-)SQL";
-
-struct FloorRun {
-  double ms = 0;
-  std::size_t bytes = 0;
-};
-
-FloorRun run_sqlite3_floor(const fs::path& db_path, const fs::path& script) {
-  std::string cmd = "sqlite3 -json '" + db_path.string() + "' < '" + script.string() + "'";
-  auto start = Clock::now();
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::array<char, 1 << 16> buf;
-  std::size_t bytes = 0;
-  for (;;) {
-    std::size_t n = fread(buf.data(), 1, buf.size(), pipe);
-    if (n == 0) break;
-    bytes += n;
-  }
-  int rc = pclose(pipe);
-  FloorRun run{ms_since(start), bytes};
-  if (rc != 0) {
-    std::cerr << "sqlite3 shell failed (status " << rc << ")\n";
-    run.bytes = 0;
-  }
-  return run;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   fs::path keep;
@@ -144,18 +99,40 @@ int main(int argc, char** argv) {
                 << ", departments " << snap->departments.size() << "\n";
     }
   }
+  // Where the load goes: each loader alone (best of the runs).
+  std::vector<std::pair<const char*, double>> loaders;
+  auto time_loader = [&](const char* name, auto load) {
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+      auto start = Clock::now();
+      auto list = load(db);
+      best = std::min(best, ms_since(start));
+      if (!list) {
+        std::cerr << name << ": " << list.error() << "\n";
+        std::exit(1);
+      }
+    }
+    loaders.emplace_back(name, best);
+  };
+  time_loader("donors", load_donors_from_conn);
+  time_loader("donations", load_donations_from_conn);
+  time_loader("expenses", load_expenses_from_conn);
+  time_loader("internal transfers", load_internal_transfers_from_conn);
+  time_loader("conference remittances", load_conference_remittances_from_conn);
+  time_loader("remittance batches", load_conference_remittance_batches_from_conn);
+  time_loader("weekly batches", load_weekly_batches_from_conn);
   db.close();
 
   fs::path script = dir / "floor.sql";
   {
     FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs(kFloorSql, f);
+    std::fputs(kSnapshotFloorSql, f);
     std::fclose(f);
   }
   std::vector<double> floor_ms;
   std::size_t floor_bytes = 0;
   for (int i = 0; i <= runs; ++i) {
-    FloorRun run = run_sqlite3_floor(db_path, script);
+    SqliteFloorRun run = run_sqlite3_floor(db_path, script);
     if (run.bytes == 0) break;
     if (i == 0) continue;
     floor_ms.push_back(run.ms);
@@ -177,6 +154,9 @@ int main(int argc, char** argv) {
     std::printf("sqlite3 shell not available: no floor figure\n");
   }
   std::printf("runs: %d after one warm-up run\n", runs);
+  std::printf("\nloaders alone (best of the runs, ms):");
+  for (const auto& [name, ms] : loaders) std::printf(" %s %.1f;", name, ms);
+  std::printf("\n");
 
   return 0;
 }

@@ -46,6 +46,14 @@ void ChurchProfile::write_json(JsonWriter& w) const {
 }
 
 void AppSnapshot::write_json(JsonWriter& w) const {
+  // A large church's snapshot is tens of megabytes: room for all of it is
+  // made once, up front.
+  w.reserve_more(4096 + json_list_size_estimate(donors) + json_list_size_estimate(donations) +
+                 json_list_size_estimate(expenses) + json_list_size_estimate(internal_transfers) +
+                 json_list_size_estimate(conference_remittances) +
+                 json_list_size_estimate(conference_remittance_batches) +
+                 json_list_size_estimate(funds) + json_list_size_estimate(accounts) +
+                 json_list_size_estimate(weekly_batches) + json_list_size_estimate(departments));
   w.begin_object().key("churchProfile");
   church_profile.write_json(w);
   w.key("user");

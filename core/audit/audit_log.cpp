@@ -64,18 +64,10 @@ Result<AuditJournalIntegrityResult> check_audit_journal_integrity(const fs::path
   result.state_sequence = state.sequence;
   result.state_last_hash = state.last_hash;
 
-  PR_ASSIGN(std::optional<std::string> text, read_audit_journal_file(journal_dir));
-  if (!text) {
-    if (state.sequence != 0 || !state.last_hash.empty()) {
-      result.problems.push_back("Journal file is missing, but journal state expects entries.");
-    }
-    result.is_valid = result.problems.empty();
-    return result;
-  }
-
+  // The file is read as a stream; its lines are checked as they come.
   PR_ASSIGN(
-      JournalChainEnd end,
-      walk_audit_journal_chain(*text, [&](const JournalLineCheck& line) -> Status {
+      std::optional<JournalChainEnd> walked,
+      walk_audit_journal_file(journal_dir, [&](const JournalLineCheck& line) -> Status {
         const std::string number = std::to_string(line.line_number);
         auto& problems = result.problems;
         if (line.entry == nullptr) {
@@ -95,6 +87,14 @@ Result<AuditJournalIntegrityResult> check_audit_journal_integrity(const fs::path
         }
         return {};
       }));
+  if (!walked) {
+    if (state.sequence != 0 || !state.last_hash.empty()) {
+      result.problems.push_back("Journal file is missing, but journal state expects entries.");
+    }
+    result.is_valid = result.problems.empty();
+    return result;
+  }
+  const JournalChainEnd& end = *walked;
   const std::uint64_t last_sequence = end.last_sequence;
   const std::string& last_hash = end.last_hash;
 

@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <limits>
 #include <system_error>
 
@@ -29,15 +35,23 @@ namespace pennaroy {
 namespace {
 
 std::string sha256_hex(std::string_view bytes) {
+  // The digest is fetched once and the context kept per thread: the
+  // integrity check hashes every line of the journal.
+  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(
+      EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  if (md == nullptr || ctx == nullptr || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
+      EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
+      EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  }
   static const char* hex = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
+  std::string out(length * 2, '\0');
   for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 0xF]);
+    out[2 * i] = hex[digest[i] >> 4];
+    out[2 * i + 1] = hex[digest[i] & 0xF];
   }
   return out;
 }
@@ -119,9 +133,135 @@ Result<nlohmann::json> parse_one_value(std::string_view text) {
   return parse_arguments(text);
 }
 
+// A reader for the exact line form the append writes (compact, keys in line
+// order, plain decimal numbers, simple escapes), which is nearly every line
+// of a journal; it answers false on anything else, which the general reader
+// then decides. What it accepts, the general reader reads to the same entry.
+class LineFormReader {
+ public:
+  explicit LineFormReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool read(AuditJournalEntry& e) {
+    return literal("{\"sequence\":") && unsigned_number(e.sequence) &&
+           literal(",\"createdAtUnix\":") && unsigned_number(e.created_at_unix) &&
+           literal(",\"action\":") && string(e.action) && literal(",\"entityType\":") &&
+           string(e.entity_type) && literal(",\"entityId\":") && signed_number(e.entity_id) &&
+           literal(",\"summary\":") && string(e.summary) && literal(",\"beforeJson\":") &&
+           string(e.before_json) && literal(",\"afterJson\":") && string(e.after_json) &&
+           literal(",\"previousHash\":") && string(e.previous_hash) &&
+           literal(",\"entryHash\":") && string(e.entry_hash) && event_key(e.event_key) &&
+           literal("}") && p_ == end_;
+  }
+
+ private:
+  bool literal(std::string_view text) {
+    if (static_cast<std::size_t>(end_ - p_) < text.size() ||
+        std::memcmp(p_, text.data(), text.size()) != 0) {
+      return false;
+    }
+    p_ += text.size();
+    return true;
+  }
+
+  bool event_key(std::optional<std::string>& key) {
+    if (!literal(",\"eventKey\":")) return true;
+    key.emplace();
+    return string(*key);
+  }
+
+  bool unsigned_number(std::uint64_t& out) {
+    const char* start = p_;
+    std::uint64_t value = 0;
+    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
+      if (__builtin_mul_overflow(value, 10u, &value) ||
+          __builtin_add_overflow(value, static_cast<unsigned>(*p_ - '0'), &value)) {
+        return false;
+      }
+      ++p_;
+    }
+    // No digits, or a leading zero: left to the general reader.
+    if (p_ == start || (*start == '0' && p_ - start > 1)) return false;
+    out = value;
+    return true;
+  }
+
+  bool signed_number(std::int64_t& out) {
+    const bool negative = p_ < end_ && *p_ == '-';
+    if (negative) ++p_;
+    std::uint64_t magnitude = 0;
+    if (!unsigned_number(magnitude)) return false;
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (negative) {
+      if (magnitude == 0 || magnitude > kMax + 1) return false;
+      out = magnitude == kMax + 1 ? std::numeric_limits<std::int64_t>::min()
+                                  : -static_cast<std::int64_t>(magnitude);
+    } else {
+      if (magnitude > kMax) return false;
+      out = static_cast<std::int64_t>(magnitude);
+    }
+    return true;
+  }
+
+  static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  bool string(std::string& out) {
+    if (p_ == end_ || *p_ != '"') return false;
+    ++p_;
+    out.clear();
+    for (;;) {
+      const char* run = p_;
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) {
+        ++p_;
+      }
+      out.append(run, p_);
+      if (p_ == end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
+      if (*p_ == '"') {
+        ++p_;
+        return true;
+      }
+      if (end_ - p_ < 2) return false;
+      char c = p_[1];
+      p_ += 2;
+      switch (c) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          // Only \u00XX below U+0080, the form the writer uses for control
+          // characters; other code points go to the general reader.
+          if (end_ - p_ < 4 || p_[0] != '0' || p_[1] != '0') return false;
+          int high = hex_digit(p_[2]), low = hex_digit(p_[3]);
+          if (high < 0 || low < 0 || high > 7) return false;
+          out.push_back(static_cast<char>(high * 16 + low));
+          p_ += 4;
+          break;
+        }
+        default: return false;
+      }
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
 }  // namespace
 
 Result<AuditJournalEntry> parse_audit_journal_entry(std::string_view text) {
+  {
+    AuditJournalEntry entry;
+    if (is_valid_utf8(text) && LineFormReader(text).read(entry)) return entry;
+  }
   PR_ASSIGN(nlohmann::json value, parse_one_value(text));
   static constexpr std::string_view kRecord = "AuditJournalEntry";
   PR_ASSIGN(InputReader r, InputReader::open(value, kRecord, 11));
@@ -196,6 +336,16 @@ Result<std::string> read_unterminated_tail(int fd, off_t size, off_t& start) {
   constexpr off_t kBlock = 64 * 1024;
   std::string tail;
   start = size;
+  // Nearly always the file ends with a line feed: one byte tells.
+  if (size > 0) {
+    char last = 0;
+    ssize_t n;
+    do {
+      n = ::pread(fd, &last, 1, size - 1);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return fail(io_error_text(errno));
+    if (n == 1 && last == '\n') return tail;
+  }
   while (start > 0) {
     off_t from = start > kBlock ? start - kBlock : 0;
     std::string block(static_cast<std::size_t>(start - from), '\0');
@@ -271,13 +421,243 @@ Status write_journal_line(int fd, std::string_view line) {
 
 }  // namespace
 
-Result<std::optional<std::string>> read_audit_journal_file(const fs::path& dir) {
-  fs::path path = journal_file(dir);
-  if (!can_stat(path)) return std::optional<std::string>{};
-  PR_ASSIGN(std::string text, read_whole_file(path));
-  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
-  return std::optional<std::string>(std::move(text));
+namespace {
+
+// Where the stream reader hands over a line: CR before the line feed dropped,
+// the line checked as UTF-8 (a line feed is never part of a multi-byte
+// sequence, so checking line by line checks the file). After a failure of
+// `visit` the lines are only checked.
+Status deliver_journal_line(std::string_view line, std::uint64_t number,
+                            const JournalLineVisitor& visit, Status& visited) {
+  if (!is_valid_utf8(line)) return fail("stream did not contain valid UTF-8");
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (visited) visited = visit(number, line);
+  return {};
 }
+
+// Streams the open journal file from its start through a fixed buffer.
+Status read_journal_lines_fd(int fd, const JournalLineVisitor& visit) {
+  constexpr std::size_t kBuffer = 256 * 1024;
+  const std::unique_ptr<char[]> buffer(new char[kBuffer]);
+  std::string carry;  // the start of a line that runs past the buffer
+  std::uint64_t number = 0;
+  Status visited;
+  off_t offset = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer.get(), kBuffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(io_error_text(errno));
+    if (n == 0) break;
+    offset += n;
+    std::string_view chunk(buffer.get(), static_cast<std::size_t>(n));
+    for (;;) {
+      const std::size_t feed = chunk.find('\n');
+      if (feed == std::string_view::npos) {
+        carry.append(chunk);
+        break;
+      }
+      if (carry.empty()) {
+        PR_TRY(deliver_journal_line(chunk.substr(0, feed), ++number, visit, visited));
+      } else {
+        carry.append(chunk.substr(0, feed));
+        PR_TRY(deliver_journal_line(carry, ++number, visit, visited));
+        carry.clear();
+      }
+      chunk.remove_prefix(feed + 1);
+    }
+  }
+  if (!carry.empty()) PR_TRY(deliver_journal_line(carry, ++number, visit, visited));
+  return visited;
+}
+
+}  // namespace
+
+Result<bool> read_audit_journal_lines(const fs::path& dir, const JournalLineVisitor& visit) {
+  fs::path path = journal_file(dir);
+  if (!can_stat(path)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(io_error_text(errno));
+  FdCloser closer{fd};
+  PR_TRY(read_journal_lines_fd(fd, visit));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The event keys of a journal file
+//
+// Every flush asks, for each pending event, whether a line of the file
+// already carries its key. Reading and parsing the whole file for that costs
+// more with every change; instead the keys of each journal file are kept in
+// memory while the program runs, together with the identity of the file they
+// were read from (device, inode, size, change times). The append adds its
+// own line's key and the file's new identity; a file that is not the one
+// last read or written (another program, a restore, a hand edit) is read
+// again in full.
+
+namespace {
+
+struct JournalFileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const JournalFileIdentity&) const = default;
+};
+
+JournalFileIdentity identity_of(const struct stat& st) {
+  auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+// A key in the form the program draws (a lower-case hyphenated UUID) is kept
+// as its 16 bytes; any other key as its text.
+using PackedKey = std::array<std::uint8_t, 16>;
+
+std::optional<PackedKey> pack_event_key(std::string_view key) {
+  if (key.size() != 36) return std::nullopt;
+  PackedKey packed{};
+  std::size_t nibble = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return std::nullopt;
+      continue;
+    }
+    int v;
+    if (c >= '0' && c <= '9') {
+      v = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      v = c - 'a' + 10;
+    } else {
+      return std::nullopt;
+    }
+    packed[nibble / 2] = static_cast<std::uint8_t>(packed[nibble / 2] | (v << (nibble % 2 ? 0 : 4)));
+    ++nibble;
+  }
+  return packed;
+}
+
+struct PackedKeyHash {
+  std::size_t operator()(const PackedKey& k) const {
+    std::uint64_t a, b;
+    std::memcpy(&a, k.data(), 8);
+    std::memcpy(&b, k.data() + 8, 8);
+    return static_cast<std::size_t>(a ^ (b * 0x9E3779B97F4A7C15ull));
+  }
+};
+
+// What the key search of one journal file can answer. The search reads lines
+// in order and stops at the first line carrying the key, or fails at the
+// first line that does not parse; so only the keys of the lines before such
+// a line can be found.
+struct JournalKeyIndex {
+  JournalFileIdentity file;
+  std::unordered_set<PackedKey, PackedKeyHash> keys;
+  std::unordered_set<std::string> other_keys;
+  std::optional<std::string> parse_error;  // of the first line that does not parse
+
+  void add(const std::string& key) {
+    if (parse_error) return;  // behind that line: never reached
+    if (auto packed = pack_event_key(key)) {
+      keys.insert(*packed);
+    } else {
+      other_keys.insert(key);
+    }
+  }
+
+  Result<bool> contains(const std::string& key) const {
+    if (auto packed = pack_event_key(key)) {
+      if (keys.contains(*packed)) return true;
+    } else if (other_keys.contains(key)) {
+      return true;
+    }
+    if (parse_error) return fail(*parse_error);
+    return false;
+  }
+};
+
+struct JournalKeyIndexes {
+  std::mutex mutex;
+  std::unordered_map<std::string, JournalKeyIndex> by_folder;
+};
+
+JournalKeyIndexes& key_indexes() {
+  static JournalKeyIndexes indexes;
+  return indexes;
+}
+
+std::string index_name(const fs::path& dir) { return dir.lexically_normal().string(); }
+
+Result<JournalKeyIndex> read_key_index(int fd, const struct stat& st) {
+  JournalKeyIndex index;
+  index.file = identity_of(st);
+  PR_TRY(read_journal_lines_fd(fd, [&](std::uint64_t, std::string_view line) -> Status {
+    if (index.parse_error || is_blank_journal_line(line)) return {};
+    auto entry = parse_audit_journal_entry(trim(line));
+    if (!entry) {
+      index.parse_error = std::move(entry).error();
+    } else if (entry->event_key) {
+      index.add(*entry->event_key);
+    }
+    return {};
+  }));
+  return index;
+}
+
+// True when a line of the journal file carries the event key; the file's
+// keys are read only when they are not known for this very file.
+Result<bool> journal_has_event(const fs::path& dir, const std::string& event_key) {
+  fs::path path = journal_file(dir);
+  if (!can_stat(path)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(io_error_text(errno));
+  FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(io_error_text(errno));
+
+  JournalKeyIndexes& indexes = key_indexes();
+  const std::string name = index_name(dir);
+  {
+    std::lock_guard lock(indexes.mutex);
+    auto it = indexes.by_folder.find(name);
+    if (it != indexes.by_folder.end() && it->second.file == identity_of(st)) {
+      return it->second.contains(event_key);
+    }
+  }
+  PR_ASSIGN(JournalKeyIndex index, read_key_index(fd, st));
+  Result<bool> found = index.contains(event_key);
+  struct stat after {};
+  std::lock_guard lock(indexes.mutex);
+  if (::fstat(fd, &after) == 0 && identity_of(after) == index.file) {
+    indexes.by_folder.insert_or_assign(name, std::move(index));
+  } else {
+    indexes.by_folder.erase(name);
+  }
+  return found;
+}
+
+// After an append to the open journal file: when the keys were known for the
+// file as it was before (`before`), they are now known for the file as it is,
+// with the new line's key; otherwise they are read again next time.
+void note_appended_line(const fs::path& dir, const struct stat& before, int fd,
+                        const std::optional<std::string>& event_key) {
+  JournalKeyIndexes& indexes = key_indexes();
+  std::lock_guard lock(indexes.mutex);
+  auto it = indexes.by_folder.find(index_name(dir));
+  if (it == indexes.by_folder.end()) return;
+  struct stat after {};
+  if (it->second.file != identity_of(before) || ::fstat(fd, &after) != 0) {
+    indexes.by_folder.erase(it);
+    return;
+  }
+  if (event_key) it->second.add(*event_key);
+  it->second.file = identity_of(after);
+}
+
+}  // namespace
 
 Result<AuditJournalStateSnapshot> read_audit_journal_state(const fs::path& dir) {
   fs::path path = state_file(dir);
@@ -349,6 +729,9 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
     PR_ASSIGN(size_before, settle_journal_tail(fd, state));
   }
 
+  struct stat before_write {};
+  if (::fstat(fd, &before_write) != 0) return fail(io_error_text(errno));
+
   PENNAROY_FAULT_POINT("before_line_write");
   if (auto written = write_journal_line(fd, line); !written) {
     // Take back a partly written line (a full disk) so that it cannot block
@@ -360,6 +743,7 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
   if (created) PR_TRY(sync_path(dir));
   PENNAROY_FAULT_POINT("after_line_write");
   PR_TRY(set_private_permissions(path, 0600));
+  note_appended_line(dir, before_write, fd, event_key);
 
   return write_audit_journal_state(dir, {entry.sequence, entry.entry_hash});
 }
@@ -399,29 +783,17 @@ Result<std::vector<PendingAuditJournalEvent>> load_pending_events(Db& db) {
       });
 }
 
-// True when a line of the journal file carries the event key.
-Result<bool> journal_has_event(const fs::path& dir, const std::string& event_key) {
-  PR_ASSIGN(std::optional<std::string> text, read_audit_journal_file(dir));
-  if (!text) return false;
-  for (std::string_view line : split_journal_lines(*text)) {
-    if (is_blank_journal_line(line)) continue;
-    PR_ASSIGN(AuditJournalEntry entry, parse_audit_journal_entry(trim(line)));
-    if (entry.event_key && *entry.event_key == event_key) return true;
-  }
-  return false;
-}
-
 // The event's line is already in the file: check the whole chain, then bring
 // the state file up to the last line when it lags behind.
 Status recover_written_event(const fs::path& dir) {
-  PR_ASSIGN(std::optional<std::string> text, read_audit_journal_file(dir));
-  if (!text) return fail(io_error_text(ENOENT));
-  PR_ASSIGN(JournalChainEnd end,
-            walk_audit_journal_chain(*text, [](const JournalLineCheck& line) -> Status {
+  PR_ASSIGN(std::optional<JournalChainEnd> walked,
+            walk_audit_journal_file(dir, [](const JournalLineCheck& line) -> Status {
               if (line.entry == nullptr) return fail(line.parse_error);
               if (!line.sound()) return fail(kJournalInvalidDataText);
               return {};
             }));
+  if (!walked) return fail(io_error_text(ENOENT));
+  const JournalChainEnd& end = *walked;
   PR_ASSIGN(AuditJournalStateSnapshot state, read_audit_journal_state(dir));
   if (state.sequence > end.last_sequence) return fail(kJournalMissingEntriesText);
   if (state.sequence == end.last_sequence) {

@@ -5,6 +5,7 @@
 // its first argument so it serves the live folder and a staged copy alike.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -74,6 +75,20 @@ std::vector<std::string_view> split_journal_lines(std::string_view text);
 // True when the line is empty or only white space.
 bool is_blank_journal_line(std::string_view line);
 
+// Receives one line of the journal file (without its line feed and a
+// carriage return before it) and its line number, from 1.
+using JournalLineVisitor = std::function<Status(std::uint64_t line_number, std::string_view line)>;
+
+// Reads audit-journal.jsonl in the folder as a stream through a fixed buffer
+// (a line longer than the buffer is gathered on its own) and hands every
+// line, blank ones included, to `visit`. Answers false when the file cannot
+// be looked up (absent). A failure of `visit` stops the visits, but the rest
+// of the file is still read and checked as UTF-8: a read failure or invalid
+// UTF-8 anywhere in the file is the answer before it, as when the whole file
+// is read first.
+Result<bool> read_audit_journal_lines(const std::filesystem::path& dir,
+                                      const JournalLineVisitor& visit);
+
 // One non-blank line of the journal as the chain walk finds it.
 struct JournalLineCheck {
   std::uint64_t line_number = 0;            // the file's own, blank lines counted
@@ -93,11 +108,13 @@ struct JournalChainEnd {
   std::string last_hash;
 };
 
-// Walks the hash chain of a journal text line by line, handing each
-// non-blank line's check to `visit`; a line that is not journal JSON does not
-// move the chain on. A failure answered by `visit` ends the walk with it.
+// Walks the hash chain of the journal file line by line (streamed, see
+// read_audit_journal_lines), handing each non-blank line's check to `visit`;
+// a line that is not journal JSON does not move the chain on. A failure
+// answered by `visit` ends the walk with it. nullopt when there is no file.
 template <class Visit>
-Result<JournalChainEnd> walk_audit_journal_chain(std::string_view text, Visit&& visit);
+Result<std::optional<JournalChainEnd>> walk_audit_journal_file(const std::filesystem::path& dir,
+                                                               Visit&& visit);
 
 // Reads journal-state.json; a state file that cannot be looked up reads as
 // the genesis state (0, "").
@@ -127,40 +144,39 @@ Status flush_pending_audit_journal_events_to_dir(Db& db, const std::filesystem::
 // whole flush. The caller holds AppDb.
 Status flush_pending_audit_journal_events(Db& db, AuditJournal& journal);
 
-// Reads the journal file whole as UTF-8 text. nullopt when the file cannot be
-// looked up (absent); an error text when it exists but cannot be read.
-Result<std::optional<std::string>> read_audit_journal_file(const std::filesystem::path& dir);
-
 template <class Visit>
-Result<JournalChainEnd> walk_audit_journal_chain(std::string_view text, Visit&& visit) {
+Result<std::optional<JournalChainEnd>> walk_audit_journal_file(const std::filesystem::path& dir,
+                                                               Visit&& visit) {
   JournalChainEnd end;
-  std::uint64_t line_number = 0;
   std::uint64_t expected = 1;
-  for (std::string_view line : split_journal_lines(text)) {
-    ++line_number;
-    if (is_blank_journal_line(line)) continue;
-    JournalLineCheck check;
-    check.line_number = line_number;
-    check.expected_sequence = expected;
-    auto parsed = parse_audit_journal_entry(trim(line));
-    if (!parsed) {
-      check.parse_error = std::move(parsed).error();
-      PR_TRY(visit(std::as_const(check)));
-      continue;
-    }
-    const AuditJournalEntry& entry = *parsed;
-    check.entry = &entry;
-    check.sequence_ok = entry.sequence == expected;
-    check.link_ok = entry.previous_hash == end.last_hash;
-    check.hash_ok = audit_journal_entry_hash(entry) == entry.entry_hash;
-    PR_TRY(visit(std::as_const(check)));
-    end.last_sequence = entry.sequence;
-    end.last_hash = entry.entry_hash;
-    // The sequence stops at its largest value rather than wrapping.
-    expected = entry.sequence == std::numeric_limits<std::uint64_t>::max() ? entry.sequence
-                                                                           : entry.sequence + 1;
-  }
-  return end;
+  PR_ASSIGN(bool present,
+            read_audit_journal_lines(dir, [&](std::uint64_t line_number,
+                                              std::string_view line) -> Status {
+              if (is_blank_journal_line(line)) return {};
+              JournalLineCheck check;
+              check.line_number = line_number;
+              check.expected_sequence = expected;
+              auto parsed = parse_audit_journal_entry(trim(line));
+              if (!parsed) {
+                check.parse_error = std::move(parsed).error();
+                return visit(std::as_const(check));
+              }
+              const AuditJournalEntry& entry = *parsed;
+              check.entry = &entry;
+              check.sequence_ok = entry.sequence == expected;
+              check.link_ok = entry.previous_hash == end.last_hash;
+              check.hash_ok = audit_journal_entry_hash(entry) == entry.entry_hash;
+              PR_TRY(visit(std::as_const(check)));
+              end.last_sequence = entry.sequence;
+              end.last_hash = entry.entry_hash;
+              // The sequence stops at its largest value rather than wrapping.
+              expected = entry.sequence == std::numeric_limits<std::uint64_t>::max()
+                             ? entry.sequence
+                             : entry.sequence + 1;
+              return {};
+            }));
+  if (!present) return std::optional<JournalChainEnd>{};
+  return std::optional<JournalChainEnd>(std::move(end));
 }
 
 }  // namespace pennaroy

@@ -1,7 +1,9 @@
 #include "base/json_write.h"
 
+#include <charconv>
 #include <cstdio>
 
+#include "base/memory.h"
 #include "base/utf8.h"
 
 namespace pennaroy {
@@ -155,7 +157,22 @@ JsonWriter& JsonWriter::end_array() {
 }
 JsonWriter& JsonWriter::key(std::string_view k) {
   separate();
-  append_json_string(out_, k);
+  // Keys are the records' own names, plain ASCII letters: written as they
+  // are; anything else goes through the escaping.
+  bool plain = true;
+  for (char c : k) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out_.push_back('"');
+    out_.append(k);
+    out_.push_back('"');
+  } else {
+    append_json_string(out_, k);
+  }
   out_.push_back(':');
   after_key_ = true;
   return *this;
@@ -168,8 +185,8 @@ JsonWriter& JsonWriter::value(std::string_view s) {
 JsonWriter& JsonWriter::value(std::int64_t n) {
   separate();
   char buf[24];
-  int len = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(n));
-  out_.append(buf, static_cast<std::size_t>(len));
+  auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  out_.append(buf, end);
   return *this;
 }
 JsonWriter& JsonWriter::value(bool b) {
@@ -190,6 +207,12 @@ JsonWriter& JsonWriter::value(const std::optional<std::string>& s) {
   if (s) return value(std::string_view(*s));
   return value(nullptr);
 }
+void JsonWriter::reserve_more(std::size_t bytes) {
+  if (out_.capacity() - out_.size() >= bytes) return;
+  out_.reserve(out_.size() + bytes);
+  advise_huge_pages(out_.data(), out_.capacity());
+}
+
 JsonWriter& JsonWriter::raw(std::string_view json) {
   separate();
   out_.append(json);

@@ -47,6 +47,10 @@ class JsonWriter {
   JsonWriter& value(const std::optional<std::string>& s);
   // Inserts already-serialised JSON text as one value.
   JsonWriter& raw(std::string_view json);
+  // Makes room for about `bytes` more at once (a hint: the text still grows
+  // as needed). A large answer built by appending would otherwise be copied
+  // at every doubling.
+  void reserve_more(std::size_t bytes);
 
   template <class T>
   JsonWriter& member(std::string_view k, const T& v) {
@@ -77,6 +81,19 @@ void write_json_list(JsonWriter& w, const std::vector<T>& items) {
   w.begin_array();
   for (const auto& item : items) item.write_json(w);
   w.end_array();
+}
+
+// About how many bytes `items` take as JSON, from a sample spread over the
+// list (with a quarter to spare); for reserving before writing a long list.
+template <class T>
+std::size_t json_list_size_estimate(const std::vector<T>& items) {
+  constexpr std::size_t kSample = 64;
+  if (items.size() <= kSample) return 2 + items.size() * 256;
+  std::string sample;
+  JsonWriter w(sample);
+  w.begin_array();
+  for (std::size_t i = 0; i < kSample; ++i) items[i * items.size() / kSample].write_json(w);
+  return sample.size() / kSample * items.size() / 4 * 5 + 64;
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "base/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace pennaroy {
 namespace {
@@ -38,7 +39,18 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& out) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view s) {
+  // Runs of ASCII, the bulk of every text here, are passed eight bytes at a
+  // time; only the other bytes are decoded.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   for (std::size_t i = 0; i < s.size();) {
+    if (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     char32_t cp;
     std::size_t n = decode(s, i, cp);
     if (n == 0) return false;

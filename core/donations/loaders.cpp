@@ -51,7 +51,9 @@ Result<std::vector<Donor>> load_donors_from_conn(Db& db) {
 }
 
 Result<std::vector<Donation>> load_donations_from_conn(Db& db) {
-  return load_list<Donation>(db, kDonationsSql, [](RowReader& r) {
+  return load_list<Donation>(
+      db, kDonationsSql,
+      [](RowReader& r) {
     Donation d;
     d.id = r.i64(0);
     d.date = r.text(1);
@@ -65,7 +67,8 @@ Result<std::vector<Donation>> load_donations_from_conn(Db& db) {
     d.amount_cents = r.i64(9);
     d.reference = r.text(10);
     return d;
-  });
+      },
+      list_size_hint(db, "donations"));
 }
 
 Result<std::vector<WeeklyBatch>> load_weekly_batches_from_conn(Db& db) {

@@ -29,7 +29,12 @@ std::string answer_request(std::string_view text, CommandContext& ctx) {
   auto answer = command_handler(name, args, ctx);
   if (!answer) return error_answer(command_not_found_text(name));
   if (!answer->ok) return error_answer(answer->error);
-  return "{\"ok\":" + answer->json + "}";
+  // The value's text is wrapped where it lies: a sign-in's answer is tens of
+  // megabytes, and a copy would hold it twice.
+  std::string out = std::move(answer->json);
+  out.insert(0, "{\"ok\":");
+  out.push_back('}');
+  return out;
 }
 
 }  // namespace pennaroy

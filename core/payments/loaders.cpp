@@ -65,7 +65,7 @@ Result<std::vector<Expense>> load_expenses_from_conn(Db& db) {
     e.reference = r.text(9);
     e.notes = r.text(10);
     return e;
-  });
+  }, list_size_hint(db, "expenses"));
 }
 
 Result<std::vector<InternalTransfer>> load_internal_transfers_from_conn(Db& db) {
@@ -85,11 +85,12 @@ Result<std::vector<InternalTransfer>> load_internal_transfers_from_conn(Db& db) 
     t.reference = r.text(11);
     t.notes = r.text(12);
     return t;
-  });
+  }, list_size_hint(db, "internal_transfers"));
 }
 
 Result<std::vector<ConferenceRemittance>> load_conference_remittances_from_conn(Db& db) {
-  return load_list<ConferenceRemittance>(db, kRemittancesSql, read_remittance);
+  return load_list<ConferenceRemittance>(db, kRemittancesSql, read_remittance,
+                                         list_size_hint(db, "conference_remittances"));
 }
 
 Result<std::vector<ConferenceRemittanceBatch>> load_conference_remittance_batches_from_conn(

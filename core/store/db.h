@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error_text.h"
+#include "base/memory.h"
 #include "base/result.h"
 
 namespace pennaroy {
@@ -116,9 +117,14 @@ class Stmt {
 // Steps `stmt` to its end, reading each row with `read` (a callable taking
 // `const Stmt&` and answering `Result<T>`); the first failure, of a step or
 // of a row, is the answer and the rows read so far are dropped.
+// `reserve` is the number of rows expected (a hint; 0 when unknown).
 template <class T, class Read>
-Result<std::vector<T>> collect_rows(Stmt& stmt, Read&& read) {
+Result<std::vector<T>> collect_rows(Stmt& stmt, Read&& read, std::size_t reserve = 0) {
   std::vector<T> rows;
+  if (reserve > 0) {
+    rows.reserve(reserve);
+    advise_huge_pages(rows.data(), rows.capacity() * sizeof(T));
+  }
   for (;;) {
     PR_ASSIGN(bool has_row, stmt.step());
     if (!has_row) return rows;

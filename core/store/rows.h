@@ -1,6 +1,7 @@
 #pragma once
 // Reading query rows into records: the strict column kinds of the lists and
 // the loops that gather a whole list or nothing.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,19 +55,40 @@ class RowReader {
 
 // Runs a prepared statement to its end, mapping each row with `map`; the
 // first failure (step or column) ends it and nothing gathered is kept.
+// `reserve`: the number of rows expected (a hint; 0 when unknown).
 template <class T, class Map>
-Result<std::vector<T>> collect(Stmt& stmt, Map&& map) {
-  return collect_rows<T>(stmt, [&map](const Stmt& current) -> Result<T> {
-    RowReader row(current);
-    T record = map(row);
-    if (row.error()) return fail(*row.error());
-    return record;
-  });
+Result<std::vector<T>> collect(Stmt& stmt, Map&& map, std::size_t reserve = 0) {
+  return collect_rows<T>(
+      stmt,
+      [&map](const Stmt& current) -> Result<T> {
+        RowReader row(current);
+        T record = map(row);
+        if (row.error()) return fail(*row.error());
+        return record;
+      },
+      reserve);
 }
 
 template <class T, class Map>
-Result<std::vector<T>> load_list(Db& db, std::string_view sql, Map&& map) {
+Result<std::vector<T>> load_list(Db& db, std::string_view sql, Map&& map,
+                                 std::size_t reserve = 0) {
   PR_ASSIGN(Stmt stmt, db.prepare(sql));
-  return collect<T>(stmt, std::forward<Map>(map));
+  return collect<T>(stmt, std::forward<Map>(map), reserve);
+}
+
+// The most rows a list read from the movement table `table` (a name written
+// in the code) can hold: its largest id, since rows are never deleted. A
+// hint for reserving a large list at once instead of growing it step by step
+// (every step moves the whole list); 0 when it cannot be read, and at most a
+// few million so that an odd id never asks for a huge block.
+inline std::size_t list_size_hint(Db& db, std::string_view table) {
+  constexpr std::int64_t kMostReserved = 4'000'000;
+  auto stmt = db.prepare("SELECT MAX(rowid) FROM " + std::string(table));
+  if (!stmt) return 0;
+  auto row = stmt->step();
+  if (!row || !*row || stmt->is_null(0)) return 0;
+  auto max = stmt->col_i64(0);
+  if (!max || *max <= 0) return 0;
+  return static_cast<std::size_t>(std::min(*max, kMostReserved));
 }
 }  // namespace pennaroy

@@ -363,6 +363,17 @@ CREATE INDEX IF NOT EXISTS idx_internal_transfers_from_account_id_date ON intern
 CREATE INDEX IF NOT EXISTS idx_internal_transfers_to_account_id_date ON internal_transfers (to_account_id, transfer_date);
 CREATE INDEX IF NOT EXISTS idx_conference_remittances_fund_id_date ON conference_remittances (fund_id, remittance_date);
 CREATE INDEX IF NOT EXISTS idx_conference_remittances_account_id_date ON conference_remittances (account_id, remittance_date);
+
+-- Indexes that serve the list loaders (sign-in reads every list). Without
+-- them SQLite builds a temporary index for the donor and weekly batch totals
+-- at every sign-in and sorts the movements in a temporary tree. The totals'
+-- indexes carry the status and amount so that the totals are read from the
+-- index alone.
+CREATE INDEX IF NOT EXISTS idx_donations_donor_id_total ON donations (donor_id, status, amount_cents);
+CREATE INDEX IF NOT EXISTS idx_donations_weekly_batch_id_total ON donations (weekly_batch_id, status, amount_cents);
+CREATE INDEX IF NOT EXISTS idx_donations_date ON donations (donation_date);
+CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses (expense_date);
+CREATE INDEX IF NOT EXISTS idx_conference_remittances_batch_id ON conference_remittances (batch_id);
 )SQL";
 
 struct UnbatchedRemittance {

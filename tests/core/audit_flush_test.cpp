@@ -202,6 +202,57 @@ TEST_F(AuditFlushTest, ALineThatDoesNotParseStopsTheFlush) {
   }
 }
 
+TEST_F(AuditFlushTest, KeysAreReadAgainWhenTheFileChangesBehindTheProgram) {
+  // The program keeps the file's keys between flushes; a file changed by
+  // anything else must be read again, or a written line would be repeated
+  // or a damaged one missed.
+  write_line_for("k0", "zero");
+  add_pending("k1", "one");
+  ASSERT_TRUE(flush());  // reads the keys, then appends k1
+
+  // k2's line is written by another copy of the journal and copied in; the
+  // state file stays one entry behind.
+  add_pending("k2", "two");
+  TempDir other;
+  fs::copy(journal_dir_, other.path() / "journal");
+  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(
+      other.path() / "journal", "update", "fund", 5, "two", "{\"name\":\"Old\"}",
+      "{\"name\":\"Ñew\"}", "k2"));
+  fs::copy_file(other.path() / "journal" / "audit-journal.jsonl", journal_file(),
+                fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(flush());
+  auto lines = expect_sound_journal(journal_dir_);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2]["eventKey"], "k2");
+  EXPECT_EQ(read_audit_journal_state(journal_dir_)->sequence, 3u);
+  EXPECT_TRUE(pending_keys().empty());
+
+  // A line damaged by hand (a new file in its place) stops the next flush.
+  add_pending("k3", "three");
+  auto text = journal_lines(journal_dir_);
+  text[1] = "{\"sequence\":";
+  fs::remove(journal_file());
+  write_journal_lines(journal_dir_, text);
+  auto st = flush();
+  ASSERT_FALSE(st);
+  EXPECT_NE(st.error().find("invalid JSON"), std::string::npos) << st.error();
+  EXPECT_EQ(pending_keys(), std::vector<std::string>{"k3"});
+
+  // Keys written by this program are found without reading the file again,
+  // in any folder: two folders keep their keys apart.
+  TempDir second;
+  const fs::path second_dir = second.path() / "journal";
+  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(second_dir, "create", "fund", 1, "a",
+                                                         "", "", "k3"));
+  Db db2 = open_migrated(second.path() / "db.sqlite3");
+  auto row = db2.prepare("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
+                         "entity_id, summary) VALUES ('k3', 'create', 'fund', 1, 'a')");
+  ASSERT_TRUE(row->run());
+  ASSERT_TRUE(flush_pending_audit_journal_events_to_dir(db2, second_dir));
+  EXPECT_EQ(journal_lines(second_dir).size(), 1u) << "k3 is already in the second folder";
+  EXPECT_EQ(pending_keys(), std::vector<std::string>{"k3"}) << "and still pending in the first";
+}
+
 TEST_F(AuditFlushTest, RowsBeforeAFailureStayExportedAndLaterRowsWait) {
   // k2's line is in the file, but an earlier line was edited: the append for
   // k1 goes through (appends trust the state), the repair for k2 refuses.

@@ -1,5 +1,6 @@
 // The journal file, its entry hash and its state file, checked against an
 // independent implementation of the chain.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,78 @@ TEST(AuditJournalReaderTest, AcceptsWhatTheReadersAcceptAndRefusesTheRest) {
   auto not_record = parse_audit_journal_state("true");
   ASSERT_FALSE(not_record);
   EXPECT_NE(not_record.error().find("struct AuditJournalStateSnapshot"), std::string::npos);
+}
+
+TEST(AuditJournalReaderTest, TheLineFormAndOtherFormsReadToTheSameEntry) {
+  // Lines as the append writes them are read by a quick path; the same
+  // entry written any other valid way goes through the general reader. Both
+  // must give the same entry, whatever the texts hold.
+  AuditJournalEntry e;
+  e.sequence = std::numeric_limits<std::uint64_t>::max();
+  e.created_at_unix = 0;
+  e.action = "update";
+  e.entity_type = "church_profile";
+  e.entity_id = std::numeric_limits<std::int64_t>::min();
+  e.summary = std::string("quote \" backslash \\ solidus / tab \t nul ") + '\0' +
+              " unit \x1f del \x7f ñ 中 🙂";
+  e.before_json = "{\"a\":\"\\n\"}";
+  e.after_json = "line\nfeed\rreturn\bback\fform";
+  e.previous_hash = std::string(64, 'a');
+  for (bool with_key : {true, false}) {
+    SCOPED_TRACE(with_key);
+    if (with_key) {
+      e.event_key = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    } else {
+      e.event_key.reset();
+    }
+    e.entry_hash = audit_journal_entry_hash(e);
+    const std::string line = audit_journal_line_text(e);
+    auto quick = parse_audit_journal_entry(line);
+    auto general = parse_audit_journal_entry("{ " + line.substr(1));
+    ASSERT_TRUE(quick) << quick.error();
+    ASSERT_TRUE(general) << general.error();
+    for (const AuditJournalEntry* got : {&*quick, &*general}) {
+      EXPECT_EQ(got->sequence, e.sequence);
+      EXPECT_EQ(got->entity_id, e.entity_id);
+      EXPECT_EQ(got->summary, e.summary);
+      EXPECT_EQ(got->before_json, e.before_json);
+      EXPECT_EQ(got->after_json, e.after_json);
+      EXPECT_EQ(got->event_key, e.event_key);
+      EXPECT_EQ(audit_journal_entry_hash(*got), e.entry_hash);
+    }
+  }
+
+  // Forms near the line form: each reads as the general reader reads it.
+  auto line = [](const std::string& sequence, const std::string& id, const std::string& summary) {
+    return R"({"sequence":)" + sequence + R"(,"createdAtUnix":5,"action":"a","entityType":"t",)" +
+           R"("entityId":)" + id + R"(,"summary":")" + summary +
+           R"(","beforeJson":"","afterJson":"","previousHash":"","entryHash":"h"})";
+  };
+  struct Case {
+    std::string text;
+    bool ok;
+    std::int64_t id;
+    std::string summary;
+  };
+  const std::vector<Case> cases = {
+      {line("1", "-0", "x"), true, 0, "x"},
+      {line("1", "7", R"(\u00e9\/\u001F)"), true, 7, "é/\x1f"},
+      {line("1", "7", R"(\ud83d\ude42)"), true, 7, "🙂"},
+      {line("01", "7", "x"), false, 0, ""},
+      {line("18446744073709551616", "7", "x"), false, 0, ""},
+      {line("1", "-9223372036854775809", "x"), false, 0, ""},
+      {line("1", "7", "raw\ttab"), false, 0, ""},
+      {line("1", "7", R"(bad \q escape)"), false, 0, ""},
+      {line("1", "7", "\xff"), false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto entry = parse_audit_journal_entry(c.text);
+    ASSERT_EQ(entry.has_value(), c.ok) << (entry ? "" : entry.error());
+    if (!c.ok) continue;
+    EXPECT_EQ(entry->entity_id, c.id);
+    EXPECT_EQ(entry->summary, c.summary);
+  }
 }
 
 TEST(AuditJournalReaderTest, LinesSplitAtLineFeedsWithCarriageReturnsDropped) {

@@ -181,6 +181,37 @@ TEST_F(AuditIntegrityTest, UnreadableFilesStopTheCheck) {
   EXPECT_EQ(r.error(), clock_error_text());
 }
 
+TEST_F(AuditIntegrityTest, TheStreamedFileReadsLikeTheWholeFile) {
+  // A line longer than the reader's buffer, carriage returns before line
+  // feeds, a blank line, and a line that does not parse: the problems and
+  // the chain's end are those of reading the whole text at once.
+  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(
+      journal_dir_, "update", "church_profile", 1, "Church profile updated",
+      std::string(700 * 1024, 'b'), "{\"churchName\":\"Grace \u00e9\"}", "key-1"));
+  write_sound_journal(3);  // sequences 2 to 4
+  std::string text = read_file(journal_file());
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  crlf.insert(crlf.find('\n') + 1, "  \r\n{\"sequence\":\r\n");  // lines 2 and 3
+  write_file(journal_file(), crlf);
+  auto r = check();
+  EXPECT_EQ(r.problems, (std::vector<std::string>{
+                            "Line 3 is not valid journal JSON: " +
+                                parse_audit_journal_entry("{\"sequence\":").error()}));
+  EXPECT_EQ(r.last_sequence, 4u);
+  EXPECT_EQ(r.last_hash, read_audit_journal_state(journal_dir_)->last_hash);
+
+  // Bytes that are not UTF-8 after the problem lines: the check answers the
+  // read's error, as when the whole file is read first.
+  write_file(journal_file(), crlf + "\xff\n");
+  auto bad = check_audit_journal_integrity(journal_dir_);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "stream did not contain valid UTF-8");
+}
+
 class NoApp : public AppHandle {
  public:
   Result<std::filesystem::path> app_data_dir() const override { return fail("none"); }

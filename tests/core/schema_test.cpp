@@ -337,7 +337,13 @@ TEST_F(SchemaTest, NewFileGetsExactlyTheSchema) {
                 "idx_conference_remittances_fund_id_date "
                 "conference_remittances(fund_id,remittance_date)",
                 "idx_conference_remittances_account_id_date "
-                "conference_remittances(account_id,remittance_date)"}));
+                "conference_remittances(account_id,remittance_date)",
+                "idx_donations_donor_id_total donations(donor_id,status,amount_cents)",
+                "idx_donations_weekly_batch_id_total "
+                "donations(weekly_batch_id,status,amount_cents)",
+                "idx_donations_date donations(donation_date)",
+                "idx_expenses_date expenses(expense_date)",
+                "idx_conference_remittances_batch_id conference_remittances(batch_id)"}));
 
   // The five seed departments, in order, and no other seeded row.
   EXPECT_EQ(query(db, "SELECT id, name, description, is_active FROM departments ORDER BY id"),
@@ -594,7 +600,7 @@ TEST_F(SchemaTest, OldLayoutMigratesInPlace) {
   // Missing tables are created, the seed departments added, and every date index made.
   EXPECT_EQ(table_names(db).size(), kTables.size());
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM departments"), "5");
-  EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), "11");
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), "16");
 
   // Reopening the migrated file changes nothing more.
   std::string migrated = dump(db);
