@@ -241,6 +241,8 @@ describe('the close pages', () => {
 
       await app.resize(1280, 820);
       await page.shot('close-year-en-1280');
+      await app.resize(1100, 720);
+      await page.shotBottom('close-year-en-1100-bottom');
 
       await year.press('Reopen year');
       const reopeningYear = year.dialog('year-reopen');
@@ -276,6 +278,7 @@ describe('the close pages', () => {
       const closing = month.dialog('month-close');
       await closing.waitShown();
       assert.equal(await closing.label(), 'Confirmar cierre mensual');
+      await page.shotHere('close-month-dialog-es');
       assert.match(await closing.text(), /marzo 2026\nIngresos: \$100\.00 · Gastos: \$50\.00 · Neto: \$50\.00\nEstado actual: abierto/);
       await closing.submit();
       await closing.waitGone();
