@@ -260,6 +260,14 @@ describe('the close pages', () => {
       await frame(page).open('Cierre mensual');
       await month.waitShown('Resumen del cierre mensual');
       await month.chooseMonth(2026, 3);
+
+      // Before any calculation the checklist is not on screen, yet it is what prints.
+      await watchPrintModes(page);
+      await month.press('Imprimir lista de control');
+      assert.equal((await waitPdf(app, page, 'close-month-checklist-es')).pages, 1);
+      await page.driver.wait(async () => (await month.printMode()) === null, 15000, 'the print mode stayed on');
+      assert.deepEqual(await printedModes(page), ['monthly-checklist', null]);
+
       assert.deepEqual(await month.reviewItems(), [
         'Fondos con saldo negativo: General: -$50.00',
         'Cuentas con saldo negativo: Checking: -$50.00',
