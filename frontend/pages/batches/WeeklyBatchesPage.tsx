@@ -67,8 +67,16 @@ export function WeeklyBatchesPage(props: WeeklyBatchesPageProps) {
   };
   const change = (field: keyof WeeklyBatchForm) => (value: string) =>
     props.onWeeklyBatchChange({ ...form, [field]: value });
-  const dateField = (field: "weekStartDate" | "weekEndDate" | "depositDate", label: string) => (
-    <DateInput label={label} name={field} dateFormat={dateFormat} language={language} value={form[field]} onChange={change(field)} />
+  const dateField = (field: "weekStartDate" | "weekEndDate" | "depositDate", label: string, required = false) => (
+    <DateInput
+      label={label}
+      name={field}
+      required={required}
+      dateFormat={dateFormat}
+      language={language}
+      value={form[field]}
+      onChange={change(field)}
+    />
   );
 
   return (
@@ -105,8 +113,8 @@ export function WeeklyBatchesPage(props: WeeklyBatchesPageProps) {
               value={form.title}
               onChange={change("title")}
             />
-            {dateField("weekStartDate", `${labels.weekStart} *`)}
-            {dateField("weekEndDate", `${labels.weekEnd} *`)}
+            {dateField("weekStartDate", `${labels.weekStart} *`, true)}
+            {dateField("weekEndDate", `${labels.weekEnd} *`, true)}
             {dateField("depositDate", labels.depositDate)}
             <Field label={labels.notes} name="batchNotes" value={form.notes} onChange={change("notes")} />
             <button type="submit" className="primary full-width">

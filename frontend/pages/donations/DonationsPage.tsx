@@ -103,12 +103,14 @@ export function DonationsPage(props: DonationsPageProps) {
     label: string,
     empty: string,
     choices: { value: string; label: string; disabled?: boolean }[],
+    required = true,
   ) => (
     <Select
       name={`donation-${field}`}
       value={newDonation[field]}
       onChange={change(field)}
       aria-label={label}
+      aria-required={required || undefined}
     >
       <option value="">{empty}</option>
       {choices.map((choice) => (
@@ -150,6 +152,7 @@ export function DonationsPage(props: DonationsPageProps) {
             <Field
               label={`${labels.date} *`}
               name="donation-date"
+              required
               autoComplete="off"
               placeholder={dateFormatHint(dateFormat, language)}
               value={newDonation.date}
@@ -175,6 +178,7 @@ export function DonationsPage(props: DonationsPageProps) {
                   label: closed ? `${batch.title} (${labels.closedBatchOption})` : batch.title,
                   disabled: closed,
                 })),
+                false,
               )}
               {chosenBatch && isClosedStatus(chosenBatch.status) && (
                 <small className="danger-note">{`${labels.closedBatch}: ${labels.reopenBatchToEdit}`}</small>
@@ -183,6 +187,7 @@ export function DonationsPage(props: DonationsPageProps) {
             <MoneyInput
               label={`${labels.amount} *`}
               name="donation-amount"
+              required
               placeholder="$0.00"
               value={newDonation.amount}
               onChange={change("amount")}
