@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <webkit2/webkit2.h>
 
@@ -22,6 +23,9 @@
 namespace pennaroy::app {
 
 namespace fs = std::filesystem;
+
+// Answers above this size are followed by handing freed memory back.
+constexpr std::size_t kLargeAnswerBytes = 8 * 1024 * 1024;
 
 static_assert(config::kIdentifier == std::string_view(kAppIdentifier),
               "the configured identifier names the data folder and must match the core's");
@@ -318,7 +322,22 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   CommandContext ctx{*shell->state_, shell->app_, shell->window_handle_.get()};
-  reply_json(value, reply, answer_request(*text, ctx));
+  // The answer goes to the page as its JSON text, which the page parses
+  // (frontend/invoke.ts). A sign-in's answer is tens of megabytes: turned
+  // into JavaScript objects here it would take over a gigabyte in this
+  // process and again in the page's while it is copied across.
+  bool large = false;
+  {
+    const std::string answer = answer_request(*text, ctx);
+    large = answer.size() > kLargeAnswerBytes;
+    JSCValue* answer_text = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
+    webkit_script_message_reply_return_value(reply, answer_text);
+    g_object_unref(answer_text);
+  }
+  // The records and texts of a large answer are freed by now, but the
+  // allocator keeps their pages; they are handed back so that the window
+  // does not hold a sign-in's worth of memory for nothing.
+  if (large) malloc_trim(0);
   return TRUE;
 }
 

@@ -52,6 +52,15 @@ describe('invoke', () => {
     await expect(invoke('x')).rejects.toBe('boom');
   });
 
+  it('parses an answer sent as JSON text, and refuses text that is not JSON', async () => {
+    installHandlers({ pennaroy: { postMessage: async () => '{"ok":[{"id":1,"name":"Diezmo \\u00e9"}]}' } });
+    await expect(invoke('list_funds')).resolves.toEqual([{ id: 1, name: 'Diezmo é' }]);
+    installHandlers({ pennaroy: { postMessage: async () => '{"error":"Session expired. Please sign in again."}' } });
+    await expect(invoke('list_funds')).rejects.toBe('Session expired. Please sign in again.');
+    installHandlers({ pennaroy: { postMessage: async () => '{"ok":' } });
+    await expect(invoke('list_funds')).rejects.toBe('Malformed answer from the Pennaroy window bridge.');
+  });
+
   it('rejects with a plain text when no bridge exists', async () => {
     await expect(invoke('is_configured')).rejects.toBe(bridgeUnavailableText);
   });

@@ -1,9 +1,11 @@
 // The page's one road to the program's commands.
 //
 // The window installs a script message handler named "pennaroy" that takes
-// {cmd, args} and replies with {ok: VALUE} or {error: TEXT}. invoke() turns
-// that into a promise that resolves with the value or rejects with the error
-// text as a plain string.
+// {cmd, args} and replies with {ok: VALUE} or {error: TEXT}, as the JSON text
+// of that object (a large answer is parsed here, in the page, rather than
+// built as objects in the program); other handlers reply with the object
+// itself. invoke() turns the reply into a promise that resolves with the
+// value or rejects with the error text as a plain string.
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -31,6 +33,13 @@ export async function postRequest(handlerName: string, body: unknown): Promise<u
     reply = await handler.postMessage(body);
   } catch (e) {
     throw e instanceof Error ? e.message : String(e);
+  }
+  if (typeof reply === 'string') {
+    try {
+      reply = JSON.parse(reply);
+    } catch {
+      throw 'Malformed answer from the Pennaroy window bridge.';
+    }
   }
   if (reply !== null && typeof reply === 'object') {
     const r = reply as { ok?: unknown; error?: unknown };

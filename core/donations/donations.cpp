@@ -40,6 +40,9 @@ Result<VoidDonationInput> VoidDonationInput::read(const InputReader& r) {
 }
 
 void DonationLists::write_json(JsonWriter& w) const {
+  // Every donation change answers the whole donation list: room is made once.
+  w.reserve_more(64 + json_list_size_estimate(donors) + json_list_size_estimate(donations) +
+                 json_list_size_estimate(weekly_batches));
   w.begin_array();
   write_json_list(w, donors);
   write_json_list(w, donations);

@@ -185,12 +185,14 @@ export async function startApp(options = {}) {
       if (!options.keepFiles) removeTree(tmp);
     },
     // Calls a command through the window's bridge, as the page's invoke() does.
-    // Answers the raw reply: {ok: value} or {error: text}.
+    // Answers the reply (which the window sends as JSON text) parsed: {ok: value}
+    // or {error: text}.
     invoke(cmd, args = {}) {
       return app.driver.executeAsyncScript(
         `const [cmd, args, done] = arguments;
          window.webkit.messageHandlers.pennaroy.postMessage({cmd, args})
-           .then((r) => done(r), (e) => done({thrown: String(e && e.message || e)}));`,
+           .then((r) => done(typeof r === 'string' ? JSON.parse(r) : r),
+                 (e) => done({thrown: String(e && e.message || e)}));`,
         cmd,
         args,
       );
