@@ -16,3 +16,10 @@ export { ModalDialog, type ModalDialogProps } from "./ModalDialog";
 export { focusArrival, useArrival } from "./arrival";
 export { labelTable, langAttribute, languageOf, type LabelTable } from "./labelTable";
 export { BalanceNote, type BalanceNoteProps } from "./BalanceNote";
+export {
+  BalanceSelectField,
+  MonthRowActions,
+  ViewerPanel,
+  activeNameOptions,
+  type BalanceSelectFieldProps,
+} from "./pageParts";

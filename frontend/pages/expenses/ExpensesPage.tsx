@@ -5,7 +5,18 @@ import type { ExpenseForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Account, Expense, Fund, Language } from "../../frame/types";
-import { BalanceNote, DataTable, DateInput, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
+import {
+  BalanceSelectField,
+  DataTable,
+  DateInput,
+  ErrorLine,
+  Field,
+  MonthRowActions,
+  MoneyInput,
+  ViewerPanel,
+  activeNameOptions,
+  type DataColumn,
+} from "../../kit";
 import { expensesLabels } from "./labels";
 
 export interface ExpensesPageProps {
@@ -42,25 +53,20 @@ export function ExpensesPage(props: ExpensesPageProps) {
 
   const actionCell = (expense: Expense) => {
     if (!canEdit) return labels.readOnly;
-    if (props.isDateInClosedMonth(expense.date)) {
-      return (
-        <div className="row-actions">
-          <button type="button" onClick={() => props.onOpenMonthlyClose(expense.date)}>
-            {labels.goMonthlyClose}
-          </button>
-          <span className="muted-note">{labels.monthClosed}</span>
-        </div>
-      );
-    }
     return (
-      <div className="row-actions">
+      <MonthRowActions
+        closed={props.isDateInClosedMonth(expense.date)}
+        goMonthlyClose={labels.goMonthlyClose}
+        monthClosed={labels.monthClosed}
+        onOpenMonthlyClose={() => props.onOpenMonthlyClose(expense.date)}
+      >
         <button type="button" onClick={() => props.onStartEdit(expense)}>
           {labels.edit}
         </button>
         <button type="button" className="danger" onClick={() => props.onVoid(expense)}>
           {labels.void}
         </button>
-      </div>
+      </MonthRowActions>
     );
   };
 
@@ -75,8 +81,6 @@ export function ExpensesPage(props: ExpensesPageProps) {
     { header: labels.action, cell: actionCell },
   ];
 
-  const activeFunds = props.funds.filter((fund) => fund.status === "Active");
-  const activeAccounts = props.accounts.filter((account) => account.status === "Active");
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -134,34 +138,28 @@ export function ExpensesPage(props: ExpensesPageProps) {
               value={form.amount}
               onChange={(amount) => set({ amount })}
             />
-            <div className="status-field">
-              <SelectField
-                label={`${labels.fundDepartment} *`}
-                name="expenseFund"
-                required
-                value={form.fund}
-                onChange={(fund) => set({ fund })}
-                options={[
-                  { value: "", label: labels.selectFund },
-                  ...activeFunds.map((fund) => ({ value: fund.name, label: fund.name })),
-                ]}
-              />
-              <BalanceNote label={labels.availableFund} cents={props.fundHint} name="fund" />
-            </div>
-            <div className="status-field">
-              <SelectField
-                label={`${labels.account} *`}
-                name="expenseAccount"
-                required
-                value={form.account}
-                onChange={(account) => set({ account })}
-                options={[
-                  { value: "", label: labels.selectAccount },
-                  ...activeAccounts.map((account) => ({ value: account.name, label: account.name })),
-                ]}
-              />
-              <BalanceNote label={labels.availableAccount} cents={props.accountHint} name="account" />
-            </div>
+            <BalanceSelectField
+              label={`${labels.fundDepartment} *`}
+              name="expenseFund"
+              required
+              value={form.fund}
+              onChange={(fund) => set({ fund })}
+              options={activeNameOptions(props.funds, labels.selectFund)}
+              balanceLabel={labels.availableFund}
+              cents={props.fundHint}
+              hint="fund"
+            />
+            <BalanceSelectField
+              label={`${labels.account} *`}
+              name="expenseAccount"
+              required
+              value={form.account}
+              onChange={(account) => set({ account })}
+              options={activeNameOptions(props.accounts, labels.selectAccount)}
+              balanceLabel={labels.availableAccount}
+              cents={props.accountHint}
+              hint="account"
+            />
             <Field
               label={labels.category}
               name="expenseCategory"
@@ -189,15 +187,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
           </form>
         </section>
       ) : (
-        <section className="panel form-panel">
-          <div className="panel-header">
-            <div>
-              <p className="eyebrow">{labels.readOnly}</p>
-              <h2>{labels.viewerAccess}</h2>
-              <p className="muted-note">{labels.viewerHelp}</p>
-            </div>
-          </div>
-        </section>
+        <ViewerPanel eyebrow={labels.readOnly} title={labels.viewerAccess} help={labels.viewerHelp} />
       )}
     </div>
   );

@@ -6,14 +6,17 @@ import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Account, Fund, InternalTransfer, Language } from "../../frame/types";
 import {
-  BalanceNote,
+  BalanceSelectField,
   DataTable,
   DateInput,
   ErrorLine,
   Field,
+  MonthRowActions,
   MoneyInput,
   SelectField,
   TextAreaField,
+  ViewerPanel,
+  activeNameOptions,
   type DataColumn,
 } from "../../kit";
 import { internalTransfersLabels } from "./labels";
@@ -40,7 +43,6 @@ export interface InternalTransfersPageProps {
   canEdit: boolean;
 }
 
-const isActive = (record: { status: string }) => record.status.toLowerCase() === "active";
 const orDash = (text: string) => (text === "" ? "—" : text);
 
 export function InternalTransfersPage(props: InternalTransfersPageProps) {
@@ -63,31 +65,21 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
     columns.push({
       header: labels.action,
       cell: (t) =>
-        props.isDateInClosedMonth(t.date) ? (
-          <div className="row-actions">
-            <button type="button" onClick={() => props.onOpenMonthlyClose(t.date)}>
-              {labels.goMonthlyClose}
-            </button>
-            <span className="muted-note">{labels.monthClosed}</span>
-          </div>
-        ) : (
-          <div className="row-actions">
-            <button type="button" onClick={() => props.onStartEdit(t)}>
-              {labels.edit}
-            </button>
-          </div>
-        ),
+        <MonthRowActions
+          closed={props.isDateInClosedMonth(t.date)}
+          goMonthlyClose={labels.goMonthlyClose}
+          monthClosed={labels.monthClosed}
+          onOpenMonthlyClose={() => props.onOpenMonthlyClose(t.date)}
+        >
+          <button type="button" onClick={() => props.onStartEdit(t)}>
+            {labels.edit}
+          </button>
+        </MonthRowActions>
     });
   }
 
-  const fundOptions = [
-    { value: "", label: labels.select },
-    ...props.funds.filter(isActive).map((fund) => ({ value: fund.name, label: fund.name })),
-  ];
-  const accountOptions = [
-    { value: "", label: labels.select },
-    ...props.accounts.filter(isActive).map((account) => ({ value: account.name, label: account.name })),
-  ];
+  const fundOptions = activeNameOptions(props.funds, labels.select);
+  const accountOptions = activeNameOptions(props.accounts, labels.select);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -130,17 +122,17 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               value={formatDisplayDate(form.date, dateFormat, language)}
               onChange={(date) => set({ date })}
             />
-            <div className="status-field">
-              <SelectField
-                label={`${labels.fromFund} *`}
-                name="transferFromFund"
-                required
-                value={form.fromFund}
-                onChange={(fromFund) => set({ fromFund })}
-                options={fundOptions}
-              />
-              <BalanceNote label={labels.availableFund} cents={props.fundHint} name="fund" />
-            </div>
+            <BalanceSelectField
+              label={`${labels.fromFund} *`}
+              name="transferFromFund"
+              required
+              value={form.fromFund}
+              onChange={(fromFund) => set({ fromFund })}
+              options={fundOptions}
+              balanceLabel={labels.availableFund}
+              cents={props.fundHint}
+              hint="fund"
+            />
             <SelectField
               label={`${labels.toFund} *`}
               name="transferToFund"
@@ -149,17 +141,17 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               onChange={(toFund) => set({ toFund })}
               options={fundOptions}
             />
-            <div className="status-field">
-              <SelectField
-                label={`${labels.fromAccount} *`}
-                name="transferFromAccount"
-                required
-                value={form.fromAccount}
-                onChange={(fromAccount) => set({ fromAccount })}
-                options={accountOptions}
-              />
-              <BalanceNote label={labels.availableAccount} cents={props.accountHint} name="account" />
-            </div>
+            <BalanceSelectField
+              label={`${labels.fromAccount} *`}
+              name="transferFromAccount"
+              required
+              value={form.fromAccount}
+              onChange={(fromAccount) => set({ fromAccount })}
+              options={accountOptions}
+              balanceLabel={labels.availableAccount}
+              cents={props.accountHint}
+              hint="account"
+            />
             <SelectField
               label={`${labels.toAccount} *`}
               name="transferToAccount"
@@ -189,15 +181,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
           </form>
         </section>
       ) : (
-        <section className="panel form-panel">
-          <div className="panel-header">
-            <div>
-              <p className="eyebrow">{labels.readOnly}</p>
-              <h2>{labels.viewerAccess}</h2>
-              <p className="muted-note">{labels.viewerHelp}</p>
-            </div>
-          </div>
-        </section>
+        <ViewerPanel eyebrow={labels.readOnly} title={labels.viewerAccess} help={labels.viewerHelp} />
       )}
     </div>
   );
