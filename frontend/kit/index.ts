@@ -19,6 +19,8 @@ export { BalanceNote, type BalanceNoteProps } from "./BalanceNote";
 export {
   BalanceSelectField,
   MonthRowActions,
+  PanelHeader,
+  SaveButtons,
   ViewerPanel,
   activeNameOptions,
   type BalanceSelectFieldProps,

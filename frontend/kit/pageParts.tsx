@@ -58,13 +58,44 @@ export function MonthRowActions(props: {
 export function ViewerPanel({ eyebrow, title, help }: { eyebrow: string; title: string; help: string }) {
   return (
     <section className="panel form-panel">
-      <div className="panel-header">
-        <div>
-          <p className="eyebrow">{eyebrow}</p>
-          <h2>{title}</h2>
-          <p className="muted-note">{help}</p>
-        </div>
-      </div>
+      <PanelHeader eyebrow={eyebrow} title={title} note={help} />
     </section>
+  );
+}
+
+/** A panel's heading: its small overline, its title and an optional note under them. */
+export function PanelHeader({ eyebrow, title, note }: { eyebrow: string; title: string; note?: string | false }) {
+  return (
+    <div className="panel-header">
+      <div>
+        <p className="eyebrow">{eyebrow}</p>
+        <h2>{title}</h2>
+        {note && <p className="muted-note">{note}</p>}
+      </div>
+    </div>
+  );
+}
+
+/** A form's save button and, while a record is being corrected, the button that leaves the correction. */
+export function SaveButtons(props: {
+  saveLabel: string;
+  editing: boolean;
+  cancelLabel: string;
+  onCancel: () => void;
+  /** The cancel button's look: plain ("full-width") or light ("ghost full-width"). */
+  cancelClassName?: string;
+  disabled?: boolean;
+}) {
+  return (
+    <>
+      <button type="submit" className="primary full-width" disabled={props.disabled}>
+        {props.saveLabel}
+      </button>
+      {props.editing && (
+        <button type="button" className={props.cancelClassName ?? "full-width"} onClick={props.onCancel}>
+          {props.cancelLabel}
+        </button>
+      )}
+    </>
   );
 }

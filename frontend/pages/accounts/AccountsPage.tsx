@@ -4,7 +4,7 @@ import type { FormEvent } from "react";
 import type { AccountForm } from "../../frame/constants";
 import { formatMoney } from "../../frame/money";
 import type { Account, Language } from "../../frame/types";
-import { DataTable, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
+import { PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
 import { statusText } from "../funds/catalog";
 import { accountsLabels } from "../funds/labels";
 
@@ -73,12 +73,7 @@ export function AccountsPage(props: AccountsPageProps) {
   return (
     <div className="content-grid donations-layout">
       <section className="panel page-panel">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.moneyLocations}</p>
-            <h2>{labels.accounts}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.moneyLocations} title={labels.accounts} />
         {accounts.length === 0 && <p className="muted-note">{labels.emptyStateHelp}</p>}
         <DataTable
           columns={columns}
@@ -88,12 +83,7 @@ export function AccountsPage(props: AccountsPageProps) {
         />
       </section>
       <section className="panel form-panel">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.catalog}</p>
-            <h2>{editing ? labels.editAccount : labels.newAccount}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.catalog} title={editing ? labels.editAccount : labels.newAccount} />
         <form className="stacked-form" onSubmit={submit} noValidate>
           <Field
             label={labels.nameRequired}
@@ -120,14 +110,13 @@ export function AccountsPage(props: AccountsPageProps) {
           />
           <Field label={labels.description} name="accountDescription" value={newAccount.description} onChange={change("description")} />
           <ErrorLine id="account-error" text={props.accountError} />
-          <button type="submit" className="primary full-width" disabled={!canEdit}>
-            {editing ? labels.saveChanges : labels.saveAccount}
-          </button>
-          {editing && (
-            <button type="button" className="full-width" onClick={props.onCancelEdit}>
-              {labels.cancelEdit}
-            </button>
-          )}
+          <SaveButtons
+            saveLabel={editing ? labels.saveChanges : labels.saveAccount}
+            editing={editing}
+            cancelLabel={labels.cancelEdit}
+            onCancel={props.onCancelEdit}
+            disabled={!canEdit}
+          />
         </form>
       </section>
     </div>

@@ -1,7 +1,7 @@
 // The Backup page: where the data lives, encrypted and plain folder backups,
 // and restores of either kind. A view: the texts, the password and the
 // locations come from the root, the four actions are the root's handlers.
-import { ErrorLine, Field, SuccessLine } from "../../kit";
+import { PanelHeader, ErrorLine, Field, SuccessLine } from "../../kit";
 import type { Language, StorageLocations } from "../../frame/types";
 import "./backup.css";
 import { backupLabels, backupTexts } from "./labels";
@@ -41,12 +41,7 @@ export function BackupPage(props: BackupPageProps) {
   return (
     <div className="content-grid donations-layout backup-page">
       <section className="panel page-panel">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.dataProtection}</p>
-            <h2>{labels.backupRestore}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.dataProtection} title={labels.backupRestore} />
         <p className="muted-note">{labels.backupNote}</p>
         <div className="summary-grid">
           {cards.map(([small, strong, detail]) => (

@@ -5,7 +5,7 @@ import type { WeeklyBatchForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language, WeeklyBatch } from "../../frame/types";
-import { DataTable, DateInput, ErrorLine, Field, type DataColumn } from "../../kit";
+import { PanelHeader, DataTable, DateInput, ErrorLine, Field, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
 import { statusLabel } from "./derive";
 import { weeklyBatchesLabels } from "./labels";
@@ -82,12 +82,7 @@ export function WeeklyBatchesPage(props: WeeklyBatchesPageProps) {
   return (
     <div className="content-grid donations-layout">
       <section className="panel page-panel">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.weeklyGiving}</p>
-            <h2>{labels.donationBatches}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.weeklyGiving} title={labels.donationBatches} />
         <ErrorLine id="weekly-batch-error" text={props.weeklyBatchError} />
         <DataTable
           columns={columns}
@@ -99,12 +94,7 @@ export function WeeklyBatchesPage(props: WeeklyBatchesPageProps) {
       </section>
       {canEdit ? (
         <section className="panel form-panel">
-          <div className="panel-header">
-            <div>
-              <p className="eyebrow">{labels.weeklyRegister}</p>
-              <h2>{labels.newWeeklyBatch}</h2>
-            </div>
-          </div>
+          <PanelHeader eyebrow={labels.weeklyRegister} title={labels.newWeeklyBatch} />
           <form className="stacked-form" onSubmit={submit} noValidate>
             <Field
               label={labels.title}

@@ -5,7 +5,7 @@ import type { DonationForm } from "../../frame/constants";
 import { dateFormatHint, formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
-import { DataTable, ErrorLine, Field, MoneyInput, Select, type DataColumn } from "../../kit";
+import { PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, Select, type DataColumn } from "../../kit";
 import type { Donation } from "../../frame/types";
 import {
   batchOptions,
@@ -126,12 +126,7 @@ export function DonationsPage(props: DonationsPageProps) {
   return (
     <div className="content-grid donations-layout">
       <section className="panel page-panel">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.givingRecords}</p>
-            <h2>{labels.donationList}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.givingRecords} title={labels.donationList} />
         <DataTable
           columns={columns}
           rows={props.donations}
@@ -141,13 +136,11 @@ export function DonationsPage(props: DonationsPageProps) {
       </section>
       {canEdit ? (
         <section className="panel form-panel">
-          <div className="panel-header">
-            <div>
-              <p className="eyebrow">{correcting ? labels.correctionMode : labels.quickEntry}</p>
-              <h2>{correcting ? labels.editDonation : labels.newDonation}</h2>
-              {correcting && <p className="muted-note">{labels.correctionHelp}</p>}
-            </div>
-          </div>
+          <PanelHeader
+            eyebrow={correcting ? labels.correctionMode : labels.quickEntry}
+            title={correcting ? labels.editDonation : labels.newDonation}
+            note={correcting && labels.correctionHelp}
+          />
           <form className="stacked-form" onSubmit={submit} noValidate>
             <Field
               label={`${labels.date} *`}
@@ -210,14 +203,13 @@ export function DonationsPage(props: DonationsPageProps) {
               onChange={change("reference")}
             />
             <ErrorLine id="donation-error" text={props.donationError} />
-            <button type="submit" className="primary full-width">
-              {correcting ? labels.saveCorrection : labels.saveDonation}
-            </button>
-            {correcting && (
-              <button type="button" className="ghost full-width" onClick={props.onCancelEdit}>
-                {labels.cancelCorrection}
-              </button>
-            )}
+            <SaveButtons
+              saveLabel={correcting ? labels.saveCorrection : labels.saveDonation}
+              editing={correcting}
+              cancelLabel={labels.cancelCorrection}
+              onCancel={props.onCancelEdit}
+              cancelClassName="ghost full-width"
+            />
           </form>
         </section>
       ) : (

@@ -5,7 +5,7 @@ import type { DonorForm } from "../../frame/constants";
 import { formatMoney } from "../../frame/money";
 import { isInYear } from "../../frame/navigation";
 import type { Donation, Donor, Language } from "../../frame/types";
-import { DataTable, ErrorLine, Field, SelectField, type DataColumn } from "../../kit";
+import { PanelHeader, DataTable, ErrorLine, Field, SelectField, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
 import { statusText } from "../funds/catalog";
 import { fundsLabels } from "../funds/labels";
@@ -62,12 +62,7 @@ export function DonorsPage(props: DonorsPageProps) {
   return (
     <div className="content-grid donations-layout">
       <section className="panel page-panel">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.peopleAndFamilies}</p>
-            <h2>{labels.donorDirectory}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.peopleAndFamilies} title={labels.donorDirectory} />
         <DataTable
           columns={columns}
           rows={donors}
@@ -85,12 +80,7 @@ export function DonorsPage(props: DonorsPageProps) {
       </section>
       {canEdit ? (
         <section className="panel form-panel">
-          <div className="panel-header">
-            <div>
-              <p className="eyebrow">{labels.directory}</p>
-              <h2>{labels.newDonor}</h2>
-            </div>
-          </div>
+          <PanelHeader eyebrow={labels.directory} title={labels.newDonor} />
           {/* The e-mail field keeps the web view's own check of a malformed address. */}
           <form className="stacked-form" onSubmit={submit}>
             <Field

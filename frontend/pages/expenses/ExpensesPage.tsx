@@ -5,7 +5,7 @@ import type { ExpenseForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Account, Expense, Fund, Language } from "../../frame/types";
-import {
+import { PanelHeader, SaveButtons,
   BalanceSelectField,
   DataTable,
   DateInput,
@@ -90,12 +90,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
   return (
     <div className="content-grid donations-layout">
       <section className="panel page-panel expenses-list">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.moneyOut}</p>
-            <h2>{labels.expenseList}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.moneyOut} title={labels.expenseList} />
         <DataTable
           columns={columns}
           rows={props.expenses}
@@ -105,13 +100,11 @@ export function ExpensesPage(props: ExpensesPageProps) {
       </section>
       {canEdit ? (
         <section className="panel form-panel expense-form-panel">
-          <div className="panel-header">
-            <div>
-              <p className="eyebrow">{correcting ? labels.correctionMode : labels.simpleEntry}</p>
-              <h2>{correcting ? labels.editExpense : labels.newExpense}</h2>
-              {correcting && <p className="muted-note">{labels.correctionNote}</p>}
-            </div>
-          </div>
+          <PanelHeader
+            eyebrow={correcting ? labels.correctionMode : labels.simpleEntry}
+            title={correcting ? labels.editExpense : labels.newExpense}
+            note={correcting && labels.correctionNote}
+          />
           <form className="stacked-form" onSubmit={submit} noValidate>
             <DateInput
               label={`${labels.date} *`}
@@ -176,14 +169,13 @@ export function ExpensesPage(props: ExpensesPageProps) {
             />
             <Field label={labels.notes} name="expenseNotes" value={form.notes} onChange={(notes) => set({ notes })} />
             <ErrorLine id={errorId} text={props.expenseError} />
-            <button type="submit" className="primary full-width">
-              {correcting ? labels.saveCorrection : labels.saveExpense}
-            </button>
-            {correcting && (
-              <button type="button" className="ghost full-width" onClick={props.onCancelEdit}>
-                {labels.cancelCorrection}
-              </button>
-            )}
+            <SaveButtons
+              saveLabel={correcting ? labels.saveCorrection : labels.saveExpense}
+              editing={correcting}
+              cancelLabel={labels.cancelCorrection}
+              onCancel={props.onCancelEdit}
+              cancelClassName="ghost full-width"
+            />
           </form>
         </section>
       ) : (

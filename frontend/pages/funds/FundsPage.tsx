@@ -3,7 +3,7 @@
 import type { FormEvent } from "react";
 import type { FundForm } from "../../frame/constants";
 import type { Fund, Language } from "../../frame/types";
-import { DataTable, ErrorLine, Field, Select, SelectField, type DataColumn } from "../../kit";
+import { PanelHeader, SaveButtons, DataTable, ErrorLine, Field, Select, SelectField, type DataColumn } from "../../kit";
 import { statusText } from "./catalog";
 import { fundsLabels } from "./labels";
 
@@ -89,12 +89,7 @@ export function FundsPage(props: FundsPageProps) {
   return (
     <div className="content-grid donations-layout">
       <section className="panel page-panel">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.givingCategories}</p>
-            <h2>{labels.funds}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.givingCategories} title={labels.funds} />
         {funds.length === 0 && <p className="muted-note">{labels.emptyStateHelp}</p>}
         <div className="funds-table-wrap">
           <DataTable
@@ -107,12 +102,7 @@ export function FundsPage(props: FundsPageProps) {
         </div>
       </section>
       <section className="panel form-panel">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.catalog}</p>
-            <h2>{editing ? labels.editFund : labels.newFund}</h2>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.catalog} title={editing ? labels.editFund : labels.newFund} />
         <form className="stacked-form" onSubmit={submit} noValidate>
           <Field
             label={labels.nameRequired}
@@ -131,14 +121,13 @@ export function FundsPage(props: FundsPageProps) {
             options={scopes}
           />
           <ErrorLine id="fund-error" text={props.fundError} />
-          <button type="submit" className="primary full-width" disabled={!canEdit}>
-            {editing ? labels.saveChanges : labels.saveFund}
-          </button>
-          {editing && (
-            <button type="button" className="full-width" onClick={props.onCancelEdit}>
-              {labels.cancelEdit}
-            </button>
-          )}
+          <SaveButtons
+            saveLabel={editing ? labels.saveChanges : labels.saveFund}
+            editing={editing}
+            cancelLabel={labels.cancelEdit}
+            onCancel={props.onCancelEdit}
+            disabled={!canEdit}
+          />
         </form>
       </section>
     </div>

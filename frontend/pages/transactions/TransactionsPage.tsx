@@ -4,7 +4,7 @@ import { useMemo } from "react";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
-import { DataTable, type DataColumn } from "../../kit";
+import { PanelHeader, DataTable, type DataColumn } from "../../kit";
 import { transactionsLabels } from "./labels";
 import "./transactions.css";
 import { ledgerRows, ledgerTotals, type LedgerLists, type LedgerRow } from "./ledger";
@@ -44,13 +44,7 @@ export function TransactionsPage({ language, dateFormat, donations, expenses, in
   ];
   return (
     <section className="panel page-panel transactions-panel">
-      <div className="panel-header">
-        <div>
-          <p className="eyebrow">{labels.ledger}</p>
-          <h2>{labels.title}</h2>
-          <p className="muted-note">{labels.note}</p>
-        </div>
-      </div>
+      <PanelHeader eyebrow={labels.ledger} title={labels.title} note={labels.note} />
       <div className="summary-grid">
         {cards.map(([label, cents]) => (
           <div className="summary-card" key={label}>

@@ -5,7 +5,7 @@ import type { TransferForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Account, Fund, InternalTransfer, Language } from "../../frame/types";
-import {
+import { PanelHeader, SaveButtons,
   BalanceSelectField,
   DataTable,
   DateInput,
@@ -89,13 +89,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
   return (
     <div className="content-grid donations-layout">
       <section className="panel page-panel transfers-list">
-        <div className="panel-header">
-          <div>
-            <p className="eyebrow">{labels.section}</p>
-            <h2>{labels.title}</h2>
-            <p className="muted-note">{labels.description}</p>
-          </div>
-        </div>
+        <PanelHeader eyebrow={labels.section} title={labels.title} note={labels.description} />
         <ErrorLine id="transfer-error" text={props.transferError} />
         <DataTable
           columns={columns}
@@ -106,12 +100,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
       </section>
       {canEdit ? (
         <section className="panel form-panel transfer-form-panel">
-          <div className="panel-header">
-            <div>
-              <p className="eyebrow">{labels.section}</p>
-              <h2>{correcting ? labels.editTitle : labels.title}</h2>
-            </div>
-          </div>
+          <PanelHeader eyebrow={labels.section} title={correcting ? labels.editTitle : labels.title} />
           <form className="stacked-form" onSubmit={submit} noValidate>
             <DateInput
               label={`${labels.date} *`}
@@ -170,14 +159,12 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
             />
             <Field label={labels.reference} name="transferReference" value={form.reference} onChange={(reference) => set({ reference })} />
             <TextAreaField label={labels.notes} name="transferNotes" rows={3} value={form.notes} onChange={(notes) => set({ notes })} />
-            <button type="submit" className="primary full-width">
-              {correcting ? labels.update : labels.save}
-            </button>
-            {correcting && (
-              <button type="button" className="full-width" onClick={props.onCancelEdit}>
-                {labels.cancelEditing}
-              </button>
-            )}
+            <SaveButtons
+              saveLabel={correcting ? labels.update : labels.save}
+              editing={correcting}
+              cancelLabel={labels.cancelEditing}
+              onCancel={props.onCancelEdit}
+            />
           </form>
         </section>
       ) : (
