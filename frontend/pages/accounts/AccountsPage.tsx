@@ -7,6 +7,7 @@ import type { Account, Language } from "../../frame/types";
 import { PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
 import { statusText } from "../funds/catalog";
 import { accountsLabels } from "../funds/labels";
+import { CatalogRowActions } from "../funds/CatalogRowActions";
 
 export interface AccountsPageProps {
   language: Language;
@@ -46,19 +47,13 @@ export function AccountsPage(props: AccountsPageProps) {
     {
       header: labels.actions,
       cell: (account) => (
-        <div className="row-actions">
-          <button type="button" className="compact-button" disabled={!canEdit} onClick={() => props.onStartEdit(account)}>
-            {labels.edit}
-          </button>
-          <button
-            type="button"
-            className={account.status === "Active" ? "danger compact-button" : "compact-button"}
-            disabled={!canEdit}
-            onClick={() => props.onArchiveToggle(account)}
-          >
-            {account.status === "Active" ? labels.archive : labels.reactivate}
-          </button>
-        </div>
+        <CatalogRowActions
+          status={account.status}
+          canEdit={canEdit}
+          labels={labels}
+          onEdit={() => props.onStartEdit(account)}
+          onArchiveToggle={() => props.onArchiveToggle(account)}
+        />
       ),
     },
   ];

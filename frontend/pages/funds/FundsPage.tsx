@@ -6,6 +6,7 @@ import type { Fund, Language } from "../../frame/types";
 import { PanelHeader, SaveButtons, DataTable, ErrorLine, Field, Select, SelectField, type DataColumn } from "../../kit";
 import { statusText } from "./catalog";
 import { fundsLabels } from "./labels";
+import { CatalogRowActions } from "./CatalogRowActions";
 
 export interface FundsPageProps {
   language: Language;
@@ -63,19 +64,13 @@ export function FundsPage(props: FundsPageProps) {
     {
       header: labels.actions,
       cell: (fund) => (
-        <div className="row-actions">
-          <button type="button" className="compact-button" disabled={!canEdit} onClick={() => props.onStartEdit(fund)}>
-            {labels.edit}
-          </button>
-          <button
-            type="button"
-            className={fund.status === "Active" ? "danger compact-button" : "compact-button"}
-            disabled={!canEdit}
-            onClick={() => props.onArchiveToggle(fund)}
-          >
-            {fund.status === "Active" ? labels.archive : labels.reactivate}
-          </button>
-        </div>
+        <CatalogRowActions
+          status={fund.status}
+          canEdit={canEdit}
+          labels={labels}
+          onEdit={() => props.onStartEdit(fund)}
+          onArchiveToggle={() => props.onArchiveToggle(fund)}
+        />
       ),
     },
   ];
