@@ -4,11 +4,11 @@
 import { formatDateTime } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { AnnualSummary, ChurchProfile, Language, MonthlyLineItem } from "../../frame/types";
-import { DataTable, Field } from "../../kit";
+import { Field } from "../../kit";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "../monthlyClose/ClosePageLayout";
-import { ReportTable, ReviewBox, statusWord } from "../monthlyClose/ClosePanels";
+import { ReportTable, ReviewBox, SubPanelTable, closeButtons, statusWord } from "../monthlyClose/ClosePanels";
 import { useYearText } from "../monthlyClose/MonthlyClosePage";
 import "../monthlyClose/close.css";
 import type { Blocker } from "./handlers";
@@ -34,12 +34,7 @@ export interface AnnualClosePageProps {
 }
 
 /** "Close year" needs a loaded summary not closed and no blocker; "Reopen year" a closed one. */
-export function yearButtons(canClose: boolean, summary: AnnualSummary | null, blockerCount: number) {
-  return {
-    close: canClose && summary !== null && summary.closeStatus !== "closed" && blockerCount === 0,
-    reopen: canClose && summary !== null && summary.closeStatus === "closed",
-  };
-}
+export const yearButtons = closeButtons;
 
 export function AnnualClosePage(props: AnnualClosePageProps) {
   const { language, dateFormat, summary } = props;
@@ -50,22 +45,6 @@ export function AnnualClosePage(props: AnnualClosePageProps) {
   const enabled = yearButtons(props.canClose, summary, props.blockers.length);
   const monthCells = (item: MonthlyLineItem) => [monthRowName(item.name, language), formatMoney(item.totalCents)];
   const fundCells = (item: MonthlyLineItem) => [item.name, formatMoney(item.totalCents)];
-  const itemTable = (id: string, eyebrow: string, title: string, headers: [string, string], rows: readonly MonthlyLineItem[], cells: (item: MonthlyLineItem) => string[], empty?: string) => (
-    <section className="sub-panel" aria-labelledby={id}>
-      <p className="eyebrow">{eyebrow}</p>
-      <h3 id={id}>{title}</h3>
-      <DataTable
-        columns={[
-          { header: headers[0], cell: (item: MonthlyLineItem) => cells(item)[0] },
-          { header: headers[1], amount: true, cell: (item: MonthlyLineItem) => cells(item)[1] },
-        ]}
-        rows={rows}
-        rowKey={(item, index) => `${index}:${item.name}`}
-        emptyMessage={empty}
-      />
-    </section>
-  );
-
   return (
     <ClosePageLayout
       language={language}
@@ -125,8 +104,25 @@ export function AnnualClosePage(props: AnnualClosePageProps) {
       tables={
         summary && (
           <>
-            {itemTable("annual-month-table", labels.yearFlow, labels.netByMonth, [labels.month, labels.net], summary.byMonth, monthCells)}
-            {itemTable("annual-fund-table", labels.boardView, labels.incomeByFundDepartment, [labels.fundDepartment, labels.total], summary.byFund, fundCells, labels.noIncomeThisYear)}
+            <SubPanelTable
+              id="annual-month-table"
+              eyebrow={labels.yearFlow}
+              title={labels.netByMonth}
+              headers={[labels.month, labels.net]}
+              rows={summary.byMonth}
+              cells={monthCells}
+              amountColumns={[1]}
+            />
+            <SubPanelTable
+              id="annual-fund-table"
+              eyebrow={labels.boardView}
+              title={labels.incomeByFundDepartment}
+              headers={[labels.fundDepartment, labels.total]}
+              rows={summary.byFund}
+              cells={fundCells}
+              emptyMessage={labels.noIncomeThisYear}
+              amountColumns={[1]}
+            />
           </>
         )
       }

@@ -1,6 +1,7 @@
 // Parts shared by the Monthly Close and Annual Close pages: the review box,
 // the summary cards, the numbered printable checklist and the report totals.
 import type { ReactNode } from "react";
+import { DataTable } from "../../kit";
 
 export interface ReviewEntry {
   label: string;
@@ -150,4 +151,46 @@ export function dialogStatusText(status: string, language: string): string {
   if (status === "closed") return "cerrado";
   if (status === "reopened") return "reabierto";
   return "abierto";
+}
+
+export interface SubPanelTableProps<Row extends { name: string }> {
+  id: string;
+  eyebrow: string;
+  title: string;
+  headers: readonly string[];
+  rows: readonly Row[];
+  /** A row's texts, one a column. */
+  cells: (row: Row) => string[];
+  emptyMessage?: string;
+  /** The columns that hold amounts (right-aligned). */
+  amountColumns?: readonly number[];
+}
+
+/** A titled table of one summary's rows under the summary cards. */
+export function SubPanelTable<Row extends { name: string }>(props: SubPanelTableProps<Row>) {
+  const { id, cells } = props;
+  return (
+    <section className="sub-panel" aria-labelledby={id}>
+      <p className="eyebrow">{props.eyebrow}</p>
+      <h3 id={id}>{props.title}</h3>
+      <DataTable
+        columns={props.headers.map((header, index) => ({
+          header,
+          ...(props.amountColumns?.includes(index) ? { amount: true } : {}),
+          cell: (row: Row) => cells(row)[index],
+        }))}
+        rows={props.rows}
+        rowKey={(row, index) => `${index}:${row.name}`}
+        emptyMessage={props.emptyMessage}
+      />
+    </section>
+  );
+}
+
+/** "Close" needs a loaded summary not closed and nothing blocking it; "Reopen" a closed one. */
+export function closeButtons(canClose: boolean, summary: { closeStatus: string } | null, blockingCount: number) {
+  return {
+    close: canClose && summary !== null && summary.closeStatus !== "closed" && blockingCount === 0,
+    reopen: canClose && summary !== null && summary.closeStatus === "closed",
+  };
 }

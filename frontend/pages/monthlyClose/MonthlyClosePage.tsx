@@ -5,14 +5,14 @@ import { useState } from "react";
 import { formatDateTime } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { ChurchProfile, Language, MonthlySummary } from "../../frame/types";
-import { DataTable, Field, SelectField } from "../../kit";
+import { Field, SelectField } from "../../kit";
 import type { SmartReviewItem } from "../../period/review";
 import type { PeriodBalanceRow } from "../../period/tables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import type { SelectedMonth } from "../../state";
 import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "./ClosePageLayout";
-import { ReportTable, ReviewBox, statusWord } from "./ClosePanels";
+import { ReportTable, ReviewBox, SubPanelTable, closeButtons, statusWord } from "./ClosePanels";
 import { monthNames, monthlyCloseLabels } from "./labels";
 import "./close.css";
 
@@ -47,12 +47,7 @@ export function useYearText(year: number): [string, (text: string) => string] {
 }
 
 /** "Close month" needs a loaded summary not closed and no critical review item; "Reopen" a closed one. */
-export function monthButtons(canClose: boolean, summary: MonthlySummary | null, criticalCount: number) {
-  return {
-    close: canClose && summary !== null && summary.closeStatus !== "closed" && criticalCount === 0,
-    reopen: canClose && summary !== null && summary.closeStatus === "closed",
-  };
-}
+export const monthButtons = closeButtons;
 
 export function MonthlyClosePage(props: MonthlyClosePageProps) {
   const { language, dateFormat, selectedMonth, summary } = props;
@@ -74,19 +69,6 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
     formatMoney(row.expenseCents),
     formatMoney(row.endingBalanceCents),
   ];
-  const balanceTable = (id: string, eyebrow: string, title: string, first: string, rows: readonly PeriodBalanceRow[], empty: string) => (
-    <section className="sub-panel" aria-labelledby={id}>
-      <p className="eyebrow">{eyebrow}</p>
-      <h3 id={id}>{title}</h3>
-      <DataTable
-        columns={columns(first).map((header, index) => ({ header, cell: (row: PeriodBalanceRow) => cells(row)[index] }))}
-        rows={rows}
-        rowKey={(row, index) => `${index}:${row.name}`}
-        emptyMessage={empty}
-      />
-    </section>
-  );
-
   return (
     <ClosePageLayout
       language={language}
@@ -147,8 +129,24 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
       )}
       tables={
         <>
-          {balanceTable("monthly-fund-table", labels.boardView, labels.balanceByFundDepartment, labels.fundDepartment, props.fundRows, labels.noFundBalances)}
-          {balanceTable("monthly-account-table", labels.depositView, labels.balanceByAccount, labels.account, props.accountRows, labels.noAccountActivityThisMonth)}
+          <SubPanelTable
+            id="monthly-fund-table"
+            eyebrow={labels.boardView}
+            title={labels.balanceByFundDepartment}
+            headers={columns(labels.fundDepartment)}
+            rows={props.fundRows}
+            cells={cells}
+            emptyMessage={labels.noFundBalances}
+          />
+          <SubPanelTable
+            id="monthly-account-table"
+            eyebrow={labels.depositView}
+            title={labels.balanceByAccount}
+            headers={columns(labels.account)}
+            rows={props.accountRows}
+            cells={cells}
+            emptyMessage={labels.noAccountActivityThisMonth}
+          />
         </>
       }
       empty={{ eyebrow: labels.simpleWorkflow, title: labels.chooseMonth, text: labels.simpleWorkflowNote }}
