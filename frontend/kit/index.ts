@@ -18,10 +18,12 @@ export { labelTable, langAttribute, languageOf, type LabelTable } from "./labelT
 export { BalanceNote, type BalanceNoteProps } from "./BalanceNote";
 export {
   BalanceSelectField,
+  DialogActions,
   MonthRowActions,
   PanelHeader,
   SaveButtons,
   ViewerPanel,
   activeNameOptions,
+  formSubmit,
   type BalanceSelectFieldProps,
 } from "./pageParts";

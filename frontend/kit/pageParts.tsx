@@ -1,7 +1,7 @@
 // Pieces the entry pages repeat: the choices of active funds or accounts, a
 // choice with the balance it leaves under it, the row actions of a record in a
 // closed month and the panel a read-only role sees in place of the form.
-import type { ReactNode } from "react";
+import type { FormEvent, ReactNode } from "react";
 import { BalanceNote } from "./BalanceNote";
 import { SelectField, type SelectFieldProps, type SelectOption } from "./fields";
 
@@ -98,4 +98,32 @@ export function SaveButtons(props: {
       )}
     </>
   );
+}
+
+/** A dialog's two buttons: the one that leaves it and the one that sends its form. */
+export function DialogActions(props: {
+  cancelLabel: string;
+  submitLabel: string;
+  onCancel: () => void;
+  submitClassName: string;
+  cancelClassName?: string;
+}) {
+  return (
+    <div className="modal-actions">
+      <button type="button" className={props.cancelClassName} onClick={props.onCancel}>
+        {props.cancelLabel}
+      </button>
+      <button type="submit" className={props.submitClassName}>
+        {props.submitLabel}
+      </button>
+    </div>
+  );
+}
+
+/** A form's submit handler that keeps the web view from sending the form itself. */
+export function formSubmit(onSubmit: () => void) {
+  return (event: FormEvent) => {
+    event.preventDefault();
+    onSubmit();
+  };
 }

@@ -1,10 +1,9 @@
 // The accounts: where the church's money is held, with the opening balance
 // set once at creation, archive and reactivate after a prompt, and the form.
-import type { FormEvent } from "react";
 import type { AccountForm } from "../../frame/constants";
 import { formatMoney } from "../../frame/money";
 import type { Account, Language } from "../../frame/types";
-import { PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
+import { formSubmit, PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
 import { statusText } from "../funds/catalog";
 import { accountsLabels } from "../funds/labels";
 import { CatalogRowActions } from "../funds/CatalogRowActions";
@@ -58,10 +57,7 @@ export function AccountsPage(props: AccountsPageProps) {
     },
   ];
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
   const change = (field: keyof AccountForm) => (value: string) =>
     props.onAccountChange({ ...newAccount, [field]: value });
 

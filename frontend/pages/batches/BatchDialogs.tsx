@@ -1,9 +1,9 @@
 // The dialogs that close a weekly batch against its counted total and reopen
 // a closed one with a reason.
-import type { FormEvent, ReactNode } from "react";
+import type { ReactNode } from "react";
 import { formatMoney } from "../../frame/money";
 import type { Language, WeeklyBatch } from "../../frame/types";
-import { ErrorLine, Field, ModalDialog, TextAreaField } from "../../kit";
+import { DialogActions, formSubmit, ErrorLine, Field, ModalDialog, TextAreaField } from "../../kit";
 import type { WeeklyCloseDialog, WeeklyReopenDialog } from "../../state/batches";
 import { shownCountedCents } from "./derive";
 import { weeklyCloseLabels, weeklyReopenLabels } from "./labels";
@@ -27,13 +27,15 @@ interface DialogFrameProps {
   onCancel: () => void;
   onSubmit: () => void;
   children: ReactNode;
+  /** Under the fields: the error line and the two buttons. */
+  error: string;
+  cancel: string;
+  confirm: string;
+  confirmClassName: string;
 }
 
 function DialogFrame(props: DialogFrameProps) {
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
   return (
     <ModalDialog label={props.label} onEscape={props.onCancel}>
       <form className="stacked-form" onSubmit={submit} noValidate>
@@ -43,6 +45,13 @@ function DialogFrame(props: DialogFrameProps) {
           <p className="muted-note">{props.note}</p>
         </div>
         {props.children}
+        <ErrorLine text={props.error} />
+        <DialogActions
+          cancelLabel={props.cancel}
+          submitLabel={props.confirm}
+          onCancel={props.onCancel}
+          submitClassName={props.confirmClassName}
+        />
       </form>
     </ModalDialog>
   );
@@ -70,6 +79,10 @@ export function WeeklyCloseDialogView({ language, dialog, error, onChange, onCan
       note={labels.note}
       onCancel={onCancel}
       onSubmit={onSubmit}
+      error={error}
+      cancel={labels.cancel}
+      confirm={labels.confirm}
+      confirmClassName="primary"
     >
       <Totals
         batch={dialog.batch}
@@ -103,15 +116,6 @@ export function WeeklyCloseDialogView({ language, dialog, error, onChange, onCan
         onChange={(notes) => onChange({ ...dialog, notes })}
         required={differs}
       />
-      <ErrorLine text={error} />
-      <div className="modal-actions">
-        <button type="button" onClick={onCancel}>
-          {labels.cancel}
-        </button>
-        <button type="submit" className="primary">
-          {labels.confirm}
-        </button>
-      </div>
     </DialogFrame>
   );
 }
@@ -137,6 +141,10 @@ export function WeeklyReopenDialogView({ language, dialog, error, onChange, onCa
       note={labels.note}
       onCancel={onCancel}
       onSubmit={onSubmit}
+      error={error}
+      cancel={labels.cancel}
+      confirm={labels.confirm}
+      confirmClassName="danger"
     >
       <Totals
         batch={batch}
@@ -160,15 +168,6 @@ export function WeeklyReopenDialogView({ language, dialog, error, onChange, onCa
         onChange={(reason) => onChange({ ...dialog, reason })}
         required
       />
-      <ErrorLine text={error} />
-      <div className="modal-actions">
-        <button type="button" onClick={onCancel}>
-          {labels.cancel}
-        </button>
-        <button type="submit" className="danger">
-          {labels.confirm}
-        </button>
-      </div>
     </DialogFrame>
   );
 }

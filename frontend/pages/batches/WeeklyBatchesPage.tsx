@@ -1,11 +1,10 @@
 // The weekly donation batches with their registered and counted totals, and
 // the form that opens a new batch.
-import type { FormEvent } from "react";
 import type { WeeklyBatchForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language, WeeklyBatch } from "../../frame/types";
-import { PanelHeader, DataTable, DateInput, ErrorLine, Field, type DataColumn } from "../../kit";
+import { formSubmit, PanelHeader, DataTable, DateInput, ErrorLine, Field, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
 import { statusLabel } from "./derive";
 import { weeklyBatchesLabels } from "./labels";
@@ -61,10 +60,7 @@ export function WeeklyBatchesPage(props: WeeklyBatchesPageProps) {
         ),
     },
   ];
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
   const change = (field: keyof WeeklyBatchForm) => (value: string) =>
     props.onWeeklyBatchChange({ ...form, [field]: value });
   const dateField = (field: "weekStartDate" | "weekEndDate" | "depositDate", label: string, required = false) => (

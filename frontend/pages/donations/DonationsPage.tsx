@@ -1,11 +1,10 @@
 // The posted donations and the entry and correction form, with the balance
 // hints of the chosen fund and account as the user types.
-import type { FormEvent } from "react";
 import type { DonationForm } from "../../frame/constants";
 import { dateFormatHint, formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
-import { PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, Select, type DataColumn } from "../../kit";
+import { formSubmit, PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, Select, type DataColumn } from "../../kit";
 import type { Donation } from "../../frame/types";
 import {
   batchOptions,
@@ -92,10 +91,7 @@ export function DonationsPage(props: DonationsPageProps) {
     { header: labels.action, cell: actionCell },
   ];
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
   const change = (field: keyof DonationForm) => (value: string) =>
     props.onDonationChange({ ...newDonation, [field]: value });
   const select = (

@@ -1,10 +1,9 @@
 // The dialog that voids a donation with a reason; the donation stays in the
 // history, marked voided.
-import type { FormEvent } from "react";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Donation, Language } from "../../frame/types";
-import { ErrorLine, ModalDialog, TextAreaField } from "../../kit";
+import { DialogActions, formSubmit, ErrorLine, ModalDialog, TextAreaField } from "../../kit";
 import { voidDonationLabels } from "./labels";
 
 export interface VoidDonationDialogProps {
@@ -21,10 +20,7 @@ export interface VoidDonationDialogProps {
 export function VoidDonationDialog(props: VoidDonationDialogProps) {
   const { language, target } = props;
   const labels = voidDonationLabels[language];
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
   return (
     <ModalDialog label={labels.title} onEscape={props.onCancel}>
       <form className="stacked-form" onSubmit={submit} noValidate>
@@ -50,14 +46,12 @@ export function VoidDonationDialog(props: VoidDonationDialogProps) {
           errorId={props.error ? "void-error" : undefined}
         />
         <ErrorLine id="void-error" text={props.error} />
-        <div className="modal-actions">
-          <button type="button" onClick={props.onCancel}>
-            {labels.cancel}
-          </button>
-          <button type="submit" className="danger">
-            {labels.title}
-          </button>
-        </div>
+        <DialogActions
+          cancelLabel={labels.cancel}
+          submitLabel={labels.title}
+          onCancel={props.onCancel}
+          submitClassName="danger"
+        />
       </form>
     </ModalDialog>
   );

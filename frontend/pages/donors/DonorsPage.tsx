@@ -1,11 +1,10 @@
 // The donor directory with each donor's giving in the topbar's year, and the
 // form that registers a donor.
-import type { FormEvent } from "react";
 import type { DonorForm } from "../../frame/constants";
 import { formatMoney } from "../../frame/money";
 import { isInYear } from "../../frame/navigation";
 import type { Donation, Donor, Language } from "../../frame/types";
-import { PanelHeader, DataTable, ErrorLine, Field, SelectField, type DataColumn } from "../../kit";
+import { formSubmit, PanelHeader, DataTable, ErrorLine, Field, SelectField, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
 import { statusText } from "../funds/catalog";
 import { fundsLabels } from "../funds/labels";
@@ -53,10 +52,7 @@ export function DonorsPage(props: DonorsPageProps) {
     },
     { header: labels.status, cell: (donor) => statusText(donor.status, language, fundsLabels[language]) },
   ];
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
   const change = (field: keyof DonorForm) => (value: string) => props.onDonorChange({ ...newDonor, [field]: value });
 
   return (

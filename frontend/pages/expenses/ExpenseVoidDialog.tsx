@@ -1,9 +1,8 @@
 // The dialog that voids an expense with a reason.
-import type { FormEvent } from "react";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Expense, Language } from "../../frame/types";
-import { ErrorLine, Field, ModalDialog } from "../../kit";
+import { DialogActions, formSubmit, ErrorLine, Field, ModalDialog } from "../../kit";
 import { expenseVoidLabels } from "./labels";
 
 export interface ExpenseVoidDialogProps {
@@ -19,10 +18,7 @@ export interface ExpenseVoidDialogProps {
 
 export function ExpenseVoidDialog({ language, dateFormat, expense, reason, error, ...on }: ExpenseVoidDialogProps) {
   const labels = expenseVoidLabels[language];
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    on.onSubmit();
-  };
+  const submit = formSubmit(on.onSubmit);
   const lines: [string, string][] = [
     [labels.date, formatDisplayDate(expense.date, dateFormat, language)],
     [labels.amount, formatMoney(expense.amountCents)],
@@ -55,14 +51,13 @@ export function ExpenseVoidDialog({ language, dateFormat, expense, reason, error
           errorId={error !== "" ? "expense-void-error" : undefined}
         />
         <ErrorLine id="expense-void-error" text={error} />
-        <div className="modal-actions">
-          <button type="button" className="ghost" onClick={on.onCancel}>
-            {labels.cancel}
-          </button>
-          <button type="submit" className="danger">
-            {labels.title}
-          </button>
-        </div>
+        <DialogActions
+          cancelLabel={labels.cancel}
+          submitLabel={labels.title}
+          onCancel={on.onCancel}
+          submitClassName="danger"
+          cancelClassName="ghost"
+        />
       </form>
     </ModalDialog>
   );

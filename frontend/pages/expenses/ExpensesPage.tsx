@@ -1,11 +1,10 @@
 // The Expenses page: the posted expenses and the entry and correction form,
 // with what the chosen fund and account hold as of the typed date.
-import type { FormEvent } from "react";
 import type { ExpenseForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Account, Expense, Fund, Language } from "../../frame/types";
-import { PanelHeader, SaveButtons,
+import { formSubmit, PanelHeader, SaveButtons,
   BalanceSelectField,
   DataTable,
   DateInput,
@@ -82,10 +81,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
   ];
 
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
 
   return (
     <div className="content-grid donations-layout">

@@ -1,9 +1,8 @@
 // The funds: a table whose destination select saves at once, archive and
 // reactivate after a prompt, and the form that creates or edits a fund.
-import type { FormEvent } from "react";
 import type { FundForm } from "../../frame/constants";
 import type { Fund, Language } from "../../frame/types";
-import { PanelHeader, SaveButtons, DataTable, ErrorLine, Field, Select, SelectField, type DataColumn } from "../../kit";
+import { formSubmit, PanelHeader, SaveButtons, DataTable, ErrorLine, Field, Select, SelectField, type DataColumn } from "../../kit";
 import { statusText } from "./catalog";
 import { fundsLabels } from "./labels";
 import { CatalogRowActions } from "./CatalogRowActions";
@@ -75,10 +74,7 @@ export function FundsPage(props: FundsPageProps) {
     },
   ];
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
   const change = (field: keyof FundForm) => (value: string) => props.onFundChange({ ...newFund, [field]: value });
 
   return (

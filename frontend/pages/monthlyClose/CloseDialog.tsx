@@ -1,7 +1,7 @@
 // The close and reopen dialogs of the two close pages: a summary or warning
 // box, the important note, and a form with one text area.
-import type { FormEvent, ReactNode } from "react";
-import { ErrorLine, ModalDialog, TextAreaField } from "../../kit";
+import type { ReactNode } from "react";
+import { DialogActions, formSubmit, ErrorLine, ModalDialog, TextAreaField } from "../../kit";
 
 export interface CloseDialogProps {
   label: string;
@@ -29,10 +29,7 @@ export interface CloseDialogProps {
 }
 
 export function CloseDialog(props: CloseDialogProps) {
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
   const errorId = `${props.name}-error`;
   return (
     <ModalDialog label={props.label} className={`close-dialog ${props.name}-dialog`} onEscape={props.onCancel}>
@@ -58,14 +55,12 @@ export function CloseDialog(props: CloseDialogProps) {
           errorId={props.error !== "" ? errorId : undefined}
         />
         <ErrorLine id={errorId} text={props.error} />
-        <div className="modal-actions">
-          <button type="button" onClick={props.onCancel}>
-            {props.cancelText}
-          </button>
-          <button type="submit" className={props.danger ? "danger" : "primary"}>
-            {props.submitText}
-          </button>
-        </div>
+        <DialogActions
+          cancelLabel={props.cancelText}
+          submitLabel={props.submitText}
+          onCancel={props.onCancel}
+          submitClassName={props.danger ? "danger" : "primary"}
+        />
       </form>
     </ModalDialog>
   );

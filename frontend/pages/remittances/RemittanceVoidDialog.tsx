@@ -1,11 +1,10 @@
 // The dialog that voids a conference remittance batch with a reason. The page
 // that lists the batches draws `RemittanceVoidDialogFor` (drawn only while
 // `remittanceVoidDialog` is set), which wires the view to the handlers.
-import type { FormEvent } from "react";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { ConferenceRemittanceBatch, Language } from "../../frame/types";
-import { ErrorLine, ModalDialog, TextAreaField } from "../../kit";
+import { DialogActions, formSubmit, ErrorLine, ModalDialog, TextAreaField } from "../../kit";
 import type { PageContext } from "../types";
 import {
   handleRemittanceVoidCancel,
@@ -36,10 +35,7 @@ export function RemittanceVoidDialog({
   onSubmit,
 }: RemittanceVoidDialogProps) {
   const labels = remittanceVoidLabels[language];
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    onSubmit();
-  };
+  const submit = formSubmit(onSubmit);
   return (
     <ModalDialog label={labels.dialogLabel} onEscape={onCancel}>
       <form onSubmit={submit} noValidate>
@@ -84,14 +80,13 @@ export function RemittanceVoidDialog({
           />
           <ErrorLine id="remittance-void-error" text={error} />
         </div>
-        <div className="modal-actions">
-          <button type="button" className="ghost" onClick={onCancel}>
-            {labels.cancel}
-          </button>
-          <button type="submit" className="danger">
-            {labels.submit}
-          </button>
-        </div>
+        <DialogActions
+          cancelLabel={labels.cancel}
+          submitLabel={labels.submit}
+          onCancel={onCancel}
+          submitClassName="danger"
+          cancelClassName="ghost"
+        />
       </form>
     </ModalDialog>
   );

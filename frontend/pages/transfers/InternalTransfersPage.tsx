@@ -1,11 +1,10 @@
 // The Internal Transfers page: the posted transfers, and the entry and
 // correction form with what the source fund and account hold as of its date.
-import type { FormEvent } from "react";
 import type { TransferForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Account, Fund, InternalTransfer, Language } from "../../frame/types";
-import { PanelHeader, SaveButtons,
+import { formSubmit, PanelHeader, SaveButtons,
   BalanceSelectField,
   DataTable,
   DateInput,
@@ -81,10 +80,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
   const fundOptions = activeNameOptions(props.funds, labels.select);
   const accountOptions = activeNameOptions(props.accounts, labels.select);
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    props.onSubmit();
-  };
+  const submit = formSubmit(props.onSubmit);
 
   return (
     <div className="content-grid donations-layout">
