@@ -1,6 +1,8 @@
 // The core's answers for the entry screens' and the frame's unit tests,
 // recorded by testing/record-core.mjs into entry.answers.json.
 
+import { acceptTerms, churchSteps, createChurch, englishSetup } from "../../testing/church.mjs";
+
 export const spanishSetup = {
   churchName: "  Iglesia Central ",
   address: "1 Calle Uno",
@@ -17,26 +19,9 @@ export const spanishSetup = {
   password: "secreto123",
 };
 
-export const englishSetup = {
-  churchName: "Grace Chapel",
-  address: "12 Elm Street",
-  city: "Springfield",
-  state: "IL",
-  zipCode: "62701",
-  phone: "",
-  email: "",
-  defaultLanguage: "English",
-  dateFormat: "Auto",
-  logoPath: "",
-  fullName: "Sam Reed",
-  username: "sam",
-  password: "password1",
-};
+export { englishSetup };
 
-export const termsAccepted = {
-  cmd: "accept_legal_terms",
-  args: { input: { termsVersion: "2026-05-22.1", language: "Spanish", accepted: true } },
-};
+export const termsAccepted = acceptTerms("Spanish");
 
 const token = (name) => (replies) => replies[name].ok.sessionToken;
 
@@ -51,8 +36,7 @@ const login = (name, username, password) => ({ name, cmd: "login", args: { input
 
 // A church with its Admin (from the setup) and a Treasurer and a Viewer.
 const church = (setup) => [
-  termsAccepted,
-  { name: "setup", cmd: "create_initial_setup", args: { input: setup } },
+  ...churchSteps(setup, "Spanish"),
   ...[
     ["Teo Treasurer", "teo", "Treasurer"],
     ["Val Viewer", "val", "Viewer"],
@@ -81,7 +65,7 @@ export default {
       termsAccepted,
       { cmd: "has_accepted_legal_terms" },
       { cmd: "is_configured" },
-      { name: "setup", cmd: "create_initial_setup", args: { input: spanishSetup } },
+      createChurch(spanishSetup),
       ...sessionRequests("setup").slice(0, 2),
       login("wrong", "ana", "secreto999"),
       login("ana", "ana", "secreto123"),
@@ -94,7 +78,7 @@ export default {
     requests: [
       { cmd: "has_accepted_legal_terms" },
       { cmd: "is_configured" },
-      { name: "setup", cmd: "create_initial_setup", args: { input: englishSetup } },
+      createChurch(englishSetup),
       ...sessionRequests("setup").slice(0, 2),
     ],
   },

@@ -1,7 +1,7 @@
 // The core's answers for the Annual Statements page's unit tests, recorded by
 // testing/record-core.mjs into statements.answers.json: a small ledger of
 // three donors, whose 2026 statements are worked out by hand in the tests.
-import { englishSetup, termsAccepted } from "../../../frame/tests/entry.scenarios.mjs";
+import { churchSteps, englishSetup } from "../../../testing/church.mjs";
 
 const token = (r) => r.setup.ok.sessionToken;
 const asAdmin = (cmd, input) => (r) => ({ cmd, args: { input, sessionToken: token(r) } });
@@ -24,8 +24,7 @@ export const donationsGiven = [
 
 /** A church set up with `setup`, its funds, an account, the donors and their donations (the fourth voided). */
 export const ledgerFor = (setup) => [
-  termsAccepted,
-  { name: "setup", cmd: "create_initial_setup", args: { input: setup } },
+  ...churchSteps(setup, "Spanish"),
   asAdmin("create_fund", { name: "Tithes", description: "", fundScope: "local" }),
   asAdmin("create_fund", { name: "Missions", description: "", fundScope: "conference" }),
   asAdmin("create_account", { name: "Checking", accountType: "Checking", openingBalanceCents: 0, description: "" }),

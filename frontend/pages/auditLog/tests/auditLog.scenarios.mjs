@@ -1,30 +1,19 @@
 // The core's answers for the Audit Log page's unit tests, recorded by
 // testing/record-core.mjs into auditLog.answers.json.
 
-const profile = {
-  churchName: "Grace Chapel",
-  address: "12 Elm Street",
-  city: "Springfield",
-  state: "IL",
-  zipCode: "62701",
-  phone: "",
-  email: "",
-  defaultLanguage: "English",
-  dateFormat: "Auto",
-  logoPath: "",
-};
+import { acceptTerms, createChurch, englishSetup, setupToken } from "../../../testing/church.mjs";
 
-const admin = (r) => r.setup.ok.sessionToken;
+const admin = setupToken;
 const viewer = (r) => r.val.ok.sessionToken;
 
 export default {
   // An Admin reads the log and checks the journal; a Viewer may read but not check.
   log: {
     prepare: [
-      { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
+      acceptTerms(),
     ],
     requests: [
-      { name: "setup", cmd: "create_initial_setup", args: { input: { ...profile, fullName: "Sam Reed", username: "sam", password: "password1" } } },
+      createChurch(englishSetup),
       (r) => ({
         cmd: "create_user",
         args: { input: { fullName: "Val Viewer", username: "val", password: "password2", role: "Viewer" }, sessionToken: admin(r) },

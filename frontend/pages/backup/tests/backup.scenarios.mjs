@@ -2,7 +2,7 @@
 // testing/record-core.mjs into backup.answers.json. The places named here do
 // not exist, so every backup and restore is refused with the core's own text:
 // the successful ones run end to end in the real window.
-import { englishSetup, termsAccepted } from "../../../frame/tests/entry.scenarios.mjs";
+import { churchSteps, englishSetup } from "../../../testing/church.mjs";
 
 export const missingFolder = "/nonexistent-pennaroy-backups";
 export const missingFile = "/nonexistent-pennaroy-backups/old.bwbackup";
@@ -12,7 +12,7 @@ const token = (r) => r.setup.ok.sessionToken;
 
 export default {
   refusals: {
-    prepare: [termsAccepted, { name: "setup", cmd: "create_initial_setup", args: { input: englishSetup } }],
+    prepare: churchSteps(englishSetup, "Spanish"),
     requests: [
       (r) => ({ cmd: "get_storage_locations", args: { sessionToken: token(r) } }),
       (r) => ({ cmd: "create_local_backup", args: { destinationDir: missingFolder, sessionToken: token(r) } }),

@@ -3,30 +3,17 @@
 // "Tithes", the account "Checking", the donor "Ana Ruiz", the open batch
 // "Sunday March 8" and a $100.00 donation on 2026-03-01 outside any batch.
 
-export const setup = {
-  churchName: "Grace Chapel",
-  address: "12 Elm Street",
-  city: "Springfield",
-  state: "IL",
-  zipCode: "62701",
-  phone: "",
-  email: "",
-  defaultLanguage: "English",
-  dateFormat: "Auto",
-  logoPath: "",
-  fullName: "Sam Reed",
-  username: "sam",
-  password: "password1",
-};
+import { churchSteps, englishSetup, setupToken } from "../../../testing/church.mjs";
 
-const token = (r) => r.setup.ok.sessionToken;
+export const setup = englishSetup;
+
+const token = setupToken;
 const donorId = (r) => r.donors.ok[0].id;
 const batchId = (r) => r.batches.ok[0].id;
 const firstDonation = (r) => r.first.ok[1][0];
 
 export const prepare = [
-  { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
-  { name: "setup", cmd: "create_initial_setup", args: { input: setup } },
+  ...churchSteps(setup),
   (r) => ({ cmd: "create_fund", args: { input: { name: "Tithes", description: "", fundScope: "local" }, sessionToken: token(r) } }),
   (r) => ({
     cmd: "create_account",

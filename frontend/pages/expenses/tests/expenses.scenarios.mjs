@@ -1,13 +1,13 @@
 // The core's answers for the Expenses page's unit tests, recorded by
 // testing/record-core.mjs into expenses.answers.json: a church whose
 // "Building Fund" received $50.00 on 2026-03-05 into "Main Checking" (opened with $100.00).
+import { churchSteps, setupToken } from "../../../testing/church.mjs";
 import { setup } from "../../remittances/tests/remittances.scenarios.mjs";
 
-const token = (r) => r.setup.ok.sessionToken;
+const token = setupToken;
 
 const prepare = [
-  { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
-  { name: "setup", cmd: "create_initial_setup", args: { input: setup } },
+  ...churchSteps(setup),
   (r) => ({ cmd: "create_fund", args: { input: { name: "Building Fund", description: "", fundScope: "local" }, sessionToken: token(r) } }),
   (r) => ({
     cmd: "create_account",

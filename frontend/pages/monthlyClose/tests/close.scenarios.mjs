@@ -3,23 +3,11 @@
 // "General" and account "Checking" end March 2026 at -$50.00 (a $50.00
 // expense paid from a $100.00 donation that was voided afterwards).
 
-export const setup = {
-  churchName: "Grace Chapel",
-  address: "12 Elm Street",
-  city: "Springfield",
-  state: "IL",
-  zipCode: "62701",
-  phone: "",
-  email: "",
-  defaultLanguage: "English",
-  dateFormat: "Auto",
-  logoPath: "",
-  fullName: "Sam Reed",
-  username: "sam",
-  password: "password1",
-};
+import { churchSteps, englishSetup, setupToken } from "../../../testing/church.mjs";
 
-const token = (r) => r.setup.ok.sessionToken;
+export const setup = englishSetup;
+
+const token = setupToken;
 const as = (cmd, input, name) => (r) => ({ ...(name ? { name } : {}), cmd, args: { input, sessionToken: token(r) } });
 
 const donation = (r, date, amountCents) => ({
@@ -33,8 +21,7 @@ const donation = (r, date, amountCents) => ({
 });
 
 export const prepare = [
-  { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
-  { name: "setup", cmd: "create_initial_setup", args: { input: setup } },
+  ...churchSteps(setup),
   as("create_fund", { name: "General", description: "", fundScope: "local" }),
   as("create_account", { name: "Checking", accountType: "Checking", openingBalanceCents: 0, description: "" }),
   as("create_donor", { name: "Ruth Hale", email: "", phone: "", preferredLanguage: "English" }, "donor"),

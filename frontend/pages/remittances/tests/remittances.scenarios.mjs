@@ -2,27 +2,14 @@
 // testing/record-core.mjs into remittances.answers.json: a church whose
 // conference fund "Missions" received $100.00 in March 2026 into "Main Checking".
 
-export const setup = {
-  churchName: "Grace Chapel",
-  address: "12 Elm Street",
-  city: "Springfield",
-  state: "IL",
-  zipCode: "62701",
-  phone: "",
-  email: "",
-  defaultLanguage: "English",
-  dateFormat: "Auto",
-  logoPath: "",
-  fullName: "Sam Reed",
-  username: "sam",
-  password: "password1",
-};
+import { churchSteps, englishSetup, setupToken } from "../../../testing/church.mjs";
 
-const token = (r) => r.setup.ok.sessionToken;
+export const setup = englishSetup;
+
+const token = setupToken;
 
 export const prepare = [
-  { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
-  { name: "setup", cmd: "create_initial_setup", args: { input: setup } },
+  ...churchSteps(setup),
   (r) => ({
     cmd: "create_fund",
     args: { input: { name: "Missions", description: "", fundScope: "conference" }, sessionToken: token(r) },

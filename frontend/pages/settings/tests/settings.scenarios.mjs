@@ -1,6 +1,8 @@
 // The core's answers for the Settings page's unit tests, recorded by
 // testing/record-core.mjs into settings.answers.json.
 
+import { acceptTerms, createChurch, setupToken } from "../../../testing/church.mjs";
+
 export const profile = {
   churchName: "Grace Chapel",
   address: "12 Elm Street",
@@ -16,16 +18,16 @@ export const profile = {
 
 export const admin = { fullName: "Sam Reed", username: "sam", password: "password1" };
 
-const session = (r) => r.setup.ok.sessionToken;
+const session = setupToken;
 
 export default {
   // An Admin's session: users, the profile, the password and the recovery key.
   admin: {
     prepare: [
-      { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
+      acceptTerms(),
     ],
     requests: [
-      { name: "setup", cmd: "create_initial_setup", args: { input: { ...profile, ...admin } } },
+      createChurch({ ...profile, ...admin }),
       (r) => ({ cmd: "list_users", args: { sessionToken: session(r) } }),
       (r) => ({
         cmd: "create_user",

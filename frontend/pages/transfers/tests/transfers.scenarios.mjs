@@ -1,13 +1,13 @@
 // The core's answers for the Internal Transfers page's unit tests, recorded by
 // testing/record-core.mjs into transfers.answers.json: "Building Fund" holds
 // $50.00 in "Main Checking" since 2026-03-05; "Youth Fund" holds nothing.
+import { churchSteps, setupToken } from "../../../testing/church.mjs";
 import { setup } from "../../remittances/tests/remittances.scenarios.mjs";
 
-const token = (r) => r.setup.ok.sessionToken;
+const token = setupToken;
 
 const prepare = [
-  { cmd: "accept_legal_terms", args: { input: { termsVersion: "2026-05-22.1", language: "English", accepted: true } } },
-  { name: "setup", cmd: "create_initial_setup", args: { input: { ...setup, defaultLanguage: "Spanish" } } },
+  ...churchSteps({ ...setup, defaultLanguage: "Spanish" }),
   ...["Building Fund", "Youth Fund"].map((name) => (r) => ({
     cmd: "create_fund",
     args: { input: { name, description: "", fundScope: "local" }, sessionToken: token(r) },
