@@ -11,6 +11,7 @@ import { english, startPrepared, year } from './prepared.mjs';
 import { signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { batchesPage, dialog, donationsPage } from './models/ledger.mjs';
+import { shotThenSmall } from './ui.mjs';
 
 let app;
 let page;
@@ -102,10 +103,7 @@ test('batches: open, close against a differing count with a note, reopen, close 
   await closing.waitGone();
   const march8Closed = ['Sunday March 8', us('03', '08'), us('03', '14'), '-', 'closed', '$100.00', '$112.00', '$12.00', 'Reopen'];
   await batches.waitRows([palm, week15, march8Closed]);
-  await page.shot('batches-en');
-  await app.resize(1100, 720);
-  await page.shot('small-batches-en');
-  await app.resize(1280, 820);
+  await shotThenSmall(app, page, 'batches-en');
 
   // Its donation can no longer be corrected, and the batch is no choice for a new one.
   await frame(page).open('Donations');
@@ -204,9 +202,7 @@ test('batches in Spanish: labels and dates, the default title, and the core text
   assert.equal((await closing.texts('.modal-summary'))[1], 'Revisión requerida | El total contado no coincide con el total registrado. Escribe una nota antes de cerrar este lote.');
   await closing.confirm();
   await closing.waitError('Cuando el total contado no coincide con el total registrado, escribe una nota explicando la diferencia.');
-  await page.shot('close-batch-es');
-  await app.resize(1100, 720);
-  await page.shot('small-close-batch-es');
+  await shotThenSmall(app, page, 'close-batch-es', false);
   await closing.cancel();
   await closing.waitGone();
   await page.shot('small-batches-es');

@@ -10,6 +10,7 @@ import { english, startPrepared } from './prepared.mjs';
 import { signInPage, ui } from './models/entry.mjs';
 import { frame, layout } from './models/frame.mjs';
 import { accountsPage, answerPrompt, fundsPage } from './models/catalog.mjs';
+import { shotThenSmall } from './ui.mjs';
 
 let app;
 let page;
@@ -117,10 +118,7 @@ test('funds: create, change the destination in place, archive and reactivate, ed
   ]);
   assert.equal(await funds.formHeading(), 'New fund');
   assert.equal(await funds.value('name'), '');
-  await page.shot('funds-en');
-  await app.resize(1100, 720);
-  await page.shot('small-funds-en');
-  await app.resize(1280, 820);
+  await shotThenSmall(app, page, 'funds-en');
 });
 
 test('accounts: opening balances, the type, edit without the balance, archive and reactivate (English)', async () => {
@@ -179,9 +177,7 @@ test('accounts: opening balances, the type, edit without the balance, archive an
     ['Cash Box', 'Cash', '$0.00', 'Active', '', 'Edit Archive'],
     ['Main Checking', 'Savings', '$1,500.25', 'Active', 'Reserve', 'Edit Archive'],
   ]);
-  await page.shot('accounts-en');
-  await app.resize(1100, 720);
-  await page.shot('small-accounts-en');
+  await shotThenSmall(app, page, 'accounts-en', false);
   assert.equal(await layout(page).pageScrolls(), true);
   await app.resize(1280, 820);
 });
@@ -213,9 +209,7 @@ test('both pages in Spanish: labels, statuses, types, prompts; core texts as rec
   await funds.waitError('At least one active fund is required.');
   await funds.rowAction('Missions', 'Reactivar');
   assert.equal(await answerPrompt(page, false), '¿Reactivar el fondo "Missions"?');
-  await page.shot('funds-es');
-  await app.resize(1100, 720);
-  await page.shot('small-funds-es');
+  await shotThenSmall(app, page, 'funds-es', false);
 
   await shell.open('Cuentas');
   await shell.waitShown('Cuentas');

@@ -11,6 +11,7 @@ import { signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { answerPrompt, fundsPage } from './models/catalog.mjs';
 import { dialog, donationsPage, donorsPage } from './models/ledger.mjs';
+import { shotThenSmall } from './ui.mjs';
 
 let app;
 let page;
@@ -48,10 +49,7 @@ test('donors: the directory with the year column, a new donor, the name check (E
     ['Ben Cole', 'ben@example.org', '555-0101', 'English', '$0.00', 'Active'],
   ]);
   assert.equal(await donors.name(), '');
-  await page.shot('donors-en');
-  await app.resize(1100, 720);
-  await page.shot('small-donors-en');
-  await app.resize(1280, 820);
+  await shotThenSmall(app, page, 'donors-en');
   await donors.pressFooter('Record donation');
   await frame(page).waitShown('Donations');
 });
@@ -254,9 +252,7 @@ test('both pages in Spanish: labels, dates day first, hints, the void dialog; co
   assert.equal(await voiding.placeholder('voidReason'), 'Explica por qué se anula esta donación');
   await voiding.confirm();
   await voiding.waitError('Escribe una razón para anular esta donación.');
-  await page.shot('void-donation-es');
-  await app.resize(1100, 720);
-  await page.shot('small-void-donation-es');
+  await shotThenSmall(app, page, 'void-donation-es', false);
   await voiding.cancel();
   await voiding.waitGone();
   await page.shot('small-donations-es');

@@ -130,3 +130,15 @@ function xpathText(text) {
   if (!text.includes("'")) return `'${text}'`;
   return `concat('${text.split("'").join(`', "'", '`)}')`;
 }
+
+/**
+ * A screenshot named `name` at the window's size, then one named `small-<name>`
+ * at the smallest window, 1100 x 720; with `restore`, the window goes back to
+ * 1280 x 820 afterwards, else it stays small.
+ */
+export async function shotThenSmall(app, page, name, restore = true) {
+  await page.shot(name);
+  await app.resize(1100, 720);
+  await page.shot(`small-${name}`);
+  if (restore) await app.resize(1280, 820);
+}
