@@ -30,3 +30,26 @@ export const churchSteps = (input = englishSetup, termsLanguage = "English") => 
 
 /** The session token of the setup's Admin. */
 export const setupToken = (replies) => replies.setup.ok.sessionToken;
+
+/** A request of the setup's Admin with `input`, named `name` when given. */
+export const asSetupAdmin = (cmd, input, name) => (replies) => ({
+  ...(name ? { name } : {}),
+  cmd,
+  args: { input, sessionToken: setupToken(replies) },
+});
+
+/** A checking account with its opening balance. */
+export const checkingAccount = (name, openingBalanceCents) =>
+  asSetupAdmin("create_account", { name, accountType: "Checking", openingBalanceCents, description: "" });
+
+/** The donor "Ruth Hale" (the reply named "donor") and her one donation outside any batch. */
+export const ruthsDonation = ({ date, fund, account, amountCents }) => [
+  asSetupAdmin("create_donor", { name: "Ruth Hale", email: "", phone: "", preferredLanguage: "English" }, "donor"),
+  (replies) => ({
+    cmd: "create_donation",
+    args: {
+      input: { date, donorId: replies.donor.ok[0].id, weeklyBatchId: null, fund, account, amountCents, reference: "" },
+      sessionToken: setupToken(replies),
+    },
+  }),
+];

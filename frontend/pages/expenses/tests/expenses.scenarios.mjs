@@ -1,33 +1,16 @@
 // The core's answers for the Expenses page's unit tests, recorded by
 // testing/record-core.mjs into expenses.answers.json: a church whose
 // "Building Fund" received $50.00 on 2026-03-05 into "Main Checking" (opened with $100.00).
-import { churchSteps, setupToken } from "../../../testing/church.mjs";
+import { asSetupAdmin, checkingAccount, churchSteps, ruthsDonation, setupToken } from "../../../testing/church.mjs";
 import { setup } from "../../remittances/tests/remittances.scenarios.mjs";
 
 const token = setupToken;
 
 const prepare = [
   ...churchSteps(setup),
-  (r) => ({ cmd: "create_fund", args: { input: { name: "Building Fund", description: "", fundScope: "local" }, sessionToken: token(r) } }),
-  (r) => ({
-    cmd: "create_account",
-    args: { input: { name: "Main Checking", accountType: "Checking", openingBalanceCents: 10000, description: "" }, sessionToken: token(r) },
-  }),
-  (r) => ({
-    name: "donor",
-    cmd: "create_donor",
-    args: { input: { name: "Ruth Hale", email: "", phone: "", preferredLanguage: "English" }, sessionToken: token(r) },
-  }),
-  (r) => ({
-    cmd: "create_donation",
-    args: {
-      input: {
-        date: "2026-03-05", donorId: r.donor.ok[0].id, weeklyBatchId: null, fund: "Building Fund",
-        account: "Main Checking", amountCents: 5000, reference: "",
-      },
-      sessionToken: token(r),
-    },
-  }),
+  asSetupAdmin("create_fund", { name: "Building Fund", description: "", fundScope: "local" }),
+  checkingAccount("Main Checking", 10000),
+  ...ruthsDonation({ date: "2026-03-05", fund: "Building Fund", account: "Main Checking", amountCents: 5000 }),
 ];
 
 export const expense = {

@@ -2,7 +2,7 @@
 // testing/record-core.mjs into remittances.answers.json: a church whose
 // conference fund "Missions" received $100.00 in March 2026 into "Main Checking".
 
-import { churchSteps, englishSetup, setupToken } from "../../../testing/church.mjs";
+import { asSetupAdmin, checkingAccount, churchSteps, englishSetup, ruthsDonation, setupToken } from "../../../testing/church.mjs";
 
 export const setup = englishSetup;
 
@@ -10,37 +10,9 @@ const token = setupToken;
 
 export const prepare = [
   ...churchSteps(setup),
-  (r) => ({
-    cmd: "create_fund",
-    args: { input: { name: "Missions", description: "", fundScope: "conference" }, sessionToken: token(r) },
-  }),
-  (r) => ({
-    cmd: "create_account",
-    args: {
-      input: { name: "Main Checking", accountType: "Checking", openingBalanceCents: 0, description: "" },
-      sessionToken: token(r),
-    },
-  }),
-  (r) => ({
-    name: "donor",
-    cmd: "create_donor",
-    args: { input: { name: "Ruth Hale", email: "", phone: "", preferredLanguage: "English" }, sessionToken: token(r) },
-  }),
-  (r) => ({
-    cmd: "create_donation",
-    args: {
-      input: {
-        date: "2026-03-05",
-        donorId: r.donor.ok[0].id,
-        weeklyBatchId: null,
-        fund: "Missions",
-        account: "Main Checking",
-        amountCents: 10000,
-        reference: "",
-      },
-      sessionToken: token(r),
-    },
-  }),
+  asSetupAdmin("create_fund", { name: "Missions", description: "", fundScope: "conference" }),
+  checkingAccount("Main Checking", 0),
+  ...ruthsDonation({ date: "2026-03-05", fund: "Missions", account: "Main Checking", amountCents: 10000 }),
 ];
 
 export const batchInput = {

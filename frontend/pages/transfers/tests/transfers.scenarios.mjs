@@ -1,36 +1,16 @@
 // The core's answers for the Internal Transfers page's unit tests, recorded by
 // testing/record-core.mjs into transfers.answers.json: "Building Fund" holds
 // $50.00 in "Main Checking" since 2026-03-05; "Youth Fund" holds nothing.
-import { churchSteps, setupToken } from "../../../testing/church.mjs";
+import { asSetupAdmin, checkingAccount, churchSteps, ruthsDonation, setupToken } from "../../../testing/church.mjs";
 import { setup } from "../../remittances/tests/remittances.scenarios.mjs";
 
 const token = setupToken;
 
 const prepare = [
   ...churchSteps({ ...setup, defaultLanguage: "Spanish" }),
-  ...["Building Fund", "Youth Fund"].map((name) => (r) => ({
-    cmd: "create_fund",
-    args: { input: { name, description: "", fundScope: "local" }, sessionToken: token(r) },
-  })),
-  (r) => ({
-    cmd: "create_account",
-    args: { input: { name: "Main Checking", accountType: "Checking", openingBalanceCents: 0, description: "" }, sessionToken: token(r) },
-  }),
-  (r) => ({
-    name: "donor",
-    cmd: "create_donor",
-    args: { input: { name: "Ruth Hale", email: "", phone: "", preferredLanguage: "English" }, sessionToken: token(r) },
-  }),
-  (r) => ({
-    cmd: "create_donation",
-    args: {
-      input: {
-        date: "2026-03-05", donorId: r.donor.ok[0].id, weeklyBatchId: null, fund: "Building Fund",
-        account: "Main Checking", amountCents: 5000, reference: "",
-      },
-      sessionToken: token(r),
-    },
-  }),
+  ...["Building Fund", "Youth Fund"].map((name) => asSetupAdmin("create_fund", { name, description: "", fundScope: "local" })),
+  checkingAccount("Main Checking", 0),
+  ...ruthsDonation({ date: "2026-03-05", fund: "Building Fund", account: "Main Checking", amountCents: 5000 }),
 ];
 
 export const transfer = {
