@@ -3,7 +3,17 @@
 import type { AccountForm } from "../../frame/constants";
 import { formatMoney } from "../../frame/money";
 import type { Account, Language } from "../../frame/types";
-import { formSubmit, PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, SelectField, type DataColumn } from "../../kit";
+import {
+  DataTable,
+  ErrorLine,
+  Field,
+  MoneyInput,
+  PanelHeader,
+  SaveButtons,
+  SelectField,
+  formSubmit,
+  type DataColumn,
+} from "../../kit";
 import { statusText } from "../funds/catalog";
 import { accountsLabels } from "../funds/labels";
 import { CatalogRowActions } from "../funds/CatalogRowActions";

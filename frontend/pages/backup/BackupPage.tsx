@@ -1,7 +1,7 @@
 // The Backup page: where the data lives, encrypted and plain folder backups,
 // and restores of either kind. A view: the texts, the password and the
 // locations come from the root, the four actions are the root's handlers.
-import { PanelHeader, ErrorLine, Field, SuccessLine } from "../../kit";
+import { ErrorLine, Field, PanelHeader, SuccessLine } from "../../kit";
 import type { Language, StorageLocations } from "../../frame/types";
 import "./backup.css";
 import { backupLabels, backupTexts } from "./labels";

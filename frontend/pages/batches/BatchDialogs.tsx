@@ -3,7 +3,7 @@
 import type { ReactNode } from "react";
 import { formatMoney } from "../../frame/money";
 import type { Language, WeeklyBatch } from "../../frame/types";
-import { DialogActions, formSubmit, ErrorLine, Field, ModalDialog, TextAreaField } from "../../kit";
+import { DialogActions, ErrorLine, Field, ModalDialog, TextAreaField, formSubmit } from "../../kit";
 import type { WeeklyCloseDialog, WeeklyReopenDialog } from "../../state/batches";
 import { shownCountedCents } from "./derive";
 import { weeklyCloseLabels, weeklyReopenLabels } from "./labels";

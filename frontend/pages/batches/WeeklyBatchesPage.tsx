@@ -4,7 +4,7 @@ import type { WeeklyBatchForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language, WeeklyBatch } from "../../frame/types";
-import { formSubmit, PanelHeader, DataTable, DateInput, ErrorLine, Field, type DataColumn } from "../../kit";
+import { DataTable, DateInput, ErrorLine, Field, PanelHeader, formSubmit, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
 import { statusLabel } from "./derive";
 import { weeklyBatchesLabels } from "./labels";

@@ -4,7 +4,17 @@ import type { DonationForm } from "../../frame/constants";
 import { dateFormatHint, formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
-import { formSubmit, PanelHeader, SaveButtons, DataTable, ErrorLine, Field, MoneyInput, Select, type DataColumn } from "../../kit";
+import {
+  DataTable,
+  ErrorLine,
+  Field,
+  MoneyInput,
+  PanelHeader,
+  SaveButtons,
+  Select,
+  formSubmit,
+  type DataColumn,
+} from "../../kit";
 import type { Donation } from "../../frame/types";
 import {
   batchOptions,

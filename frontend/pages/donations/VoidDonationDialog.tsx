@@ -3,7 +3,7 @@
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Donation, Language } from "../../frame/types";
-import { DialogActions, formSubmit, ErrorLine, ModalDialog, TextAreaField } from "../../kit";
+import { DialogActions, ErrorLine, ModalDialog, TextAreaField, formSubmit } from "../../kit";
 import { voidDonationLabels } from "./labels";
 
 export interface VoidDonationDialogProps {

@@ -4,7 +4,7 @@ import type { DonorForm } from "../../frame/constants";
 import { formatMoney } from "../../frame/money";
 import { isInYear } from "../../frame/navigation";
 import type { Donation, Donor, Language } from "../../frame/types";
-import { formSubmit, PanelHeader, DataTable, ErrorLine, Field, SelectField, type DataColumn } from "../../kit";
+import { DataTable, ErrorLine, Field, PanelHeader, SelectField, formSubmit, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
 import { statusText } from "../funds/catalog";
 import { fundsLabels } from "../funds/labels";

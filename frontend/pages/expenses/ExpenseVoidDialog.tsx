@@ -2,7 +2,7 @@
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Expense, Language } from "../../frame/types";
-import { DialogActions, formSubmit, ErrorLine, Field, ModalDialog } from "../../kit";
+import { DialogActions, ErrorLine, Field, ModalDialog, formSubmit } from "../../kit";
 import { expenseVoidLabels } from "./labels";
 
 export interface ExpenseVoidDialogProps {

@@ -3,24 +3,26 @@
 import type { ExpenseForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
-import type { Account, Expense, Fund, Language } from "../../frame/types";
-import { formSubmit, PanelHeader, SaveButtons,
+import type { Expense } from "../../frame/types";
+import {
   BalanceSelectField,
   DataTable,
   DateInput,
   ErrorLine,
   Field,
-  MonthRowActions,
   MoneyInput,
+  MonthRowActions,
+  PanelHeader,
+  SaveButtons,
   ViewerPanel,
   activeNameOptions,
+  formSubmit,
   type DataColumn,
 } from "../../kit";
 import { expensesLabels } from "./labels";
+import type { MoneyOutPageProps } from "../moneyOut/pageProps";
 
-export interface ExpensesPageProps {
-  language: Language;
-  dateFormat: string;
+export interface ExpensesPageProps extends MoneyOutPageProps<Expense> {
   /** The form's error line: the expense error, or the void dialog's while that one is empty. */
   expenseError: string;
   expenses: readonly Expense[];
@@ -28,18 +30,7 @@ export interface ExpensesPageProps {
   editingExpenseId: number | null;
   /** Merges the changed fields into the form as it stands now. */
   onExpenseChange: (changes: Partial<ExpenseForm>) => void;
-  onStartEdit: (expense: Expense) => void;
   onVoid: (expense: Expense) => void;
-  onCancelEdit: () => void;
-  isDateInClosedMonth: (date: string) => boolean;
-  onOpenMonthlyClose: (date: string) => void;
-  funds: readonly Fund[];
-  accounts: readonly Account[];
-  /** What the chosen fund and account hold before this expense; null while none is chosen. */
-  fundHint: number | null;
-  accountHint: number | null;
-  onSubmit: () => void;
-  canEdit: boolean;
 }
 
 const errorId = "expense-error";

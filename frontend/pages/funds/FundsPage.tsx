@@ -2,7 +2,17 @@
 // reactivate after a prompt, and the form that creates or edits a fund.
 import type { FundForm } from "../../frame/constants";
 import type { Fund, Language } from "../../frame/types";
-import { formSubmit, PanelHeader, SaveButtons, DataTable, ErrorLine, Field, Select, SelectField, type DataColumn } from "../../kit";
+import {
+  DataTable,
+  ErrorLine,
+  Field,
+  PanelHeader,
+  SaveButtons,
+  Select,
+  SelectField,
+  formSubmit,
+  type DataColumn,
+} from "../../kit";
 import { statusText } from "./catalog";
 import { fundsLabels } from "./labels";
 import { CatalogRowActions } from "./CatalogRowActions";

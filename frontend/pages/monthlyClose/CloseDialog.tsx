@@ -1,7 +1,7 @@
 // The close and reopen dialogs of the two close pages: a summary or warning
 // box, the important note, and a form with one text area.
 import type { ReactNode } from "react";
-import { DialogActions, formSubmit, ErrorLine, ModalDialog, TextAreaField } from "../../kit";
+import { DialogActions, ErrorLine, ModalDialog, TextAreaField, formSubmit } from "../../kit";
 
 export interface CloseDialogProps {
   label: string;

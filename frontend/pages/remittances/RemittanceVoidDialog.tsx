@@ -4,7 +4,7 @@
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { ConferenceRemittanceBatch, Language } from "../../frame/types";
-import { DialogActions, formSubmit, ErrorLine, ModalDialog, TextAreaField } from "../../kit";
+import { DialogActions, ErrorLine, ModalDialog, TextAreaField, formSubmit } from "../../kit";
 import type { PageContext } from "../types";
 import {
   handleRemittanceVoidCancel,

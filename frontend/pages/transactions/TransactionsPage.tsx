@@ -4,7 +4,7 @@ import { useMemo } from "react";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
-import { PanelHeader, DataTable, type DataColumn } from "../../kit";
+import { DataTable, PanelHeader, type DataColumn } from "../../kit";
 import { transactionsLabels } from "./labels";
 import "./transactions.css";
 import { ledgerRows, ledgerTotals, type LedgerLists, type LedgerRow } from "./ledger";

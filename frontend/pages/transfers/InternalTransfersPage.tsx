@@ -3,43 +3,34 @@
 import type { TransferForm } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
-import type { Account, Fund, InternalTransfer, Language } from "../../frame/types";
-import { formSubmit, PanelHeader, SaveButtons,
+import type { InternalTransfer } from "../../frame/types";
+import {
   BalanceSelectField,
   DataTable,
   DateInput,
   ErrorLine,
   Field,
-  MonthRowActions,
   MoneyInput,
+  MonthRowActions,
+  PanelHeader,
+  SaveButtons,
   SelectField,
   TextAreaField,
   ViewerPanel,
   activeNameOptions,
+  formSubmit,
   type DataColumn,
 } from "../../kit";
 import { internalTransfersLabels } from "./labels";
+import type { MoneyOutPageProps } from "../moneyOut/pageProps";
 
-export interface InternalTransfersPageProps {
-  language: Language;
-  dateFormat: string;
+export interface InternalTransfersPageProps extends MoneyOutPageProps<InternalTransfer> {
   transferError: string;
   transfers: readonly InternalTransfer[];
   newTransfer: TransferForm;
   editingTransferId: number | null;
   /** Merges the changed fields into the form as it stands now. */
   onTransferChange: (changes: Partial<TransferForm>) => void;
-  onStartEdit: (transfer: InternalTransfer) => void;
-  onCancelEdit: () => void;
-  isDateInClosedMonth: (date: string) => boolean;
-  onOpenMonthlyClose: (date: string) => void;
-  funds: readonly Fund[];
-  accounts: readonly Account[];
-  /** What the source fund and account hold as of the typed date; null while none is chosen. */
-  fundHint: number | null;
-  accountHint: number | null;
-  onSubmit: () => void;
-  canEdit: boolean;
 }
 
 const orDash = (text: string) => (text === "" ? "—" : text);
