@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { removeTree } from './harness.mjs';
 import { english, spanish, startPrepared } from './prepared.mjs';
-import { signInPage, ui } from './models/entry.mjs';
+import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { answerDialogs, backupPage } from './models/backup.mjs';
 
@@ -27,10 +27,7 @@ async function withApp(kind, body) {
   }
 }
 
-async function signIn(page, values, dashboard) {
-  await signInPage(page).signIn(values.username, values.password);
-  await frame(page).waitShown(dashboard);
-}
+const signIn = (page, values, dashboard) => signInTo(page, values.username, values.password, dashboard, null);
 
 // A change made after the backup: the church gets another name.
 async function renameChurch(app, values, churchName) {

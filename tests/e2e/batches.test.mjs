@@ -8,7 +8,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { english, startPrepared, year } from './prepared.mjs';
-import { signInPage, ui } from './models/entry.mjs';
+import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { batchesPage, dialog, donationsPage } from './models/ledger.mjs';
 import { shotThenSmall } from './ui.mjs';
@@ -27,11 +27,7 @@ const es = (month, day) => `${day}/${month}/${year}`;
 const today = new Date().toISOString().slice(0, 10);
 const openRow = (title, start, end, deposit, total, action = 'Close') => [title, start, end, deposit, 'open', total, '—', '—', action];
 
-async function signIn(title) {
-  await signInPage(page).waitShown('Sign in');
-  await signInPage(page).signIn('sam', 'password-1');
-  await frame(page).waitShown(title);
-}
+const signIn = (title) => signInTo(page, 'sam', 'password-1', title);
 
 // A change made meanwhile by the same treasurer elsewhere (a second sign-in), and what it answered.
 async function elsewhere(cmd, input) {

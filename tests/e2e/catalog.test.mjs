@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { english, startPrepared } from './prepared.mjs';
-import { signInPage, ui } from './models/entry.mjs';
+import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame, layout } from './models/frame.mjs';
 import { accountsPage, answerPrompt, fundsPage } from './models/catalog.mjs';
 import { shotThenSmall } from './ui.mjs';
@@ -22,11 +22,7 @@ before(async () => {
 after(() => app?.stop());
 
 // The sign-in screen keeps the language of the profile held before (English here).
-async function signIn(username, password, dashboard) {
-  await signInPage(page).waitShown('Sign in');
-  await signInPage(page).signIn(username, password);
-  await frame(page).waitShown(dashboard);
-}
+const signIn = (username, password, dashboard) => signInTo(page, username, password, dashboard);
 
 test('funds: create, change the destination in place, archive and reactivate, edit, refusals (English)', async () => {
   await signIn('sam', 'password-1', 'Dashboard');

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { english, spanish, startPrepared } from './prepared.mjs';
-import { signInPage, ui } from './models/entry.mjs';
+import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { annualClosePage, monthlyClosePage } from './models/close.mjs';
 import { screenshotDir } from './ui.mjs';
@@ -27,10 +27,7 @@ async function withApp(kind, body) {
   }
 }
 
-async function signIn(page, values, dashboard) {
-  await signInPage(page).signIn(values.username, values.password);
-  await frame(page).waitShown(dashboard);
-}
+const signIn = (page, values, dashboard) => signInTo(page, values.username, values.password, dashboard, null);
 
 // Changes made beside the page through the core's commands, under a session of their own.
 async function asTreasurer(app, values, work) {

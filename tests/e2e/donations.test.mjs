@@ -7,7 +7,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { english, startPrepared, year } from './prepared.mjs';
-import { signInPage, ui } from './models/entry.mjs';
+import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { answerPrompt, fundsPage } from './models/catalog.mjs';
 import { dialog, donationsPage, donorsPage } from './models/ledger.mjs';
@@ -27,11 +27,7 @@ const us = (month, day) => `${month}/${day}/${year}`;
 const closedJanuary = (date, go, note) => [date, 'Ana Ruiz', 'Tithes', 'Checking', '$50.00', 'Cash', `${go} ${note}`];
 const row = (date, donor, fund, account, amount, reference, action = 'Edit Void') => [date, donor, fund, account, amount, reference, action];
 
-async function signIn(username, password, title, screen = 'Sign in') {
-  await signInPage(page).waitShown(screen);
-  await signInPage(page).signIn(username, password);
-  await frame(page).waitShown(title);
-}
+const signIn = (username, password, title, screen) => signInTo(page, username, password, title, screen);
 
 test('donors: the directory with the year column, a new donor, the name check (English)', async () => {
   await signIn('sam', 'password-1', 'Dashboard');

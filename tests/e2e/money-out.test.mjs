@@ -8,7 +8,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { church, english, kinds, spanish, startPrepared } from './prepared.mjs';
-import { signInPage, ui } from './models/entry.mjs';
+import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { expensesPage, transactionsPage, transfersPage, voidDialog } from './models/moneyOut.mjs';
 
@@ -62,11 +62,7 @@ async function withApp(kind, body) {
   }
 }
 
-async function signIn(page, username, password, firstSection) {
-  await signInPage(page).waitShown('Sign in');
-  await signInPage(page).signIn(username, password);
-  await frame(page).waitShown(firstSection);
-}
+const signIn = (page, username, password, firstSection) => signInTo(page, username, password, firstSection);
 
 async function open(page, label) {
   await frame(page).open(label);

@@ -3,6 +3,7 @@
 // dialog, in their words. Tests speak through these; a change of markup is
 // mended here once.
 import { ui, Key } from '../ui.mjs';
+import { frame } from './frame.mjs';
 
 export function legalPage(page) {
   return {
@@ -109,3 +110,13 @@ export function focused(page) {
 }
 
 export { ui, Key };
+
+/**
+ * Signs in and waits for the first page, `title`; first waits for the sign-in
+ * screen by its heading `screen` unless that is null.
+ */
+export async function signInTo(page, username, password, title, screen = 'Sign in') {
+  if (screen !== null) await signInPage(page).waitShown(screen);
+  await signInPage(page).signIn(username, password);
+  await frame(page).waitShown(title);
+}
