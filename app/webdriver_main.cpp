@@ -8,6 +8,10 @@
 //
 // PENNAROY_TEST_PRINT_TO names a PDF file: a print writes it instead of the
 // page's print function (a later print replaces it).
+//
+// PENNAROY_TEST_ANSWER_BY_FETCH_BYTES: command answers larger than this many
+// bytes are read by the page through the scheme (0: every answer), so that
+// the tests' small churches take the road a large church's answers take.
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,5 +48,9 @@ int main(int argc, char** argv) {
     const char* file = std::getenv("PENNAROY_TEST_PRINT_TO");
     return std::string(file == nullptr ? "" : file);
   };
+  if (const char* bytes = std::getenv("PENNAROY_TEST_ANSWER_BY_FETCH_BYTES");
+      bytes != nullptr && *bytes != '\0') {
+    options.answer_by_fetch_bytes = std::strtoull(bytes, nullptr, 10);
+  }
   return pennaroy::app::run(argc, argv, options);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "answer_handoff.h"
 #include "app_config.h"
 #include "facility_logic.h"
 #include "scheme.h"
@@ -220,6 +221,7 @@ class Shell {
   std::unique_ptr<AppState> state_;
   std::optional<fs::path> data_dir_;
   std::optional<fs::path> logos_dir_;
+  PendingAnswers pending_answers_;
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -256,12 +258,24 @@ bool Shell::from_own_page() const {
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  SchemeResponse answer =
-      answer_scheme_request(uri != nullptr ? uri : "", shell->context_.files, shell->logos_dir_);
+  SchemeResponse answer;
+  if (auto kept = shell->pending_answers_.take(uri != nullptr ? uri : "")) {
+    answer = {200, "application/json", std::move(*kept)};
+  } else {
+    answer = answer_scheme_request(uri != nullptr ? uri : "", shell->context_.files,
+                                   shell->logos_dir_);
+  }
 
   auto* holder = new std::string(std::move(answer.body));
+  const bool large = holder->size() > kLargeAnswerBytes;
   GBytes* bytes = g_bytes_new_with_free_func(
-      holder->data(), holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+      holder->data(), holder->size(),
+      large ? +[](gpointer p) {
+        // A command's large answer, read by now: its pages go back too.
+        delete static_cast<std::string*>(p);
+        malloc_trim(0);
+      }
+            : +[](gpointer p) { delete static_cast<std::string*>(p); },
       holder);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
@@ -322,14 +336,18 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   CommandContext ctx{*shell->state_, shell->app_, shell->window_handle_.get()};
-  // The answer goes to the page as its JSON text, which the page parses
-  // (frontend/invoke.ts). A sign-in's answer is tens of megabytes: turned
+  // The answer goes to the page as JSON text, which the page parses
+  // (frontend/invoke.ts): a sign-in's answer is tens of megabytes, and turned
   // into JavaScript objects here it would take over a gigabyte in this
-  // process and again in the page's while it is copied across.
+  // process and again in the page's while it is copied across. A large one is
+  // not even sent as a string: the page reads it through the scheme
+  // (answer_handoff.h).
   bool large = false;
   {
-    const std::string answer = answer_request(*text, ctx);
+    std::string answer = ascii_json(answer_request(*text, ctx));
     large = answer.size() > kLargeAnswerBytes;
+    const std::size_t by_fetch = shell->options_.answer_by_fetch_bytes.value_or(kAnswerByFetchBytes);
+    if (answer.size() > by_fetch) answer = fetch_reply(shell->pending_answers_.keep(std::move(answer)));
     JSCValue* answer_text = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
     webkit_script_message_reply_return_value(reply, answer_text);
     g_object_unref(answer_text);

@@ -1,6 +1,7 @@
 #pragma once
 // The program's window: GTK 3 + WebKitGTK 4.1, shared by the shipped program
 // and by the WebDriver test build.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct WindowOptions {
   // WebDriver test build only: the PDF file a print writes without the print
   // dialog; empty (or no function) shows the dialog.
   std::function<std::string()> print_to_file;
+  // WebDriver test build only: answers larger than this many bytes are read
+  // by the page through the scheme (nullopt: the program's own threshold).
+  std::optional<std::size_t> answer_by_fetch_bytes;
 };
 
 // The program's entry: builds the application context, starts GTK, creates

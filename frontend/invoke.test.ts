@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it } from 'vitest';
-import { bridgeUnavailableText, invoke } from './invoke';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { answerUnreadableText, bridgeUnavailableText, invoke } from './invoke';
 import { joinPath, openFile, saveFile } from './shell';
 
 type Handler = { postMessage: (body: unknown) => Promise<unknown> };
@@ -10,6 +10,7 @@ function installHandlers(handlers: Record<string, Handler>) {
 
 afterEach(() => {
   delete (globalThis as unknown as { webkit?: unknown }).webkit;
+  vi.unstubAllGlobals();
 });
 
 describe('invoke', () => {
@@ -59,6 +60,33 @@ describe('invoke', () => {
     await expect(invoke('list_funds')).rejects.toBe('Session expired. Please sign in again.');
     installHandlers({ pennaroy: { postMessage: async () => '{"ok":' } });
     await expect(invoke('list_funds')).rejects.toBe('Malformed answer from the Pennaroy window bridge.');
+  });
+
+  it('reads a large answer from the address the reply names, once', async () => {
+    const address = 'pennaroy://app/answers/0b6e8f51-2a4c-4f0e-9a57-3f1d2c9e7a10';
+    const served = new Map([[address, '{"ok":{"donations":[{"id":7,"donor":"Ana M\\u00fcller"}]}}']]);
+    const fetched: unknown[] = [];
+    vi.stubGlobal('fetch', async (url: string, init: unknown) => {
+      fetched.push([url, init]);
+      const body = served.get(url);
+      served.delete(url);
+      return body === undefined ? new Response('Not Found', { status: 404 }) : new Response(body);
+    });
+    installHandlers({ pennaroy: { postMessage: async () => JSON.stringify({ answerAt: address }) } });
+    await expect(invoke('login')).resolves.toEqual({ donations: [{ id: 7, donor: 'Ana Müller' }] });
+    expect(fetched).toEqual([[address, { cache: 'no-store' }]]);
+    // Read already: the address serves nothing a second time.
+    await expect(invoke('login')).rejects.toBe(answerUnreadableText);
+  });
+
+  it.each([
+    ['an error kept for the page', async () => new Response('{"error":"Invalid username or password."}'), 'Invalid username or password.'],
+    ['a failed read', async () => { throw new TypeError('Load failed'); }, answerUnreadableText],
+    ['text that is not JSON', async () => new Response('{"ok":'), 'Malformed answer from the Pennaroy window bridge.'],
+  ])('rejects %s with a plain text', async (_name, fetchImpl, expected) => {
+    vi.stubGlobal('fetch', fetchImpl);
+    installHandlers({ pennaroy: { postMessage: async () => '{"answerAt":"pennaroy://app/answers/x"}' } });
+    await expect(invoke('login')).rejects.toBe(expected);
   });
 
   it('rejects with a plain text when no bridge exists', async () => {

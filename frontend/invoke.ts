@@ -2,10 +2,12 @@
 //
 // The window installs a script message handler named "pennaroy" that takes
 // {cmd, args} and replies with {ok: VALUE} or {error: TEXT}, as the JSON text
-// of that object (a large answer is parsed here, in the page, rather than
-// built as objects in the program); other handlers reply with the object
-// itself. invoke() turns the reply into a promise that resolves with the
-// value or rejects with the error text as a plain string.
+// of that object (parsed here, in the page, rather than built as objects in
+// the program); other handlers reply with the object itself. A large answer
+// (a sign-in at a large church) is not sent in the reply: the reply is
+// {answerAt: ADDRESS}, an address of the program's own scheme that serves the
+// answer's text once. invoke() turns the reply into a promise that resolves
+// with the value or rejects with the error text as a plain string.
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -18,6 +20,8 @@ interface BridgeWindow {
 }
 
 export const bridgeUnavailableText = 'The Pennaroy window bridge is not available.';
+export const malformedAnswerText = 'Malformed answer from the Pennaroy window bridge.';
+export const answerUnreadableText = 'The answer could not be read from the Pennaroy window.';
 
 export function messageHandler(name: string): ReplyingMessageHandler | undefined {
   const w = globalThis as unknown as BridgeWindow;
@@ -34,19 +38,43 @@ export async function postRequest(handlerName: string, body: unknown): Promise<u
   } catch (e) {
     throw e instanceof Error ? e.message : String(e);
   }
-  if (typeof reply === 'string') {
-    try {
-      reply = JSON.parse(reply);
-    } catch {
-      throw 'Malformed answer from the Pennaroy window bridge.';
-    }
+  if (typeof reply === 'string') reply = parseReply(reply);
+  if (isObject(reply) && typeof reply.answerAt === 'string' && !('ok' in reply) && !('error' in reply)) {
+    reply = parseReply(await readKeptAnswer(reply.answerAt));
   }
-  if (reply !== null && typeof reply === 'object') {
-    const r = reply as { ok?: unknown; error?: unknown };
-    if ('error' in r) throw typeof r.error === 'string' ? r.error : String(r.error);
-    if ('ok' in r) return r.ok;
+  if (isObject(reply)) {
+    if ('error' in reply) throw typeof reply.error === 'string' ? reply.error : String(reply.error);
+    if ('ok' in reply) return reply.ok;
   }
-  throw 'Malformed answer from the Pennaroy window bridge.';
+  throw malformedAnswerText;
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return value !== null && typeof value === 'object';
+}
+
+function parseReply(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw malformedAnswerText;
+  }
+}
+
+// The text of an answer the window keeps for the page; the address serves it once.
+async function readKeptAnswer(address: string): Promise<string> {
+  let response: Response;
+  try {
+    response = await fetch(address, { cache: 'no-store' });
+  } catch {
+    throw answerUnreadableText;
+  }
+  if (!response.ok) throw answerUnreadableText;
+  try {
+    return await response.text();
+  } catch {
+    throw answerUnreadableText;
+  }
 }
 
 export function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}): Promise<T> {

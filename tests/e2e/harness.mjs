@@ -122,6 +122,8 @@ export function onDisplay(display, cmd, args) {
  *  - printToPdf: a print writes the PDF file app.printedPdf (US Letter, landscape)
  *    instead of calling the page's print function.
  *  - screen: [width, height] of the virtual screen (default 1920x1080).
+ *  - answerByFetchBytes: command answers larger than this many bytes are read by
+ *    the page through the program's scheme, as a large church's are (0: all).
  */
 export async function startApp(options = {}) {
   if (!fs.existsSync(webdriverBinary)) {
@@ -157,6 +159,10 @@ export async function startApp(options = {}) {
     ...(options.dialogAnswers ? { PENNAROY_TEST_DIALOG_ANSWERS: dialogFile } : {}),
     // With printToPdf a print writes this PDF instead of calling the page's print function.
     ...(options.printToPdf ? { PENNAROY_TEST_PRINT_TO: path.join(tmp, 'printed.pdf') } : {}),
+    // With answerByFetchBytes, answers larger than that many bytes are read through the scheme.
+    ...(options.answerByFetchBytes !== undefined
+      ? { PENNAROY_TEST_ANSWER_BY_FETCH_BYTES: String(options.answerByFetchBytes) }
+      : {}),
   };
   let driverLog = '';
   const driverProc = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -185,14 +191,19 @@ export async function startApp(options = {}) {
       if (!options.keepFiles) removeTree(tmp);
     },
     // Calls a command through the window's bridge, as the page's invoke() does.
-    // Answers the reply (which the window sends as JSON text) parsed: {ok: value}
+    // Answers the reply (which the window sends as JSON text, or for a large
+    // answer as {answerAt} naming where the page reads it) parsed: {ok: value}
     // or {error: text}.
     invoke(cmd, args = {}) {
       return app.driver.executeAsyncScript(
         `const [cmd, args, done] = arguments;
          window.webkit.messageHandlers.pennaroy.postMessage({cmd, args})
-           .then((r) => done(typeof r === 'string' ? JSON.parse(r) : r),
-                 (e) => done({thrown: String(e && e.message || e)}));`,
+           .then(async (r) => {
+             let reply = typeof r === 'string' ? JSON.parse(r) : r;
+             if (reply && typeof reply.answerAt === 'string') reply = await (await fetch(reply.answerAt)).json();
+             done(reply);
+           })
+           .catch((e) => done({thrown: String(e && e.message || e)}));`,
         cmd,
         args,
       );

@@ -8,6 +8,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary, By } from './harness.mjs';
+import { startPrepared, year } from './prepared.mjs';
+import { signInTo, ui } from './models/entry.mjs';
+import { dashboardPage } from './models/admin.mjs';
 
 const programBinary = path.join(path.dirname(webdriverBinary), 'pennaroy');
 const policy =
@@ -182,6 +185,58 @@ describe('the window', () => {
 
     const refused = await app.shell('readTextFile', { path: '/etc/passwd' });
     assert.equal(typeof refused.error, 'string');
+  });
+});
+
+// A large church's answers (a sign-in is tens of megabytes) reach the page
+// through the private scheme rather than in the bridge's reply. Here every
+// answer takes that road, so a small church shows it whole.
+describe('answers read through the scheme', () => {
+  let app;
+  before(async () => {
+    app = await startPrepared('englishLedger', { answerByFetchBytes: 0 });
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test('a person signs in and works as usual', async () => {
+    const page = ui(app.driver);
+    await signInTo(page, 'sam', 'password-1', 'Dashboard');
+    // Tithes this year: $50.00 + $200.00 + $100.00 in donations.
+    await dashboardPage(page).waitFirstCard('$350.00');
+    assert.deepEqual((await dashboardPage(page).recentRows()).map((row) => row.slice(0, 2)), [
+      [`03/08/${year}`, 'Ana Ruiz'],
+      [`03/01/${year}`, 'Ana Ruiz'],
+      [`01/11/${year}`, 'Ana Ruiz'],
+    ]);
+  });
+
+  test('an answer is served once, as ASCII text that reads back as the same value', async () => {
+    const name = 'Jos\u00e9 M\u00fcller \u00d1and\u00fa \u{1F64F}';
+    const read = await app.driver.executeAsyncScript(
+      `const [name, done] = arguments;
+       (async () => {
+         const post = (cmd, args) => window.webkit.messageHandlers.pennaroy.postMessage({cmd, args}).then(JSON.parse);
+         const login = await post('login', {input: {username: 'sam', password: 'password-1'}});
+         const first = await fetch(login.answerAt);
+         const token = JSON.parse(await first.text()).ok.sessionToken;
+         const again = await fetch(login.answerAt);
+         const created = await post('create_donor', {input: {name, email: '', phone: '', preferredLanguage: 'Spanish'}, sessionToken: token});
+         const text = await (await fetch(created.answerAt)).text();
+         done({reply: Object.keys(login), address: login.answerAt, first: first.status, type: first.headers.get('Content-Type'),
+               again: again.status, ascii: /^[\\x00-\\x7f]*$/.test(text), names: JSON.parse(text).ok.map((d) => d.name)});
+       })().catch((e) => done({failed: String(e)}));`,
+      name,
+    );
+    assert.equal(read.failed, undefined);
+    assert.deepEqual(read.reply, ['answerAt']);
+    assert.match(read.address, /^pennaroy:\/\/app\/answers\/[0-9a-f-]{36}$/);
+    assert.equal(read.first, 200);
+    assert.equal(read.type, 'application/json');
+    assert.equal(read.again, 404);
+    assert.equal(read.ascii, true);
+    assert.ok(read.names.includes(name), JSON.stringify(read.names));
   });
 });
 

@@ -1,0 +1,85 @@
+#include "answer_handoff.h"
+
+#include <algorithm>
+
+#include "base/json_write.h"
+#include "base/utf8.h"
+#include "base/uuid.h"
+#include "scheme.h"
+
+namespace pennaroy::app {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_escape(std::string& out, char32_t unit) {
+  const char text[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
+                        kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+  out.append(text, sizeof text);
+}
+
+// The code point of the well-formed sequence at `s[i]` (a lead byte at or
+// above 0x80), advancing `i` past it.
+char32_t decode_at(std::string_view s, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t cp = lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+  for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += static_cast<std::size_t>(length);
+  return cp;
+}
+
+}  // namespace
+
+std::string ascii_json(std::string json) {
+  const auto first = std::find_if(json.begin(), json.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (first == json.end()) return json;
+  // The core writes well-formed UTF-8; anything else is read the way the
+  // page's decoder would have read it.
+  if (!is_valid_utf8(json)) json = utf8_lossy(json);
+
+  std::string out;
+  out.reserve(json.size() + json.size() / 8);
+  const std::string_view s(json);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t start = i;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    out.append(s.substr(start, i - start));
+    if (i == s.size()) break;
+    const char32_t cp = decode_at(s, i);
+    if (cp > 0xFFFF) {
+      const char32_t v = cp - 0x10000;
+      append_escape(out, 0xD800 + (v >> 10));
+      append_escape(out, 0xDC00 + (v & 0x3FF));
+    } else {
+      append_escape(out, cp);
+    }
+  }
+  return out;
+}
+
+std::string fetch_reply(std::string_view address) {
+  return "{\"answerAt\":" + json_string(address) + "}";
+}
+
+std::string PendingAnswers::keep(std::string answer) {
+  while (kept_.size() >= kMaxKept) kept_.pop_front();
+  std::string address =
+      std::string(kAppOrigin) + std::string(kAnswersPrefix) + random_uuid_v4();
+  kept_.push_back({address, std::move(answer)});
+  return address;
+}
+
+std::optional<std::string> PendingAnswers::take(std::string_view uri) {
+  const auto found =
+      std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.address == uri; });
+  if (found == kept_.end()) return std::nullopt;
+  std::string answer = std::move(found->answer);
+  kept_.erase(found);
+  return answer;
+}
+
+}  // namespace pennaroy::app
