@@ -38,6 +38,8 @@ export interface CommandRun<K extends CommandName> {
   success?: (answer: AnswerOf<K>, started: AppState) => Partial<AppState> | void | Promise<Partial<AppState> | void>;
 }
 
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 /** A refused call rejects with the core's error text; anything else is shown as text too. */
 export function errorText(error: unknown): string {
   if (typeof error === "string") return error;
@@ -53,6 +55,10 @@ export function run<K extends CommandName>(store: AppStore, step: CommandRun<K>)
     }
     const problem = step.check ? step.check(started) : "";
     if (problem !== "") {
+      // The same mistake again: emptied and set again in one step, the line
+      // would not change on screen and a screen reader would stay silent (an
+      // alert is announced when it appears). The emptied line is drawn first.
+      if (step.clear?.includes(step.error) && started[step.error] === problem) await nextTask();
       store.patch({ [step.error]: problem } as Partial<AppState>);
       return;
     }

@@ -48,6 +48,33 @@ describe("the page command helper", () => {
     expect(pending).toHaveLength(0);
   });
 
+  it("shows the same failed check again as a new alert, so that it is announced again", async () => {
+    const { render, cleanup } = await import("@testing-library/react");
+    const { createElement, useSyncExternalStore } = await import("react");
+    const { ErrorLine } = await import("../../kit/fields");
+    const store = createAppStore();
+    store.patch({ loginData: { username: "nobody", password: "" } });
+    function Line() {
+      const state = useSyncExternalStore(store.subscribe, store.get);
+      return createElement(ErrorLine, { text: state.loginError });
+    }
+    const view = render(createElement(Line));
+    const alerts: Element[] = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) for (const node of change.addedNodes) alerts.push(node as Element);
+    }).observe(view.container, { childList: true });
+    await submitLogin(store);
+    await settle();
+    await submitLogin(store);
+    await settle();
+    expect(alerts.map((node) => [node.getAttribute("role"), node.textContent])).toEqual([
+      ["alert", "Enter the username."],
+      ["alert", "Enter the username."],
+    ]);
+    expect(view.container.querySelectorAll('[role="alert"]')).toHaveLength(1);
+    cleanup();
+  });
+
   it("shows a refusal as received, or as the page translates it", async () => {
     const store = createAppStore();
     const done = submitLogin(store);
