@@ -5,15 +5,18 @@
 //    1,000 lines, the floor, and on a journal of --lines lines (300,000 by
 //    default), each the median of --changes changes. The first change after
 //    start-up on the long journal is printed apart: it reads the file's event
-//    keys once.
+//    keys once, unless the start's background read of them (also printed)
+//    has ended first, as it has by the time a person has signed in.
 // 2. The journal integrity check over the long journal beside `sha256sum`
 //    over the same file, as throughput.
 //
 //   pennaroy-bench-journal [--lines N] [--changes N] [--keep DIR]
 //
 // Prints figures only; it checks nothing.
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -186,6 +190,18 @@ int main(int argc, char** argv) {
   std::printf("  first change after start: %.2f ms at 1,000 lines, %.2f ms at %d lines (reads "
               "the file's event keys once)\n",
               first_short, first_long, lines);
+  // What a start-up does: the keys are read in the background while the
+  // person signs in. The file's times are moved so that the keys known so far
+  // no longer count, as after a restart.
+  ::utimensat(AT_FDCWD, long_file.c_str(), nullptr, 0);
+  start = Clock::now();
+  std::thread preload([&] { preload_journal_event_keys(long_church.state->journal, long_church.state->stop_background); });
+  preload.join();
+  const double preload_ms = ms_since(start);
+  const double after_preload = long_church.change();
+  std::printf("  after a start whose background read of the keys (%.0f ms) ended while the person "
+              "signed in: first change %.2f ms at %d lines\n",
+              preload_ms, after_preload, lines);
   std::printf("  journal lines after the run: %llu and %llu\n",
               static_cast<unsigned long long>(short_church.journal_lines()),
               static_cast<unsigned long long>(long_church.journal_lines()));

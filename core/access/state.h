@@ -3,7 +3,9 @@
 // handles on the application and the calling window.
 #include <cstdint>
 #include <filesystem>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "base/guarded.h"
@@ -35,9 +37,19 @@ struct AppState {
   AppSessions sessions;
   AppAuthAttempts auth_attempts;
   AuditJournal journal;
+  // Start-up work that goes on in the background (reading the journal's
+  // event keys); asked to stop and waited for before the state goes.
+  std::atomic<bool> stop_background{false};
+  std::thread background;
 
   AppState(Db conn, std::filesystem::path journal_dir)
       : db(std::move(conn)), journal(std::move(journal_dir)) {}
+  ~AppState() {
+    stop_background = true;
+    if (background.joinable()) background.join();
+  }
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
 };
 
 // The running application as commands see it.

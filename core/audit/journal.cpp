@@ -591,10 +591,13 @@ JournalKeyIndexes& key_indexes() {
 
 std::string index_name(const fs::path& dir) { return dir.lexically_normal().string(); }
 
-Result<JournalKeyIndex> read_key_index(int fd, const struct stat& st) {
+Result<JournalKeyIndex> read_key_index(int fd, const struct stat& st, const std::atomic<bool>* stop) {
   JournalKeyIndex index;
   index.file = identity_of(st);
   PR_TRY(read_journal_lines_fd(fd, [&](std::uint64_t, std::string_view line) -> Status {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      return fail("reading the journal's event keys was stopped");
+    }
     if (index.parse_error || is_blank_journal_line(line)) return {};
     auto entry = parse_audit_journal_entry(trim(line));
     if (!entry) {
@@ -607,9 +610,11 @@ Result<JournalKeyIndex> read_key_index(int fd, const struct stat& st) {
   return index;
 }
 
-// True when a line of the journal file carries the event key; the file's
-// keys are read only when they are not known for this very file.
-Result<bool> journal_has_event(const fs::path& dir, const std::string& event_key) {
+// True when a line of the journal file carries the event key (never without
+// a key); the file's keys are read only when they are not known for this very
+// file, and then kept.
+Result<bool> journal_has_event(const fs::path& dir, const std::string* event_key,
+                               const std::atomic<bool>* stop = nullptr) {
   fs::path path = journal_file(dir);
   if (!can_stat(path)) return false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -624,11 +629,11 @@ Result<bool> journal_has_event(const fs::path& dir, const std::string& event_key
     std::lock_guard lock(indexes.mutex);
     auto it = indexes.by_folder.find(name);
     if (it != indexes.by_folder.end() && it->second.file == identity_of(st)) {
-      return it->second.contains(event_key);
+      return event_key == nullptr ? Result<bool>(false) : it->second.contains(*event_key);
     }
   }
-  PR_ASSIGN(JournalKeyIndex index, read_key_index(fd, st));
-  Result<bool> found = index.contains(event_key);
+  PR_ASSIGN(JournalKeyIndex index, read_key_index(fd, st, stop));
+  Result<bool> found = event_key == nullptr ? Result<bool>(false) : index.contains(*event_key);
   struct stat after {};
   std::lock_guard lock(indexes.mutex);
   if (::fstat(fd, &after) == 0 && identity_of(after) == index.file) {
@@ -811,7 +816,7 @@ Status flush_pending_audit_journal_events_to_dir(Db& db, const fs::path& journal
   // for the events' keys below; it is cut back first.
   if (!pending.empty()) PR_TRY(settle_journal_file_tail(journal_dir));
   for (const PendingAuditJournalEvent& row : pending) {
-    PR_ASSIGN(bool written, journal_has_event(journal_dir, row.event_key));
+    PR_ASSIGN(bool written, journal_has_event(journal_dir, &row.event_key));
     if (written) {
       PR_TRY(recover_written_event(journal_dir));
     } else {
@@ -832,6 +837,13 @@ Status flush_pending_audit_journal_events_to_dir(Db& db, const fs::path& journal
 Status flush_pending_audit_journal_events(Db& db, AuditJournal& journal) {
   PR_ASSIGN(auto guard, journal.lock());
   return flush_pending_audit_journal_events_to_dir(db, *guard);
+}
+
+void preload_journal_event_keys(AuditJournal& journal, const std::atomic<bool>& stop) {
+  auto guard = journal.lock();
+  if (!guard) return;
+  // A failure here is met again, and answered, by the next flush.
+  (void)journal_has_event(**guard, nullptr, &stop);
 }
 
 }  // namespace pennaroy

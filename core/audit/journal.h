@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,6 +144,15 @@ Status flush_pending_audit_journal_events_to_dir(Db& db, const std::filesystem::
 // The same on the live journal folder, holding the AuditJournal lock for the
 // whole flush. The caller holds AppDb.
 Status flush_pending_audit_journal_events(Db& db, AuditJournal& journal);
+
+// Reads the event keys of the live journal file into memory unless they are
+// known for the file as it is, holding the AuditJournal lock meanwhile, so
+// that a flush waits for them instead of reading them too. Run in the
+// background at start-up: on a journal of many years the first change after
+// a start then does not wait for the whole file to be read. A stop request
+// ends the reading early and keeps nothing; a failure is left for the next
+// flush, which meets and answers it.
+void preload_journal_event_keys(AuditJournal& journal, const std::atomic<bool>& stop);
 
 template <class Visit>
 Result<std::optional<JournalChainEnd>> walk_audit_journal_file(const std::filesystem::path& dir,

@@ -113,7 +113,11 @@ Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
   if (auto flushed = flush_pending_audit_journal_events_to_dir(db, journal_dir); !flushed) {
     log_warn("Audit journal has committed events pending recovery: " + flushed.error());
   }
-  return std::make_unique<AppState>(std::move(db), journal_dir);
+  auto state = std::make_unique<AppState>(std::move(db), journal_dir);
+  state->background = std::thread([s = state.get()] {
+    preload_journal_event_keys(s->journal, s->stop_background);
+  });
+  return state;
 }
 
 }  // namespace pennaroy

@@ -3,7 +3,9 @@
 // contradictions between the file and the state are refused.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -251,6 +253,53 @@ TEST_F(AuditFlushTest, KeysAreReadAgainWhenTheFileChangesBehindTheProgram) {
   ASSERT_TRUE(flush_pending_audit_journal_events_to_dir(db2, second_dir));
   EXPECT_EQ(journal_lines(second_dir).size(), 1u) << "k3 is already in the second folder";
   EXPECT_EQ(pending_keys(), std::vector<std::string>{"k3"}) << "and still pending in the first";
+}
+
+TEST_F(AuditFlushTest, KeysReadInTheBackgroundAtStartServeTheFirstFlush) {
+  // At start-up the keys of a long journal are read in the background while
+  // the first flush may already be running; stopped halfway (the program
+  // closing), nothing half-read may serve a later flush.
+  for (bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped);
+    TempDir dir;
+    db_ = open_migrated(dir.path() / "db.sqlite3");
+    journal_dir_ = dir.path() / "journal";
+    fs::create_directories(journal_dir_);
+    constexpr int kLines = 5000;
+    std::vector<std::string> text;
+    AuditJournalEntry e;
+    for (int i = 1; i <= kLines; ++i) {
+      e.sequence = static_cast<std::uint64_t>(i);
+      e.created_at_unix = 1'700'000'000 + static_cast<std::uint64_t>(i);
+      e.action = "create";
+      e.entity_type = "donation";
+      e.entity_id = i;
+      e.summary = "Donation created";
+      e.after_json = "{\"amountCents\":" + std::to_string(i) + "}";
+      e.previous_hash = e.entry_hash;
+      e.event_key = "key-" + std::to_string(i);
+      e.entry_hash = audit_journal_entry_hash(e);
+      text.push_back(audit_journal_line_text(e));
+    }
+    write_journal_lines(journal_dir_, text);
+    ASSERT_TRUE(write_audit_journal_state(journal_dir_, {e.sequence, e.entry_hash}));
+    // The last line's event is still pending (a kill before its row was
+    // marked), and a new one is not written yet.
+    add_pending("key-" + std::to_string(kLines), "Donation created");
+    add_pending("fresh", "new");
+
+    AuditJournal journal(journal_dir_);
+    std::atomic<bool> stop{stopped};
+    std::thread preload([&] { preload_journal_event_keys(journal, stop); });
+    Status flushed = flush_pending_audit_journal_events(db_, journal);
+    preload.join();
+    ASSERT_TRUE(flushed) << flushed.error();
+
+    auto lines = expect_sound_journal(journal_dir_);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines) + 1);
+    EXPECT_EQ(lines.back()["eventKey"], "fresh");
+    EXPECT_TRUE(pending_keys().empty());
+  }
 }
 
 TEST_F(AuditFlushTest, RowsBeforeAFailureStayExportedAndLaterRowsWait) {
