@@ -1,7 +1,7 @@
 // Sign-in snapshot benchmark: builds the database of a large church after
-// twenty years of use and prints, for the snapshot a sign-in assembles, the
-// rows read, the answer's size and the time to load and to serialise it,
-// next to the same rows read and printed as JSON by the sqlite3 shell.
+// twenty years of use and prints, for the snapshot a sign-in answers, the rows
+// read, the answer's size and the time to write it as JSON text, next to the
+// same rows read and printed as JSON by the sqlite3 shell.
 //
 //   pennaroy-bench-snapshot [--keep DIR] [--runs N]
 //
@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "admin/snapshot.h"
+#include "base/json_write.h"
 #include "donations/loaders.h"
 #include "payments/loaders.h"
 #include "large_church.h"
@@ -61,66 +64,59 @@ int main(int argc, char** argv) {
   std::cout << "database: " << db_path.string() << " (" << fs::file_size(db_path) / 1024
             << " KiB, built in " << static_cast<long>(build_ms) << " ms)\n";
 
-  std::vector<double> load_ms, write_ms;
+  std::vector<double> answer_ms;
   std::size_t answer_bytes = 0;
   std::size_t rows = 0;
-  std::string answer;
   for (int i = 0; i <= runs; ++i) {  // the first run warms the page cache
     auto start = Clock::now();
-    auto snap = load_snapshot(db, "ada", "00000000-0000-4000-8000-000000000000");
-    double loaded = ms_since(start);
-    if (!snap) {
-      std::cerr << "load_snapshot: " << snap.error() << "\n";
+    auto answer = snapshot_json_text(db, "ada", "00000000-0000-4000-8000-000000000000");
+    double ms = ms_since(start);
+    if (!answer) {
+      std::cerr << "snapshot_json_text: " << answer.error() << "\n";
       return 1;
     }
-    start = Clock::now();
-    answer.clear();
-    JsonWriter w(answer);
-    snap->write_json(w);
-    double written = ms_since(start);
     if (i == 0) continue;
-    load_ms.push_back(loaded);
-    write_ms.push_back(written);
-    answer_bytes = answer.size();
-    std::size_t lines = 0;
-    for (const auto& b : snap->conference_remittance_batches) lines += b.lines.size();
-    rows = 2 + snap->donors.size() + snap->donations.size() + snap->expenses.size() +
-           snap->internal_transfers.size() + snap->conference_remittances.size() +
-           snap->conference_remittance_batches.size() + lines + snap->funds.size() +
-           snap->accounts.size() + snap->weekly_batches.size() + snap->departments.size();
+    answer_ms.push_back(ms);
+    answer_bytes = answer->size();
     if (i == 1) {
-      std::cout << "snapshot rows: donors " << snap->donors.size() << ", donations "
-                << snap->donations.size() << ", expenses " << snap->expenses.size()
-                << ", transfers " << snap->internal_transfers.size() << ", remittances "
-                << snap->conference_remittances.size() << ", remittance batches "
-                << snap->conference_remittance_batches.size() << " (" << lines
-                << " lines), funds " << snap->funds.size() << ", accounts "
-                << snap->accounts.size() << ", weekly batches " << snap->weekly_batches.size()
-                << ", departments " << snap->departments.size() << "\n";
+      // The rows the answer holds, read back from its text (outside the timing).
+      auto snap = nlohmann::json::parse(*answer);
+      std::size_t lines = 0;
+      for (const auto& b : snap["conferenceRemittanceBatches"]) lines += b["lines"].size();
+      rows = 2 + lines;
+      std::cout << "snapshot rows:";
+      for (const char* key :
+           {"donors", "donations", "expenses", "internalTransfers", "conferenceRemittances",
+            "conferenceRemittanceBatches", "funds", "accounts", "weeklyBatches", "departments"}) {
+        rows += snap[key].size();
+        std::cout << " " << key << " " << snap[key].size() << ",";
+      }
+      std::cout << " remittance batch lines " << lines << "\n";
     }
   }
-  // Where the load goes: each loader alone (best of the runs).
-  std::vector<std::pair<const char*, double>> loaders;
-  auto time_loader = [&](const char* name, auto load) {
+  // Where the time goes: each list written alone (best of the runs).
+  std::vector<std::pair<const char*, double>> lists;
+  auto time_list = [&](const char* name, Status (*write)(Db&, JsonWriter&)) {
     double best = 1e18;
     for (int i = 0; i < runs; ++i) {
+      std::string text;
+      JsonWriter w(text);
       auto start = Clock::now();
-      auto list = load(db);
+      auto written = write(db, w);
       best = std::min(best, ms_since(start));
-      if (!list) {
-        std::cerr << name << ": " << list.error() << "\n";
+      if (!written) {
+        std::cerr << name << ": " << written.error() << "\n";
         std::exit(1);
       }
     }
-    loaders.emplace_back(name, best);
+    lists.emplace_back(name, best);
   };
-  time_loader("donors", load_donors_from_conn);
-  time_loader("donations", load_donations_from_conn);
-  time_loader("expenses", load_expenses_from_conn);
-  time_loader("internal transfers", load_internal_transfers_from_conn);
-  time_loader("conference remittances", load_conference_remittances_from_conn);
-  time_loader("remittance batches", load_conference_remittance_batches_from_conn);
-  time_loader("weekly batches", load_weekly_batches_from_conn);
+  time_list("donors", write_donors_json);
+  time_list("donations", write_donations_json);
+  time_list("expenses", write_expenses_json);
+  time_list("internal transfers", write_internal_transfers_json);
+  time_list("conference remittances", write_conference_remittances_json);
+  time_list("weekly batches", write_weekly_batches_json);
   db.close();
 
   fs::path script = dir / "floor.sql";
@@ -139,23 +135,21 @@ int main(int argc, char** argv) {
     floor_bytes = run.bytes;
   }
 
-  double load = median(load_ms), write = median(write_ms);
+  double answer_time = median(answer_ms);
   std::printf("\n%-34s %10s %14s %12s\n", "", "rows", "bytes", "ms (median)");
-  std::printf("%-34s %10zu %14zu %12.1f  (load %.1f + serialise %.1f; best %.1f)\n",
-              "snapshot (load_snapshot + JSON)", rows, answer_bytes, load + write, load, write,
-              *std::min_element(load_ms.begin(), load_ms.end()) +
-                  *std::min_element(write_ms.begin(), write_ms.end()));
+  std::printf("%-34s %10zu %14zu %12.1f  (best %.1f)\n", "snapshot (snapshot_json_text)", rows,
+              answer_bytes, answer_time, *std::min_element(answer_ms.begin(), answer_ms.end()));
   if (!floor_ms.empty()) {
     double floor = median(floor_ms);
     std::printf("%-34s %10zu %14zu %12.1f  (whole process; best %.1f)\n", "sqlite3 -json (floor)",
                 rows, floor_bytes, floor, *std::min_element(floor_ms.begin(), floor_ms.end()));
-    std::printf("\nsnapshot / floor: %.2fx\n", (load + write) / floor);
+    std::printf("\nsnapshot / floor: %.2fx\n", answer_time / floor);
   } else {
     std::printf("sqlite3 shell not available: no floor figure\n");
   }
   std::printf("runs: %d after one warm-up run\n", runs);
-  std::printf("\nloaders alone (best of the runs, ms):");
-  for (const auto& [name, ms] : loaders) std::printf(" %s %.1f;", name, ms);
+  std::printf("\nlists written alone (best of the runs, ms):");
+  for (const auto& [name, ms] : lists) std::printf(" %s %.1f;", name, ms);
   std::printf("\n");
 
   return 0;

@@ -31,6 +31,13 @@ CommandAnswer with_token(const Args& args, Run run) {
   return run(*token);
 }
 
+// The snapshot of sign-in and setup comes as JSON text, tens of megabytes for
+// a large church: it is the answer as it stands, moved, never copied.
+CommandAnswer answer_json_text(Result<std::string>&& r) {
+  if (!r) return CommandAnswer::failure(std::move(r).error());
+  return CommandAnswer::value(std::move(*r));
+}
+
 CommandAnswer accept_legal_terms_binding(const Args& args, CommandContext& ctx) {
   return with_input<AcceptLegalTermsInput>(args, [&](const AcceptLegalTermsInput& in) {
     return answer_bool(accept_legal_terms(in, ctx.state.db));
@@ -39,13 +46,13 @@ CommandAnswer accept_legal_terms_binding(const Args& args, CommandContext& ctx) 
 
 CommandAnswer create_initial_setup_binding(const Args& args, CommandContext& ctx) {
   return with_input<InitialSetupInput>(args, [&](const InitialSetupInput& in) {
-    return answer_record(create_initial_setup(in, ctx.state.db, ctx.state.sessions));
+    return answer_json_text(create_initial_setup(in, ctx.state.db, ctx.state.sessions));
   });
 }
 
 CommandAnswer login_binding(const Args& args, CommandContext& ctx) {
   return with_input<LoginInput>(args, [&](const LoginInput& in) {
-    return answer_record(
+    return answer_json_text(
         login(in, ctx.state.db, ctx.state.sessions, ctx.state.auth_attempts, ctx.state.journal));
   });
 }

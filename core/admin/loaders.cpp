@@ -20,17 +20,23 @@ constexpr std::string_view kChurchProfileSql =
     "SELECT church_name, address, city, state, zip_code, phone, email, default_language, "
     "COALESCE(date_format, 'Auto'), COALESCE(logo_path, '') FROM church_profile WHERE id = 1";
 
+Department read_department(RowReader& r) {
+  Department d;
+  d.id = r.i64(0);
+  d.name = r.text(1);
+  d.description = r.text(2);
+  d.status = r.text(3);
+  return d;
+}
+
 }  // namespace
 
 Result<std::vector<Department>> load_departments_from_conn(Db& db) {
-  return load_list<Department>(db, kDepartmentsSql, [](RowReader& r) {
-    Department d;
-    d.id = r.i64(0);
-    d.name = r.text(1);
-    d.description = r.text(2);
-    d.status = r.text(3);
-    return d;
-  });
+  return load_list<Department>(db, kDepartmentsSql, read_department);
+}
+
+Status write_departments_json(Db& db, JsonWriter& w) {
+  return write_list(db, kDepartmentsSql, read_department, w);
 }
 
 Result<std::vector<UserAccount>> load_users_from_conn(Db& db) {

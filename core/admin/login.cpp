@@ -36,14 +36,14 @@ Result<StoredCredentials> find_active_user(Db& db, const std::string& username) 
   return found;
 }
 
-Result<AppSnapshot> refuse_credentials(const std::string& key, AppAuthAttempts& attempts) {
+Result<std::string> refuse_credentials(const std::string& key, AppAuthAttempts& attempts) {
   PR_TRY(record_auth_failure(key, attempts));
   return fail(kInvalidCredentialsText);
 }
 
 }  // namespace
 
-Result<AppSnapshot> login(const LoginInput& input, AppDb& db, AppSessions& sessions,
+Result<std::string> login(const LoginInput& input, AppDb& db, AppSessions& sessions,
                           AppAuthAttempts& attempts, AuditJournal& journal) {
   PR_ASSIGN(auto conn, db.lock());
   PR_ASSIGN(bool accepted, legal_terms_are_accepted(*conn));
@@ -64,7 +64,7 @@ Result<AppSnapshot> login(const LoginInput& input, AppDb& db, AppSessions& sessi
   }
 
   PR_ASSIGN(std::string token, open_session(sessions, username, user->role));
-  return load_snapshot(*conn, username, token);
+  return snapshot_json_text(*conn, username, token);
 }
 
 Status logout(std::string_view session_token, AppSessions& sessions) {

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "access/state.h"
-#include "admin/records.h"
 #include "base/args.h"
 #include "base/result.h"
 
@@ -21,9 +20,9 @@ struct LoginInput {
 };
 
 // Checks the name and password of an active user under the attempt limiter,
-// writes pending journal events, opens a session and answers the snapshot
-// (recoveryKey null).
-Result<AppSnapshot> login(const LoginInput& input, AppDb& db, AppSessions& sessions,
+// writes pending journal events, opens a session and answers the snapshot's
+// JSON text (recoveryKey null).
+Result<std::string> login(const LoginInput& input, AppDb& db, AppSessions& sessions,
                           AppAuthAttempts& attempts, AuditJournal& journal);
 
 // Forgets the session of that exact token, if any; a blank token does nothing.

@@ -1,16 +1,11 @@
 #pragma once
-// The church, its users and the sign-in snapshot: the stored records handed to the front end. Each
+// The church and its users: the stored records handed to the front end. Each
 // writes itself as one compact JSON object with its keys in declared order;
 // absent ids are written as null, texts are never null (an empty text is "").
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "base/json_write.h"
-#include "donations/records.h"
-#include "funds/records.h"
-#include "payments/records.h"
 
 namespace pennaroy {
 
@@ -55,27 +50,6 @@ struct ChurchProfile {
   std::string default_language;
   std::string date_format;
   std::string logo_path;
-
-  void write_json(JsonWriter& w) const;
-};
-
-// Everything the front end starts a session with (the answer of sign-in
-// and of first-run setup).
-struct AppSnapshot {
-  ChurchProfile church_profile;
-  LocalUser user;
-  std::string session_token;
-  std::optional<std::string> recovery_key;  // set only by first-run setup
-  std::vector<Donor> donors;
-  std::vector<Donation> donations;
-  std::vector<Expense> expenses;
-  std::vector<InternalTransfer> internal_transfers;
-  std::vector<ConferenceRemittance> conference_remittances;
-  std::vector<ConferenceRemittanceBatch> conference_remittance_batches;
-  std::vector<Fund> funds;
-  std::vector<Account> accounts;
-  std::vector<WeeklyBatch> weekly_batches;
-  std::vector<Department> departments;
 
   void write_json(JsonWriter& w) const;
 };

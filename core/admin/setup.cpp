@@ -108,7 +108,7 @@ Result<bool> is_configured(AppDb& db) {
   return church_profile_exists(*conn);
 }
 
-Result<AppSnapshot> create_initial_setup(const InitialSetupInput& input, AppDb& db,
+Result<std::string> create_initial_setup(const InitialSetupInput& input, AppDb& db,
                                          AppSessions& sessions) {
   if (code_point_count(input.password) < kMinPasswordChars) {
     return fail(kSetupPasswordTooShortText);
@@ -128,9 +128,7 @@ Result<AppSnapshot> create_initial_setup(const InitialSetupInput& input, AppDb& 
             }));
 
   PR_ASSIGN(std::string token, open_session(sessions, username, kRoleAdmin));
-  PR_ASSIGN(AppSnapshot snapshot, load_snapshot(*conn, username, token));
-  snapshot.recovery_key = std::move(key);
-  return snapshot;
+  return snapshot_json_text(*conn, username, token, key);
 }
 
 }  // namespace pennaroy

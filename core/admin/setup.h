@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "access/state.h"
-#include "admin/records.h"
 #include "base/args.h"
 #include "base/result.h"
 #include "store/db.h"
@@ -62,9 +61,9 @@ Result<bool> accept_legal_terms(const AcceptLegalTermsInput& input, AppDb& db);
 Result<bool> is_configured(AppDb& db);
 
 // Writes the profile, the first Admin and the recovery key together (all or
-// nothing), signs the Admin in and answers the snapshot with the recovery
-// key in clear, the only time it is shown.
-Result<AppSnapshot> create_initial_setup(const InitialSetupInput& input, AppDb& db,
+// nothing), signs the Admin in and answers the snapshot's JSON text with the
+// recovery key in clear, the only time it is shown.
+Result<std::string> create_initial_setup(const InitialSetupInput& input, AppDb& db,
                                          AppSessions& sessions);
 
 }  // namespace pennaroy

@@ -51,6 +51,9 @@ class JsonWriter {
   // as needed). A large answer built by appending would otherwise be copied
   // at every doubling.
   void reserve_more(std::size_t bytes);
+  // The length of the text so far, in bytes (with whatever it held before
+  // the writer began).
+  std::size_t size() const { return out_.size(); }
 
   template <class T>
   JsonWriter& member(std::string_view k, const T& v) {

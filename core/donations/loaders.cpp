@@ -34,63 +34,78 @@ constexpr std::string_view kWeeklyBatchesSql =
     "weekly_donation_batches.id ORDER BY weekly_donation_batches.week_start_date DESC, "
     "weekly_donation_batches.id DESC";
 
+Donor read_donor(RowReader& r) {
+  Donor d;
+  d.id = r.i64(0);
+  d.name = r.text(1);
+  d.email = r.text(2);
+  d.phone = r.text(3);
+  d.preferred_language = r.text(4);
+  d.year_total_cents = r.i64(5);
+  d.status = r.text(6);
+  return d;
+}
+
+Donation read_donation(RowReader& r) {
+  Donation d;
+  d.id = r.i64(0);
+  d.date = r.text(1);
+  d.donor_id = r.i64(2);
+  d.weekly_batch_id = r.opt_i64(3);
+  d.donor = r.text(4);
+  d.fund = r.text(5);
+  d.fund_id = r.opt_i64(6);
+  d.account = r.text(7);
+  d.account_id = r.opt_i64(8);
+  d.amount_cents = r.i64(9);
+  d.reference = r.text(10);
+  return d;
+}
+
+WeeklyBatch read_weekly_batch(RowReader& r) {
+  WeeklyBatch b;
+  b.id = r.i64(0);
+  b.title = r.text(1);
+  b.week_start_date = r.text(2);
+  b.week_end_date = r.text(3);
+  b.deposit_date = r.text(4);
+  b.status = r.text(5);
+  b.notes = r.text(6);
+  b.counted_total_cents = r.i64(7);
+  b.closed_at = r.text(8);
+  b.close_notes = r.text(9);
+  b.total_cents = r.i64(10);
+  // A difference beyond 64 bits is refused rather than wrapped.
+  if (__builtin_sub_overflow(b.counted_total_cents, b.total_cents, &b.difference_cents)) {
+    r.set_error("integer overflow");
+  }
+  return b;
+}
+
 }  // namespace
 
 Result<std::vector<Donor>> load_donors_from_conn(Db& db) {
-  return load_list<Donor>(db, kDonorsSql, [](RowReader& r) {
-    Donor d;
-    d.id = r.i64(0);
-    d.name = r.text(1);
-    d.email = r.text(2);
-    d.phone = r.text(3);
-    d.preferred_language = r.text(4);
-    d.year_total_cents = r.i64(5);
-    d.status = r.text(6);
-    return d;
-  });
+  return load_list<Donor>(db, kDonorsSql, read_donor);
 }
 
 Result<std::vector<Donation>> load_donations_from_conn(Db& db) {
-  return load_list<Donation>(
-      db, kDonationsSql,
-      [](RowReader& r) {
-    Donation d;
-    d.id = r.i64(0);
-    d.date = r.text(1);
-    d.donor_id = r.i64(2);
-    d.weekly_batch_id = r.opt_i64(3);
-    d.donor = r.text(4);
-    d.fund = r.text(5);
-    d.fund_id = r.opt_i64(6);
-    d.account = r.text(7);
-    d.account_id = r.opt_i64(8);
-    d.amount_cents = r.i64(9);
-    d.reference = r.text(10);
-    return d;
-      },
-      list_size_hint(db, "donations"));
+  return load_list<Donation>(db, kDonationsSql, read_donation, list_size_hint(db, "donations"));
 }
 
 Result<std::vector<WeeklyBatch>> load_weekly_batches_from_conn(Db& db) {
-  return load_list<WeeklyBatch>(db, kWeeklyBatchesSql, [](RowReader& r) {
-    WeeklyBatch b;
-    b.id = r.i64(0);
-    b.title = r.text(1);
-    b.week_start_date = r.text(2);
-    b.week_end_date = r.text(3);
-    b.deposit_date = r.text(4);
-    b.status = r.text(5);
-    b.notes = r.text(6);
-    b.counted_total_cents = r.i64(7);
-    b.closed_at = r.text(8);
-    b.close_notes = r.text(9);
-    b.total_cents = r.i64(10);
-    // A difference beyond 64 bits is refused rather than wrapped.
-    if (__builtin_sub_overflow(b.counted_total_cents, b.total_cents, &b.difference_cents)) {
-      r.set_error("integer overflow");
-    }
-    return b;
-  });
+  return load_list<WeeklyBatch>(db, kWeeklyBatchesSql, read_weekly_batch);
+}
+
+Status write_donors_json(Db& db, JsonWriter& w) {
+  return write_list(db, kDonorsSql, read_donor, w);
+}
+
+Status write_donations_json(Db& db, JsonWriter& w) {
+  return write_list(db, kDonationsSql, read_donation, w, list_size_hint(db, "donations"));
+}
+
+Status write_weekly_batches_json(Db& db, JsonWriter& w) {
+  return write_list(db, kWeeklyBatchesSql, read_weekly_batch, w);
 }
 
 }  // namespace pennaroy

@@ -48,44 +48,63 @@ ConferenceRemittance read_remittance(RowReader& r) {
   return c;
 }
 
+Expense read_expense(RowReader& r) {
+  Expense e;
+  e.id = r.i64(0);
+  e.date = r.text(1);
+  e.payee = r.text(2);
+  e.fund = r.text(3);
+  e.fund_id = r.opt_i64(4);
+  e.account = r.text(5);
+  e.account_id = r.opt_i64(6);
+  e.amount_cents = r.i64(7);
+  e.category = r.text(8);
+  e.reference = r.text(9);
+  e.notes = r.text(10);
+  return e;
+}
+
+InternalTransfer read_internal_transfer(RowReader& r) {
+  InternalTransfer t;
+  t.id = r.i64(0);
+  t.date = r.text(1);
+  t.from_fund = r.text(2);
+  t.from_fund_id = r.opt_i64(3);
+  t.to_fund = r.text(4);
+  t.to_fund_id = r.opt_i64(5);
+  t.from_account = r.text(6);
+  t.from_account_id = r.opt_i64(7);
+  t.to_account = r.text(8);
+  t.to_account_id = r.opt_i64(9);
+  t.amount_cents = r.i64(10);
+  t.reference = r.text(11);
+  t.notes = r.text(12);
+  return t;
+}
+
+ConferenceRemittanceBatch read_remittance_batch(RowReader& r) {
+  ConferenceRemittanceBatch b;
+  b.id = r.i64(0);
+  b.date = r.text(1);
+  b.account = r.text(2);
+  b.account_id = r.opt_i64(3);
+  b.total_cents = r.i64(4);
+  b.recipient = r.text(5);
+  b.reference = r.text(6);
+  b.notes = r.text(7);
+  b.status = r.text(8);
+  return b;
+}
+
 }  // namespace
 
 Result<std::vector<Expense>> load_expenses_from_conn(Db& db) {
-  return load_list<Expense>(db, kExpensesSql, [](RowReader& r) {
-    Expense e;
-    e.id = r.i64(0);
-    e.date = r.text(1);
-    e.payee = r.text(2);
-    e.fund = r.text(3);
-    e.fund_id = r.opt_i64(4);
-    e.account = r.text(5);
-    e.account_id = r.opt_i64(6);
-    e.amount_cents = r.i64(7);
-    e.category = r.text(8);
-    e.reference = r.text(9);
-    e.notes = r.text(10);
-    return e;
-  }, list_size_hint(db, "expenses"));
+  return load_list<Expense>(db, kExpensesSql, read_expense, list_size_hint(db, "expenses"));
 }
 
 Result<std::vector<InternalTransfer>> load_internal_transfers_from_conn(Db& db) {
-  return load_list<InternalTransfer>(db, kInternalTransfersSql, [](RowReader& r) {
-    InternalTransfer t;
-    t.id = r.i64(0);
-    t.date = r.text(1);
-    t.from_fund = r.text(2);
-    t.from_fund_id = r.opt_i64(3);
-    t.to_fund = r.text(4);
-    t.to_fund_id = r.opt_i64(5);
-    t.from_account = r.text(6);
-    t.from_account_id = r.opt_i64(7);
-    t.to_account = r.text(8);
-    t.to_account_id = r.opt_i64(9);
-    t.amount_cents = r.i64(10);
-    t.reference = r.text(11);
-    t.notes = r.text(12);
-    return t;
-  }, list_size_hint(db, "internal_transfers"));
+  return load_list<InternalTransfer>(db, kInternalTransfersSql, read_internal_transfer,
+                                     list_size_hint(db, "internal_transfers"));
 }
 
 Result<std::vector<ConferenceRemittance>> load_conference_remittances_from_conn(Db& db) {
@@ -95,20 +114,8 @@ Result<std::vector<ConferenceRemittance>> load_conference_remittances_from_conn(
 
 Result<std::vector<ConferenceRemittanceBatch>> load_conference_remittance_batches_from_conn(
     Db& db) {
-  PR_ASSIGN(auto batches, load_list<ConferenceRemittanceBatch>(db, kRemittanceBatchesSql,
-                                                               [](RowReader& r) {
-                                                                 ConferenceRemittanceBatch b;
-                                                                 b.id = r.i64(0);
-                                                                 b.date = r.text(1);
-                                                                 b.account = r.text(2);
-                                                                 b.account_id = r.opt_i64(3);
-                                                                 b.total_cents = r.i64(4);
-                                                                 b.recipient = r.text(5);
-                                                                 b.reference = r.text(6);
-                                                                 b.notes = r.text(7);
-                                                                 b.status = r.text(8);
-                                                                 return b;
-                                                               }));
+  PR_ASSIGN(auto batches,
+            load_list<ConferenceRemittanceBatch>(db, kRemittanceBatchesSql, read_remittance_batch));
   // The lines of each batch, oldest first; one statement rebound per batch.
   PR_ASSIGN(Stmt lines, db.prepare(kBatchLinesSql));
   for (auto& batch : batches) {
@@ -117,6 +124,20 @@ Result<std::vector<ConferenceRemittanceBatch>> load_conference_remittance_batche
     PR_ASSIGN(batch.lines, collect<ConferenceRemittance>(lines, read_remittance));
   }
   return batches;
+}
+
+Status write_expenses_json(Db& db, JsonWriter& w) {
+  return write_list(db, kExpensesSql, read_expense, w, list_size_hint(db, "expenses"));
+}
+
+Status write_internal_transfers_json(Db& db, JsonWriter& w) {
+  return write_list(db, kInternalTransfersSql, read_internal_transfer, w,
+                    list_size_hint(db, "internal_transfers"));
+}
+
+Status write_conference_remittances_json(Db& db, JsonWriter& w) {
+  return write_list(db, kRemittancesSql, read_remittance, w,
+                    list_size_hint(db, "conference_remittances"));
 }
 
 }  // namespace pennaroy

@@ -4,6 +4,7 @@
 // or the error text of the first failure; never a partial list.
 #include <vector>
 
+#include "base/json_write.h"
 #include "base/result.h"
 #include "payments/records.h"
 #include "store/db.h"
@@ -16,5 +17,12 @@ Result<std::vector<InternalTransfer>> load_internal_transfers_from_conn(Db& db);
 Result<std::vector<ConferenceRemittance>> load_conference_remittances_from_conn(Db& db);
 Result<std::vector<ConferenceRemittanceBatch>> load_conference_remittance_batches_from_conn(
     Db& db);
+
+// The movement lists written straight into `w` as JSON arrays, row by row from
+// the same statements: the same rows, order, texts and errors as the loaders
+// above, without holding the list as records (for the sign-in answer).
+Status write_expenses_json(Db& db, JsonWriter& w);
+Status write_internal_transfers_json(Db& db, JsonWriter& w);
+Status write_conference_remittances_json(Db& db, JsonWriter& w);
 
 }  // namespace pennaroy

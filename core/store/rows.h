@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_write.h"
 #include "base/result.h"
 #include "store/db.h"
 
@@ -74,6 +75,56 @@ Result<std::vector<T>> load_list(Db& db, std::string_view sql, Map&& map,
                                  std::size_t reserve = 0) {
   PR_ASSIGN(Stmt stmt, db.prepare(sql));
   return collect<T>(stmt, std::forward<Map>(map), reserve);
+}
+
+// Reserves the rest of a long list's text from the rows written so far: the
+// bytes per row of the `rows` already written (`written` bytes) times the
+// rows still expected, with a quarter to spare since texts vary in length.
+// At most 1 GiB at once: a few very long rows in the sample must not ask for
+// a huge block (the text still grows as needed past the reservation).
+inline void reserve_rest_of_list(JsonWriter& w, std::size_t written, std::size_t rows,
+                                 std::size_t rows_hint) {
+  constexpr std::size_t kMostReserved = std::size_t{1} << 30;
+  if (rows == 0 || rows_hint <= rows) return;
+  const std::size_t remaining = rows_hint - rows;
+  const std::size_t per_row = written / rows + 1;
+  std::size_t bytes = per_row > kMostReserved / remaining ? kMostReserved : per_row * remaining;
+  bytes += bytes / 4;
+  w.reserve_more(std::min(bytes, kMostReserved));
+}
+
+// Runs a prepared statement to its end and writes each row, mapped with `map`
+// (the same mapping `collect` uses), straight into `w` as one JSON array. One
+// record exists at a time, so a long list is never held as records besides
+// its text. The first failure (step or column) ends it; the caller drops the
+// text written so far. `rows_hint`: the number of rows expected (0 when
+// unknown); the text is reserved once a sample of rows has shown their size,
+// instead of being copied at every doubling.
+template <class Map>
+Status write_rows_json(Stmt& stmt, Map&& map, JsonWriter& w, std::size_t rows_hint = 0) {
+  constexpr std::size_t kSampleRows = 64;
+  const std::size_t start = w.size();
+  std::size_t rows = 0;
+  w.begin_array();
+  for (;;) {
+    PR_ASSIGN(bool has_row, stmt.step());
+    if (!has_row) break;
+    RowReader row(stmt);
+    const auto record = map(row);
+    if (row.error()) return fail(*row.error());
+    record.write_json(w);
+    if (++rows == kSampleRows) reserve_rest_of_list(w, w.size() - start, rows, rows_hint);
+  }
+  w.end_array();
+  return {};
+}
+
+// `load_list`'s statement and mapping, written as JSON text row by row.
+template <class Map>
+Status write_list(Db& db, std::string_view sql, Map&& map, JsonWriter& w,
+                  std::size_t rows_hint = 0) {
+  PR_ASSIGN(Stmt stmt, db.prepare(sql));
+  return write_rows_json(stmt, std::forward<Map>(map), w, rows_hint);
 }
 
 // The most rows a list read from the movement table `table` (a name written

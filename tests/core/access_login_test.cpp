@@ -6,8 +6,10 @@
 
 #include "access/sessions.h"
 #include "admin/login.h"
+#include "admin/snapshot.h"
 #include "access_test_support.h"
 #include "base/log.h"
+#include "host/request.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;
@@ -20,9 +22,10 @@ class Login : public AccessFixture {
     exec("INSERT INTO church_profile (id, church_name, address, city, state, zip_code) "
          "VALUES (1, 'Brackwold', '', '', '', '')");
   }
-  Result<AppSnapshot> sign_in(const std::string& name, const std::string& password) {
-    return login(LoginInput{name, password}, state().db, state().sessions, state().auth_attempts,
-                 state().journal);
+  // The session token of the answer, or its error.
+  Result<std::string> sign_in(const std::string& name, const std::string& password) {
+    return session_token_of(login(LoginInput{name, password}, state().db, state().sessions,
+                                  state().auth_attempts, state().journal));
   }
   std::string answer(const std::string& name, const std::string& password) {
     auto r = sign_in(name, password);
@@ -44,10 +47,10 @@ TEST_F(Login, FiveWrongPasswordsLockTheNameForFiveMinutes) {
   clock_.advance(299);
   EXPECT_EQ(answer(" ANA ", "right password"), "Too many failed attempts. Try again in 1 seconds.");
   clock_.advance(1);
-  auto snap = sign_in("ana", "right password");
-  ASSERT_TRUE(snap) << snap.error();
+  auto token = sign_in("ana", "right password");
+  ASSERT_TRUE(token) << token.error();
   EXPECT_EQ(failures("login:ana"), 0u);
-  auto session = session_from_token(snap->session_token, state().sessions);
+  auto session = session_from_token(*token, state().sessions);
   ASSERT_TRUE(session);
   EXPECT_EQ(session->role, "Treasurer");
   EXPECT_EQ(session->expires_at, clock_.now() + 1800);
@@ -93,24 +96,24 @@ TEST_F(Login, EverySignInAddsASessionAndLogoutEndsOne) {
   auto a = sign_in("ana", "right password");
   auto b = sign_in("ana", "right password");
   ASSERT_TRUE(a && b);
-  EXPECT_NE(a->session_token, b->session_token);
-  EXPECT_TRUE(session_from_token(a->session_token, state().sessions));
-  EXPECT_TRUE(session_from_token(b->session_token, state().sessions));
+  EXPECT_NE(*a, *b);
+  EXPECT_TRUE(session_from_token(*a, state().sessions));
+  EXPECT_TRUE(session_from_token(*b, state().sessions));
 
   // Blank, unknown, padded and lapsed tokens: null answer, nothing removed.
   EXPECT_TRUE(logout("", state().sessions));
   EXPECT_TRUE(logout("  ", state().sessions));
   EXPECT_TRUE(logout("00000000-0000-4000-8000-000000000000", state().sessions));
-  EXPECT_TRUE(logout(" " + a->session_token + " ", state().sessions));
+  EXPECT_TRUE(logout(" " + *a + " ", state().sessions));
   EXPECT_EQ((*state().sessions.lock())->size(), 2u);
 
-  ASSERT_TRUE(logout(a->session_token, state().sessions));
-  EXPECT_EQ(session_from_token(a->session_token, state().sessions).error(),
+  ASSERT_TRUE(logout(*a, state().sessions));
+  EXPECT_EQ(session_from_token(*a, state().sessions).error(),
             "Session expired. Please sign in again.");
-  EXPECT_TRUE(session_from_token(b->session_token, state().sessions));
+  EXPECT_TRUE(session_from_token(*b, state().sessions));
 
   clock_.advance(1800);
-  EXPECT_TRUE(logout(b->session_token, state().sessions));
+  EXPECT_TRUE(logout(*b, state().sessions));
   EXPECT_EQ((*state().sessions.lock())->size(), 0u);
 }
 
@@ -149,4 +152,32 @@ TEST_F(Login, PoisonedLocksAnswerTheLockText) {
   (*state().auth_attempts.lock()).poison();
   EXPECT_EQ(answer("ana", "right password"), "poisoned lock: another task failed inside");
   EXPECT_EQ((*state().sessions.lock())->size(), 0u);
+}
+
+// Through the dispatcher, as the window and the headless host call it: the
+// snapshot's text is the answer's value as it stands, and a list that cannot
+// be read answers its error alone.
+TEST_F(Login, TheAnswerIsTheSnapshotTextOrTheFirstError) {
+  class NoApp : public AppHandle {
+   public:
+    Result<std::filesystem::path> app_data_dir() const override { return fail("no data folder"); }
+    void exit(int) override {}
+  } app;
+  CommandContext ctx{state(), app, nullptr};
+  add_user("ana", "right password", "Admin");
+  const std::string request =
+      R"({"cmd":"login","args":{"input":{"username":"ana","password":"right password"}}})";
+
+  const std::string answer = answer_request(request, ctx);
+  auto parsed = nlohmann::json::parse(answer);
+  ASSERT_TRUE(parsed.contains("ok")) << answer;
+  const std::string token = parsed["ok"]["sessionToken"];
+  auto again = snapshot_json_text(**state().db.lock(), "ana", token);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(answer, "{\"ok\":" + *again + "}");
+
+  exec("INSERT INTO accounts (name, opening_balance_cents) VALUES ('Bank', 'lots')");
+  EXPECT_EQ(answer_request(request, ctx),
+            R"x({"error":"Invalid column type Text at index: 3, name: opening_balance_cents )x"
+            R"x((expected Integer)"})x");
 }

@@ -127,28 +127,33 @@ TEST_F(InitialSetup, WritesTrimmedProfileAndFirstAdminAndAnswersTheKeyOnce) {
   EXPECT_EQ(verify_password(" spaced pass ", hash), Result<bool>(true));
   EXPECT_EQ(verify_password("spaced pass", hash), Result<bool>(false));
 
-  ASSERT_TRUE(snap->recovery_key.has_value());
+  auto answer = nlohmann::json::parse(*snap);
+  ASSERT_TRUE(answer.at("recoveryKey").is_string());
+  const std::string key = answer["recoveryKey"];
   std::string stored_key = text("SELECT recovery_key_hash FROM password_recovery");
-  EXPECT_EQ(verify_password(normalize_recovery_key(*snap->recovery_key), stored_key),
-            Result<bool>(true));
+  EXPECT_EQ(verify_password(normalize_recovery_key(key), stored_key), Result<bool>(true));
 
-  EXPECT_EQ(snap->user.username, "ana");
-  EXPECT_EQ(snap->user.role, "Admin");
-  EXPECT_EQ(snap->church_profile.date_format, "DD/MM/YYYY");
-  EXPECT_EQ(snap->departments.size(), 5u);
-  auto session = require_admin_session(snap->session_token, state().sessions);
+  EXPECT_EQ(answer["user"], (nlohmann::json{{"fullName", "Ana Ruiz"}, {"username", "ana"},
+                                            {"role", "Admin"}}));
+  EXPECT_EQ(answer["churchProfile"]["dateFormat"], "DD/MM/YYYY");
+  EXPECT_EQ(answer["departments"].size(), 5u);
+  const std::string token = answer["sessionToken"];
+  auto session = require_admin_session(token, state().sessions);
   ASSERT_TRUE(session) << session.error();
   EXPECT_EQ(session->username, "ana");
 
-  // The answer's JSON carries the key in clear; a later sign-in carries null.
-  std::string json = to_json_text(*snap);
-  EXPECT_NE(json.find("\"recoveryKey\":\"" + *snap->recovery_key + "\""), std::string::npos);
+  // The key is in clear in this answer only: a later sign-in answers the
+  // same snapshot with its own token and a null key.
+  EXPECT_NE(snap->find("\"recoveryKey\":\"" + key + "\""), std::string::npos);
   auto signed_in = login(LoginInput{"ana", " spaced pass "}, state().db, state().sessions,
                          state().auth_attempts, state().journal);
   ASSERT_TRUE(signed_in) << signed_in.error();
-  EXPECT_FALSE(signed_in->recovery_key.has_value());
-  EXPECT_NE(to_json_text(*signed_in).find("\"recoveryKey\":null"), std::string::npos);
-  EXPECT_NE(signed_in->session_token, snap->session_token);
+  EXPECT_NE(signed_in->find("\"recoveryKey\":null"), std::string::npos);
+  auto later = nlohmann::json::parse(*signed_in);
+  EXPECT_NE(later["sessionToken"], token);
+  answer["sessionToken"] = later["sessionToken"];
+  answer["recoveryKey"] = nullptr;
+  EXPECT_EQ(later, answer);
 }
 
 TEST_F(InitialSetup, AFailureDuringTheWritesLeavesTheInstallationUnconfigured) {

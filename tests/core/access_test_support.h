@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "access/passwords.h"
 #include "access/state.h"
 #include "admin/setup.h"
@@ -53,6 +55,13 @@ inline InitialSetupInput setup_input(std::string username = "treasurer",
   in.username = std::move(username);
   in.password = std::move(password);
   return in;
+}
+
+// The session token of a sign-in or setup answer (the snapshot's JSON text),
+// or the failure's text as it was.
+inline Result<std::string> session_token_of(const Result<std::string>& snapshot) {
+  if (!snapshot) return snapshot;
+  return nlohmann::json::parse(*snapshot).at("sessionToken").get<std::string>();
 }
 
 class AccessFixture : public ::testing::Test, public LiveDatabase {

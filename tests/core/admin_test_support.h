@@ -61,8 +61,9 @@ class AdminFixture : public AccessFixture {
     auto snapshot = create_initial_setup(setup_input("admin", kAdminPassword), state().db,
                                          state().sessions);
     ASSERT_TRUE(snapshot) << snapshot.error();
-    admin_token_ = snapshot->session_token;
-    recovery_key_ = snapshot->recovery_key.value_or("");
+    auto answer = nlohmann::json::parse(*snapshot);
+    admin_token_ = answer.at("sessionToken").get<std::string>();
+    recovery_key_ = answer.at("recoveryKey").get<std::string>();
   }
 
   void TearDown() override { clock_.reset(); }
@@ -70,10 +71,8 @@ class AdminFixture : public AccessFixture {
   std::filesystem::path journal_dir() const { return dir_.path() / ".audit-journal"; }
 
   Result<std::string> sign_in(const std::string& username, const std::string& password) {
-    auto snapshot = login(LoginInput{username, password}, state().db, state().sessions,
-                          state().auth_attempts, state().journal);
-    if (!snapshot) return fail(snapshot.error());
-    return snapshot->session_token;
+    return session_token_of(login(LoginInput{username, password}, state().db, state().sessions,
+                                  state().auth_attempts, state().journal));
   }
 
   // A user made directly in the database and signed in.

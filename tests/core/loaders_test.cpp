@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "access/sessions.h"
 #include "admin/loaders.h"
 #include "admin/snapshot.h"
@@ -351,9 +353,9 @@ class SnapshotTest : public LoadersTest {
 };
 
 TEST_F(SnapshotTest, KeysInOrderWithDepartmentsAndNullRecoveryKey) {
-  auto snap = load_snapshot(db_, "ada", "0f2c7a8e-1111-4222-8333-444455556666");
+  auto snap = snapshot_json_text(db_, "ada", "0f2c7a8e-1111-4222-8333-444455556666");
   ASSERT_TRUE(snap) << snap.error();
-  EXPECT_EQ(to_json_text(*snap),
+  EXPECT_EQ(*snap,
             R"({"churchProfile":{"churchName":"Grace","address":"1 Main","city":"Town",)"
             R"("state":"TX","zipCode":"75001","phone":"","email":"",)"
             R"("defaultLanguage":"English","dateFormat":"Auto","logoPath":""},)"
@@ -373,20 +375,274 @@ TEST_F(SnapshotTest, KeysInOrderWithDepartmentsAndNullRecoveryKey) {
 
 TEST_F(SnapshotTest, FailsWholeWhenTheUserOrProfileIsMissingOrAListFails) {
   for (const char* name : {"gone", "Ada", "nobody", ""}) {
-    auto snap = load_snapshot(db_, name, "t");
+    auto snap = snapshot_json_text(db_, name, "t");
     ASSERT_FALSE(snap) << name;
     EXPECT_EQ(snap.error(), "Query returned no rows") << name;
   }
   exec("INSERT INTO accounts (name, opening_balance_cents) VALUES ('Bank', 'lots')");
-  auto broken = load_snapshot(db_, "ada", "t");
+  auto broken = snapshot_json_text(db_, "ada", "t");
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error(),
             "Invalid column type Text at index: 3, name: opening_balance_cents (expected "
             "Integer)");
   exec("DELETE FROM accounts; DELETE FROM church_profile");
-  auto no_profile = load_snapshot(db_, "ada", "t");
+  auto no_profile = snapshot_json_text(db_, "ada", "t");
   ASSERT_FALSE(no_profile);
   EXPECT_EQ(no_profile.error(), "Query returned no rows");
+}
+
+constexpr const char* kToken = "0f2c7a8e-1111-4222-8333-444455556666";
+
+// The sign-in snapshot written as JSON text straight from the list
+// statements: one small church with every kind of row against its
+// hand-written answer, the lists against their own loaders past the size
+// where the text is reserved, and the failures that answer nothing but
+// their error text.
+class SnapshotText : public LoadersTest {
+ protected:
+  // A church with a row of every kind the snapshot shows: texts with quotes,
+  // a backslash, line breaks, tabs and letters outside ASCII; absent ids;
+  // inactive master rows (shown) and voided movements (never shown).
+  void fill_church() {
+    exec(
+        "INSERT INTO church_profile (id, church_name, address, city, state, zip_code, phone, "
+        "email, default_language, date_format, logo_path) VALUES (1, 'Iglesia \"Fe\" de "
+        "Ñuñoa', 'Av. 5 \\ piso 2', 'São Paulo', 'SP', '01000-000', '+55 11', 'fe@x.org', "
+        "'Spanish', 'DD/MM/YYYY', 'logo.png');"
+        "INSERT INTO users (full_name, username, password_hash, role, is_active) VALUES "
+        "('José \"Pepe\" Núñez', 'jose', 'h', 'Treasurer', 1), ('Gone', 'gone', 'h', "
+        "'Viewer', 0);"
+        "INSERT INTO funds (name, description, is_default, fund_scope, is_active) VALUES "
+        "('General', '', 1, 'conference', 1), ('Misiones', 'Año 2024', 0, 'local', 1), "
+        "('old', '', 0, 'local', 0);"
+        "INSERT INTO accounts (name, account_type, opening_balance_cents, description, "
+        "is_active) VALUES ('Banco', 'Checking', 10000, '', 1), ('caja', 'Cash', -250, "
+        "'cajón', 0);"
+        "INSERT INTO donors (name, email, phone, preferred_language, is_active) VALUES "
+        "('Zoë', 'z@x', '', 'Spanish', 1), ('ana \"la\" O''Neil', '', '555', 'English', 0);"
+        "INSERT INTO weekly_donation_batches (title, week_start_date, week_end_date, "
+        "deposit_date, status, notes, counted_total_cents, close_notes, closed_at) VALUES "
+        "('Semana 1', '2024-01-07', '2024-01-13', '2024-01-15', 'closed', 'línea1' || "
+        "char(10) || 'línea2', 1600, 'ok', '2024-01-15 10:00:00');"
+        "INSERT INTO donations (donation_date, donor_id, weekly_batch_id, fund, fund_id, "
+        "account, account_id, amount_cents, reference, status) VALUES "
+        "('2024-01-08', 1, 1, 'General', 1, 'Banco', 1, 1000, 'sobre #1', 'posted'), "
+        "('2024-01-09', 2, NULL, 'Misiones', NULL, 'Banco', NULL, 700, '', 'posted'), "
+        "('2024-01-10', 1, 1, 'General', 1, 'Banco', 1, 999, 'void', 'voided'), "
+        "('2024-01-08', 2, 1, 'General', 1, 'Banco', 1, 500, 'tab' || char(9) || 'here', "
+        "'posted');"
+        "INSERT INTO expenses (expense_date, payee, fund, fund_id, account, account_id, "
+        "amount_cents, category, reference, notes, status) VALUES "
+        "('2024-02-01', 'Luz & Agua \"SA\"', 'General', 1, 'Banco', 1, 4500, 'Servicios', "
+        "'F-1', '', 'posted'), "
+        "('2024-02-03', 'voided payee', 'General', 1, 'Banco', 1, 10, '', '', '', 'voided'), "
+        "('2024-02-01', 'Pan', 'Misiones', NULL, 'caja', 2, 120, '', '', 'naïve', 'posted');"
+        "INSERT INTO internal_transfers (transfer_date, from_fund, from_fund_id, to_fund, "
+        "to_fund_id, from_account, from_account_id, to_account, to_account_id, amount_cents, "
+        "reference, notes, status) VALUES "
+        "('2024-03-01', 'General', 1, 'Misiones', 2, 'Banco', 1, 'caja', 2, 300, 'T1', "
+        "'mover', 'posted'), "
+        "('2024-03-02', 'General', 1, 'Misiones', 2, 'Banco', 1, 'caja', 2, 5, '', '', "
+        "'voided');"
+        "INSERT INTO conference_remittance_batches (remittance_date, account, account_id, "
+        "total_cents, recipient, reference, notes, status) VALUES "
+        "('2024-04-30', 'Banco', 1, 800, 'Asociación', 'R-1', '', 'posted'), "
+        "('2024-05-31', 'Banco', 1, 40, 'Asociación', '', '', 'voided');"
+        "INSERT INTO conference_remittances (batch_id, remittance_date, fund, fund_id, "
+        "account, account_id, amount_cents, recipient, reference, notes, status) VALUES "
+        "(1, '2024-04-30', 'General', 1, 'Banco', 1, 500, 'Asociación', 'R-1', '', "
+        "'posted'), "
+        "(1, '2024-04-30', 'Misiones', 2, 'Banco', 1, 300, 'Asociación', 'R-1', '', "
+        "'posted'), "
+        "(1, '2024-04-30', 'old', 3, 'Banco', 1, 7, 'Asociación', 'R-1', '', 'voided'), "
+        "(NULL, '2024-05-15', 'General', NULL, 'Banco', NULL, 50, 'Conf', '', '', "
+        "'posted'), "
+        "(2, '2024-05-31', 'General', 1, 'Banco', 1, 40, 'Asociación', '', '', 'voided');");
+  }
+};
+
+TEST_F(SnapshotText, EveryKindOfRowGivesExactlyTheExpectedText) {
+  fill_church();
+  auto text = snapshot_json_text(db_, "jose", kToken);
+  ASSERT_TRUE(text) << text.error();
+  const std::string expected =
+      R"({"churchProfile":{"churchName":"Iglesia \"Fe\" de Ñuñoa",)"
+      R"("address":"Av. 5 \\ piso 2","city":"São Paulo","state":"SP","zipCode":"01000-000",)"
+      R"("phone":"+55 11","email":"fe@x.org","defaultLanguage":"Spanish",)"
+      R"("dateFormat":"DD/MM/YYYY","logoPath":"logo.png"},)"
+      R"("user":{"fullName":"José \"Pepe\" Núñez","username":"jose","role":"Treasurer"},)"
+      R"("sessionToken":"0f2c7a8e-1111-4222-8333-444455556666","recoveryKey":null,)"
+      // Donors by name ignoring case; totals of posted donations only.
+      R"("donors":[{"id":2,"name":"ana \"la\" O'Neil","email":"","phone":"555",)"
+      R"("preferredLanguage":"English","yearTotalCents":1200,"status":"Inactive"},)"
+      R"({"id":1,"name":"Zoë","email":"z@x","phone":"","preferredLanguage":"Spanish",)"
+      R"("yearTotalCents":1000,"status":"Active"}],)"
+      // Newest first, the higher id first on the same day; donation 3 is voided.
+      R"("donations":[{"id":2,"date":"2024-01-09","donorId":2,"weeklyBatchId":null,)"
+      R"("donor":"ana \"la\" O'Neil","fund":"Misiones","fundId":null,"account":"Banco",)"
+      R"("accountId":null,"amountCents":700,"reference":""},)"
+      R"({"id":4,"date":"2024-01-08","donorId":2,"weeklyBatchId":1,)"
+      R"("donor":"ana \"la\" O'Neil","fund":"General","fundId":1,"account":"Banco",)"
+      R"("accountId":1,"amountCents":500,"reference":"tab\there"},)"
+      R"({"id":1,"date":"2024-01-08","donorId":1,"weeklyBatchId":1,"donor":"Zoë",)"
+      R"("fund":"General","fundId":1,"account":"Banco","accountId":1,"amountCents":1000,)"
+      R"("reference":"sobre #1"}],)"
+      R"("expenses":[{"id":3,"date":"2024-02-01","payee":"Pan","fund":"Misiones",)"
+      R"("fundId":null,"account":"caja","accountId":2,"amountCents":120,"category":"",)"
+      R"("reference":"","notes":"naïve"},{"id":1,"date":"2024-02-01",)"
+      R"("payee":"Luz & Agua \"SA\"","fund":"General","fundId":1,"account":"Banco",)"
+      R"("accountId":1,"amountCents":4500,"category":"Servicios","reference":"F-1",)"
+      R"("notes":""}],)"
+      R"("internalTransfers":[{"id":1,"date":"2024-03-01","fromFund":"General",)"
+      R"("fromFundId":1,"toFund":"Misiones","toFundId":2,"fromAccount":"Banco",)"
+      R"("fromAccountId":1,"toAccount":"caja","toAccountId":2,"amountCents":300,)"
+      R"("reference":"T1","notes":"mover"}],)"
+      R"("conferenceRemittances":[{"id":4,"date":"2024-05-15","fund":"General",)"
+      R"("fundId":null,"account":"Banco","accountId":null,"amountCents":50,)"
+      R"("recipient":"Conf","reference":"","notes":"","status":"posted"},)"
+      R"({"id":2,"date":"2024-04-30","fund":"Misiones","fundId":2,"account":"Banco",)"
+      R"("accountId":1,"amountCents":300,"recipient":"Asociación","reference":"R-1",)"
+      R"("notes":"","status":"posted"},{"id":1,"date":"2024-04-30","fund":"General",)"
+      R"("fundId":1,"account":"Banco","accountId":1,"amountCents":500,)"
+      R"("recipient":"Asociación","reference":"R-1","notes":"","status":"posted"}],)"
+      // The batch's posted lines, oldest first.
+      R"("conferenceRemittanceBatches":[{"id":1,"date":"2024-04-30","account":"Banco",)"
+      R"("accountId":1,"totalCents":800,"recipient":"Asociación","reference":"R-1",)"
+      R"("notes":"","status":"posted","lines":[{"id":1,"date":"2024-04-30",)"
+      R"("fund":"General","fundId":1,"account":"Banco","accountId":1,"amountCents":500,)"
+      R"("recipient":"Asociación","reference":"R-1","notes":"","status":"posted"},)"
+      R"({"id":2,"date":"2024-04-30","fund":"Misiones","fundId":2,"account":"Banco",)"
+      R"("accountId":1,"amountCents":300,"recipient":"Asociación","reference":"R-1",)"
+      R"("notes":"","status":"posted"}]}],)"
+      R"("funds":[{"id":1,"name":"General","description":"","isDefault":true,)"
+      R"("fundScope":"conference","status":"Active"},{"id":2,"name":"Misiones",)"
+      R"("description":"Año 2024","isDefault":false,"fundScope":"local",)"
+      R"("status":"Active"},{"id":3,"name":"old","description":"","isDefault":false,)"
+      R"("fundScope":"local","status":"Inactive"}],)"
+      R"("accounts":[{"id":1,"name":"Banco","accountType":"Checking",)"
+      R"("openingBalanceCents":10000,"status":"Active","description":""},{"id":2,)"
+      R"("name":"caja","accountType":"Cash","openingBalanceCents":-250,)"
+      R"("status":"Inactive","description":"cajón"}],)"
+      // 1,000 + 500 posted in the batch (the voided 999 is not counted), 1,600 counted.
+      R"("weeklyBatches":[{"id":1,"title":"Semana 1","weekStartDate":"2024-01-07",)"
+      R"("weekEndDate":"2024-01-13","depositDate":"2024-01-15","status":"closed",)"
+      R"("notes":"línea1\nlínea2","totalCents":1500,"countedTotalCents":1600,)"
+      R"("differenceCents":100,"closedAt":"2024-01-15 10:00:00","closeNotes":"ok"}],)"
+      R"("departments":[{"id":5,"name":"Building","description":"Building and )"
+      R"(maintenance","status":"Active"},{"id":4,"name":"Children","description":)"
+      R"("Children department","status":"Active"},{"id":1,"name":"General",)"
+      R"("description":"General church operations","status":"Active"},{"id":2,)"
+      R"("name":"Missions","description":"Missions department","status":"Active"},)"
+      R"({"id":3,"name":"Youth","description":"Youth department","status":"Active"}]})";
+  EXPECT_EQ(*text, expected);
+
+  // First-run setup's answer differs only in the recovery key, given in clear.
+  auto with_key = snapshot_json_text(db_, "jose", kToken, std::string("ABCD-EFGH-\"K\""));
+  ASSERT_TRUE(with_key) << with_key.error();
+  std::string expected_with_key = expected;
+  const std::string null_key = R"("recoveryKey":null)";
+  expected_with_key.replace(expected_with_key.find(null_key), null_key.size(),
+                            R"("recoveryKey":"ABCD-EFGH-\"K\"")");
+  EXPECT_EQ(*with_key, expected_with_key);
+}
+
+// Past the first rows the text is reserved from their size: every list
+// written row by row still answers exactly its loader's list, in long lists
+// too (with voided rows between the posted ones and rows of varied length).
+TEST_F(SnapshotText, EveryListIsItsLoadersListAlsoWhenLong) {
+  fill_church();
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+      "INSERT INTO donations (donation_date, donor_id, weekly_batch_id, fund, fund_id, "
+      "account, account_id, amount_cents, reference, status) SELECT "
+      "printf('2023-%02d-%02d', 1 + i % 12, 1 + i % 28), 1 + i % 2, "
+      "CASE WHEN i % 3 = 0 THEN 1 END, 'General', 1, 'Banco', 1, i * 7, "
+      "substr('abcdefghijklmnopqrstuvwxyz', 1, i % 27), "
+      "CASE WHEN i % 10 = 0 THEN 'voided' ELSE 'posted' END FROM n;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+      "INSERT INTO expenses (expense_date, payee, fund, account, amount_cents, notes, status) "
+      "SELECT printf('2023-%02d-01', 1 + i % 12), 'payee ' || i, 'General', 'Banco', i, "
+      "substr('ñandú ñandú ñandú ñandú', 1, i % 20), "
+      "CASE WHEN i % 7 = 0 THEN 'voided' ELSE 'posted' END FROM n;");
+  auto text = snapshot_json_text(db_, "jose", kToken);
+  ASSERT_TRUE(text) << text.error();
+  const auto snapshot = nlohmann::ordered_json::parse(*text);
+
+  auto as_text = [](auto loaded) {
+    EXPECT_TRUE(loaded) << loaded.error();
+    return loaded ? list_json_text(*loaded) : std::string();
+  };
+  const std::vector<std::pair<const char*, std::function<std::string()>>> lists = {
+      {"donors", [&] { return as_text(load_donors_from_conn(db_)); }},
+      {"donations", [&] { return as_text(load_donations_from_conn(db_)); }},
+      {"expenses", [&] { return as_text(load_expenses_from_conn(db_)); }},
+      {"internalTransfers", [&] { return as_text(load_internal_transfers_from_conn(db_)); }},
+      {"conferenceRemittances",
+       [&] { return as_text(load_conference_remittances_from_conn(db_)); }},
+      {"conferenceRemittanceBatches",
+       [&] { return as_text(load_conference_remittance_batches_from_conn(db_)); }},
+      {"funds", [&] { return as_text(load_funds_from_conn(db_)); }},
+      {"accounts", [&] { return as_text(load_accounts_from_conn(db_)); }},
+      {"weeklyBatches", [&] { return as_text(load_weekly_batches_from_conn(db_)); }},
+      {"departments", [&] { return as_text(load_departments_from_conn(db_)); }},
+  };
+  for (const auto& [key, loaded] : lists) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(to_json_text(snapshot.at(key)), loaded());
+  }
+  EXPECT_EQ(snapshot["donations"].size(), 3u + 270u);
+  EXPECT_EQ(snapshot["expenses"].size(), 2u + 129u);
+}
+
+// A failure anywhere answers its error text and no snapshot at all: the
+// profile, the user, a list at the start, a long list past its reserved
+// rows, the list read whole, or the very last list.
+TEST_F(SnapshotText, TheFirstFailureIsTheWholeAnswer) {
+  fill_church();
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+      "INSERT INTO donations (donation_date, donor_id, fund, account, amount_cents) "
+      "SELECT printf('2020-01-%02d', 1 + i % 28), 1, 'General', 'Banco', i FROM n;");
+  struct Case {
+    const char* what;
+    std::string user;
+    std::string corrupt;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"unknown user", "nobody", "", "Query returned no rows"},
+      {"inactive user", "gone", "", "Query returned no rows"},
+      {"user name in another case", "JOSE", "", "Query returned no rows"},
+      {"no profile", "jose", "DELETE FROM church_profile", "Query returned no rows"},
+      {"invalid UTF-8 in a donor's name", "jose",
+       "UPDATE donors SET name = CAST(x'41ff' AS TEXT) WHERE id = 2",
+       "Conversion error from type Text at index: 1, name: name, invalid utf-8 sequence"},
+      // The oldest donation comes last, far past the rows the reservation samples.
+      {"text in the oldest donation's fund id", "jose",
+       "UPDATE donations SET fund_id = 'x' WHERE id = (SELECT id FROM donations "
+       "ORDER BY donation_date, id LIMIT 1)",
+       "Invalid column type Text at index: 6, name: fund_id (expected Integer)"},
+      {"text in a remittance batch's total", "jose",
+       "UPDATE conference_remittance_batches SET total_cents = 'x' WHERE id = 1",
+       "Invalid column type Text at index: 4, name: total_cents (expected Integer)"},
+      {"a batch difference beyond 64 bits", "jose",
+       "UPDATE weekly_donation_batches SET counted_total_cents = -9223372036854775807 - 1",
+       "integer overflow"},
+      {"the last list's table missing", "jose", "DROP TABLE departments",
+       "no such table: departments"},
+  };
+  exec("PRAGMA foreign_keys = OFF");  // lets an id column hold a text
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("SAVEPOINT corrupt");
+    if (!c.corrupt.empty()) exec(c.corrupt);
+    auto text = snapshot_json_text(db_, c.user, kToken, std::string("KEY"));
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), c.error);
+    exec("ROLLBACK TO corrupt");
+    exec("RELEASE corrupt");
+  }
+  EXPECT_TRUE(snapshot_json_text(db_, "jose", kToken));
 }
 
 // The list commands through the dispatcher, with their gates.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "admin/records.h"
+#include "donations/records.h"
+#include "funds/records.h"
+#include "payments/records.h"
 
 namespace pennaroy {
 namespace {
@@ -111,27 +114,6 @@ TEST(RecordsJson, UsersAndProfile) {
             R"({"churchName":"Iglesia \"Fe\"","address":"1 Main St","city":"Springfield",)"
             R"("state":"IL","zipCode":"62701","phone":"","email":"",)"
             R"("defaultLanguage":"Spanish","dateFormat":"Auto","logoPath":""})");
-}
-
-TEST(RecordsJson, SnapshotKeyOrderAndNullRecoveryKey) {
-  AppSnapshot s;
-  s.church_profile = ChurchProfile{"C", "A", "Ci", "S", "Z", "", "", "English", "Auto", ""};
-  s.user = LocalUser{"Ada", "ada", "Admin"};
-  s.session_token = "tok";
-  s.departments = {Department{1, "Building", "Building and maintenance", "Active"}};
-  const std::string tail =
-      R"(,"donors":[],"donations":[],"expenses":[],"internalTransfers":[],)"
-      R"("conferenceRemittances":[],"conferenceRemittanceBatches":[],"funds":[],)"
-      R"("accounts":[],"weeklyBatches":[],"departments":[{"id":1,"name":"Building",)"
-      R"("description":"Building and maintenance","status":"Active"}]})";
-  const std::string head =
-      R"({"churchProfile":{"churchName":"C","address":"A","city":"Ci","state":"S",)"
-      R"("zipCode":"Z","phone":"","email":"","defaultLanguage":"English",)"
-      R"("dateFormat":"Auto","logoPath":""},"user":{"fullName":"Ada","username":"ada",)"
-      R"("role":"Admin"},"sessionToken":"tok","recoveryKey":)";
-  EXPECT_EQ(to_json_text(s), head + "null" + tail);
-  s.recovery_key = "ABCD-EFGH";
-  EXPECT_EQ(to_json_text(s), head + R"("ABCD-EFGH")" + tail);
 }
 
 TEST(RecordsJson, ListsAreArraysInOrder) {
