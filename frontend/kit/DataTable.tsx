@@ -16,7 +16,13 @@
 // Mark `amount` exactly on the columns headed "Amount", "Year Total", "Total",
 // "Net", "Cantidad", "Total anual" or "Neto": `amountHeaders` lists them, and
 // `hasAmountRule` lets a page's test check its columns against that rule.
-import type { ReactNode } from "react";
+//
+// A long list is drawn a part at a time: the first `rowsPerPart` rows, then a
+// count line and a "Show more" button for the next part. A large church's
+// donations run to hundreds of thousands after some years; drawn whole, they
+// would take gigabytes in the web view and minutes before the page answers.
+import { useState, type ReactNode } from "react";
+import type { Language } from "../frame/types";
 
 export interface DataColumn<R> {
   header: string;
@@ -31,7 +37,17 @@ export interface DataTableProps<R> {
   emptyMessage?: string;
   /** A class of the table element itself, for a page's own table styles. */
   tableClassName?: string;
+  /** The language of the count line and its button under a long list (default English). */
+  language?: Language;
 }
+
+/** How many rows a table draws at first, and how many more each "Show more" adds. */
+export const rowsPerPart = 500;
+
+const moreTexts: Record<Language, { shown: (shown: string, total: string) => string; more: string }> = {
+  English: { shown: (shown, total) => `Showing ${shown} of ${total} rows.`, more: "Show more" },
+  Spanish: { shown: (shown, total) => `Mostrando ${shown} de ${total} filas.`, more: "Mostrar más" },
+};
 
 export const amountHeaders: ReadonlySet<string> = new Set([
   "Amount",
@@ -48,38 +64,55 @@ export function hasAmountRule(columns: readonly DataColumn<never>[]): boolean {
   return columns.every((column) => Boolean(column.amount) === amountHeaders.has(column.header));
 }
 
-export function DataTable<R>({ columns, rows, rowKey, emptyMessage, tableClassName }: DataTableProps<R>) {
+export function DataTable<R>({ columns, rows, rowKey, emptyMessage, tableClassName, language = "English" }: DataTableProps<R>) {
+  const [limit, setLimit] = useState(rowsPerPart);
   const classOf = (column: DataColumn<R>) => (column.amount ? "amount" : undefined);
+  const shown = rows.length > limit ? rows.slice(0, limit) : rows;
+  const texts = moreTexts[language];
+  // Grouped as the money on every page is, in both languages.
+  const count = new Intl.NumberFormat("en-US");
   return (
-    <div className="table-wrap">
-      <table className={tableClassName}>
-        <thead>
-          <tr>
-            {columns.map((column, index) => (
-              <th key={index} className={classOf(column)}>
-                {column.header}
-              </th>
-            ))}
-          </tr>
-        </thead>
-        <tbody>
-          {rows.length === 0 ? (
+    <>
+      <div className="table-wrap">
+        <table className={tableClassName}>
+          <thead>
             <tr>
-              <td colSpan={columns.length}>{emptyMessage ?? "No records yet."}</td>
+              {columns.map((column, index) => (
+                <th key={index} className={classOf(column)}>
+                  {column.header}
+                </th>
+              ))}
             </tr>
-          ) : (
-            rows.map((row, rowIndex) => (
-              <tr key={rowKey(row, rowIndex)}>
-                {columns.map((column, index) => (
-                  <td key={index} className={classOf(column)}>
-                    {column.cell(row, rowIndex)}
-                  </td>
-                ))}
+          </thead>
+          <tbody>
+            {rows.length === 0 ? (
+              <tr>
+                <td colSpan={columns.length}>{emptyMessage ?? "No records yet."}</td>
               </tr>
-            ))
-          )}
-        </tbody>
-      </table>
-    </div>
+            ) : (
+              shown.map((row, rowIndex) => (
+                <tr key={rowKey(row, rowIndex)}>
+                  {columns.map((column, index) => (
+                    <td key={index} className={classOf(column)}>
+                      {column.cell(row, rowIndex)}
+                    </td>
+                  ))}
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+      </div>
+      {shown.length < rows.length ? (
+        <div className="table-more">
+          <p role="status" className="muted-note">
+            {texts.shown(count.format(shown.length), count.format(rows.length))}
+          </p>
+          <button type="button" className="ghost" onClick={() => setLimit(limit + rowsPerPart)}>
+            {texts.more}
+          </button>
+        </div>
+      ) : null}
+    </>
   );
 }

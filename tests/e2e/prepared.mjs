@@ -128,12 +128,27 @@ export const closeMonthData = [
   (r) => asAdmin('void_donation', { id: r.gift.ok[1][0].id, reason: 'Check returned' })(r),
 ];
 
+/** 510 more gifts to Ana Ruiz through February, $1.00 to $5.10: a list longer than one part of a table. */
+const manyGifts = Array.from({ length: 510 }, (_, i) => (r) =>
+  asAdmin('create_donation', {
+    date: `${year}-02-${String(1 + (i % 28)).padStart(2, '0')}`,
+    donorId: r.donors.ok[0].id,
+    weeklyBatchId: null,
+    fund: 'Tithes',
+    account: 'Checking',
+    amountCents: 100 + i,
+    reference: `Gift ${i + 1}`,
+  })(r),
+);
+
 export const kinds = {
   fresh: [],
   termsAccepted,
   englishChurch: church(english),
   spanishChurch: church(spanish),
   englishLedger: ledger(english),
+  longEnglishLedger: [...ledger(english), ...manyGifts],
+  longSpanishLedger: [...ledger(spanish), ...manyGifts],
   englishCloseMonth: [...church(english), ...closeMonthData],
   spanishCloseMonth: [...church(spanish), ...closeMonthData],
   longNameChurch: church({

@@ -1,6 +1,6 @@
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { DataTable, hasAmountRule, type DataColumn } from "../DataTable";
+import { DataTable, hasAmountRule, rowsPerPart, type DataColumn } from "../DataTable";
 
 afterEach(cleanup);
 
@@ -67,5 +67,37 @@ describe("DataTable", () => {
     ["Reference", false, true],
   ])("the header rule: %j marked %s keeps the rule: %s", (header, amount, kept) => {
     expect(hasAmountRule([{ header, amount, cell: () => "" }])).toBe(kept);
+  });
+
+  it("draws a long list a part at a time, with its count line and a button for the next part", () => {
+    const many = (n: number): Row[] => Array.from({ length: n }, (_, i) => ({ id: i + 1, who: `Donor ${i + 1}`, cents: 100 }));
+    const total = rowsPerPart * 2 + 34;
+    const { container, rerender } = render(
+      <DataTable columns={columns("Amount")} rows={many(total)} rowKey={(r) => r.id} language="Spanish" />,
+    );
+    const bodyRows = () => container.querySelectorAll("tbody tr");
+    expect(bodyRows()).toHaveLength(rowsPerPart);
+    // The rows shown are the first of the list, in its order.
+    expect(bodyRows()[0].textContent).toContain("Donor 1$");
+    expect(screen.getByRole("status").textContent).toBe(`Mostrando ${rowsPerPart} de 1,034 filas.`);
+    fireEvent.click(screen.getByRole("button", { name: "Mostrar más" }));
+    expect(bodyRows()).toHaveLength(rowsPerPart * 2);
+    expect(screen.getByRole("status").textContent).toBe("Mostrando 1,000 de 1,034 filas.");
+    fireEvent.click(screen.getByRole("button", { name: "Mostrar más" }));
+    expect(bodyRows()).toHaveLength(total);
+    expect(screen.queryByRole("button")).toBeNull();
+    expect(screen.queryByRole("status")).toBeNull();
+
+    // A list replaced (a new donation on top) keeps what the person opened.
+    rerender(<DataTable columns={columns("Amount")} rows={many(total + 600)} rowKey={(r) => r.id} />);
+    expect(bodyRows()).toHaveLength(rowsPerPart * 3);
+    expect(screen.getByRole("status").textContent).toBe("Showing 1,500 of 1,634 rows.");
+    expect(screen.getByRole("button", { name: "Show more" })).toBeTruthy();
+
+    // A list that fits is drawn whole, without either.
+    cleanup();
+    const fits = render(<DataTable columns={columns("Amount")} rows={many(rowsPerPart)} rowKey={(r) => r.id} />);
+    expect(fits.container.querySelectorAll("tbody tr")).toHaveLength(rowsPerPart);
+    expect(screen.queryByRole("status")).toBeNull();
   });
 });

@@ -85,6 +85,7 @@ export function WeeklyBatchesPage(props: WeeklyBatchesPageProps) {
           rows={props.weeklyBatches}
           rowKey={(batch, index) => batch.id ?? `row-${index}`}
           emptyMessage={labels.noWeeklyBatchesSavedYet}
+          language={language}
           tableClassName="batches-table"
         />
       </section>

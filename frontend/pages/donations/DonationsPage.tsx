@@ -138,6 +138,7 @@ export function DonationsPage(props: DonationsPageProps) {
           rows={props.donations}
           rowKey={(donation, index) => donation.id ?? `row-${index}`}
           emptyMessage={texts.noDonationsSavedYet}
+          language={language}
         />
       </section>
       {canEdit ? (

@@ -64,6 +64,7 @@ export function DonorsPage(props: DonorsPageProps) {
           rows={donors}
           rowKey={(donor, index) => donor.id ?? `row-${index}`}
           emptyMessage={labels.noDonorsSavedYet}
+          language={language}
         />
         <div className="panel-footer-actions">
           <button type="button" onClick={() => props.onNavigate("Donations")}>

@@ -83,6 +83,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
           rows={props.expenses}
           rowKey={(e, index) => e.id ?? `new-${index}`}
           emptyMessage={labels.noExpenses}
+          language={language}
         />
       </section>
       {canEdit ? (

@@ -53,7 +53,13 @@ export function TransactionsPage({ language, dateFormat, donations, expenses, in
           </div>
         ))}
       </div>
-      <DataTable columns={columns} rows={rows} rowKey={(r) => r.key} emptyMessage={labels.noTransactions} />
+      <DataTable
+        columns={columns}
+        rows={rows}
+        rowKey={(r) => r.key}
+        emptyMessage={labels.noTransactions}
+        language={language}
+      />
     </section>
   );
 }

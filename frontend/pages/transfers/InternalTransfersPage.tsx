@@ -83,6 +83,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
           rows={props.transfers}
           rowKey={(t, index) => t.id ?? `new-${index}`}
           emptyMessage={labels.noTransfers}
+          language={language}
         />
       </section>
       {canEdit ? (
