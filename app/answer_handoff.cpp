@@ -19,17 +19,6 @@ void append_escape(std::string& out, char32_t unit) {
   out.append(text, sizeof text);
 }
 
-// The code point of the well-formed sequence at `s[i]` (a lead byte at or
-// above 0x80), advancing `i` past it.
-char32_t decode_at(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t cp = lead & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
-  for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += static_cast<std::size_t>(length);
-  return cp;
-}
-
 }  // namespace
 
 std::string ascii_json(std::string json) {
@@ -49,7 +38,8 @@ std::string ascii_json(std::string json) {
     while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
     out.append(s.substr(start, i - start));
     if (i == s.size()) break;
-    const char32_t cp = decode_at(s, i);
+    char32_t cp = 0;
+    i += decode_utf8(s, i, cp);  // well-formed by now: never 0
     if (cp > 0xFFFF) {
       const char32_t v = cp - 0x10000;
       append_escape(out, 0xD800 + (v >> 10));

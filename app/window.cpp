@@ -257,25 +257,25 @@ bool Shell::from_own_page() const {
 
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* uri_text = webkit_uri_scheme_request_get_uri(request);
+  const std::string_view uri = uri_text != nullptr ? uri_text : "";
   SchemeResponse answer;
-  if (auto kept = shell->pending_answers_.take(uri != nullptr ? uri : "")) {
+  if (auto kept = shell->pending_answers_.take(uri)) {
     answer = {200, "application/json", std::move(*kept)};
   } else {
-    answer = answer_scheme_request(uri != nullptr ? uri : "", shell->context_.files,
-                                   shell->logos_dir_);
+    answer = answer_scheme_request(uri, shell->context_.files, shell->logos_dir_);
   }
 
   auto* holder = new std::string(std::move(answer.body));
-  const bool large = holder->size() > kLargeAnswerBytes;
   GBytes* bytes = g_bytes_new_with_free_func(
       holder->data(), holder->size(),
-      large ? +[](gpointer p) {
+      [](gpointer p) {
+        auto* body = static_cast<std::string*>(p);
+        const bool large = body->size() > kLargeAnswerBytes;
+        delete body;
         // A command's large answer, read by now: its pages go back too.
-        delete static_cast<std::string*>(p);
-        malloc_trim(0);
-      }
-            : +[](gpointer p) { delete static_cast<std::string*>(p); },
+        if (large) malloc_trim(0);
+      },
       holder);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =

@@ -4,10 +4,8 @@
 #include <cstring>
 
 namespace pennaroy {
-namespace {
 
-// Decodes one code point at s[i]; returns its length (0 when invalid).
-std::size_t decode(std::string_view s, std::size_t i, char32_t& out) {
+std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& out) {
   auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
   std::uint8_t c = b(i);
   if (c < 0x80) {
@@ -36,8 +34,6 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& out) {
   return len;
 }
 
-}  // namespace
-
 bool is_valid_utf8(std::string_view s) {
   // Runs of ASCII, the bulk of every text here, are passed eight bytes at a
   // time; only the other bytes are decoded.
@@ -52,7 +48,7 @@ bool is_valid_utf8(std::string_view s) {
       }
     }
     char32_t cp;
-    std::size_t n = decode(s, i, cp);
+    std::size_t n = decode_utf8(s, i, cp);
     if (n == 0) return false;
     i += n;
   }
@@ -63,7 +59,7 @@ std::size_t code_point_count(std::string_view s) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < s.size(); ++count) {
     char32_t cp;
-    std::size_t n = decode(s, i, cp);
+    std::size_t n = decode_utf8(s, i, cp);
     i += n == 0 ? 1 : n;
   }
   return count;
@@ -139,7 +135,7 @@ std::string trim(std::string_view s) {
   // Leading.
   while (start < end) {
     char32_t cp;
-    std::size_t n = decode(s, start, cp);
+    std::size_t n = decode_utf8(s, start, cp);
     if (n == 0 || !is_unicode_white_space(cp)) break;
     start += n;
   }
@@ -148,7 +144,7 @@ std::string trim(std::string_view s) {
     std::size_t k = end - 1;
     while (k > start && (static_cast<std::uint8_t>(s[k]) & 0xC0) == 0x80) --k;
     char32_t cp;
-    std::size_t n = decode(s, k, cp);
+    std::size_t n = decode_utf8(s, k, cp);
     if (n == 0 || k + n != end || !is_unicode_white_space(cp)) break;
     end = k;
   }

@@ -8,6 +8,9 @@
 namespace pennaroy {
 
 bool is_valid_utf8(std::string_view s);
+// Decodes the code point at s[i] into `out` and answers its length in bytes;
+// 0 when no well-formed sequence starts there.
+std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& out);
 // Number of code points (invalid bytes count one each).
 std::size_t code_point_count(std::string_view s);
 // The bytes of the text as UTF-8, every ill-formed sequence replaced by
