@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "admin/snapshot.h"
+#include "host/dispatch.h"
 #include "base/json_write.h"
 #include "donations/loaders.h"
 #include "payments/loaders.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Db db = std::move(*opened);
+  check(build_command_table(), "the subsystem registry");
   check(init_database(db), "init_database");
   auto build_start = Clock::now();
   build_large_church(db);

@@ -2,6 +2,7 @@
 // first-run setup, sign-in, passwords and the recovery key, the church
 // profile and logo, and user administration.
 #include "access/command.h"
+#include "access/registry.h"
 #include "access/sessions.h"
 #include "admin/loaders.h"
 #include "admin/login.h"
@@ -80,7 +81,8 @@ CommandAnswer save_church_logo_binding(const Args& args, CommandContext& ctx) {
 
 }  // namespace
 
-void register_admin_commands(CommandTable& table) {
+void register_admin(SubsystemRegistry& registry) {
+  CommandTable& table = registry.commands;
   table.add("accept_legal_terms", accept_legal_terms_binding);
   table.add("has_accepted_legal_terms", [](const Args&, CommandContext& ctx) {
     return answer_bool(has_accepted_legal_terms(ctx.state.db));
@@ -101,6 +103,7 @@ void register_admin_commands(CommandTable& table) {
   add_input_command(table, "update_user", update_user);
   add_input_command(table, "deactivate_user", deactivate_user);
   add_input_command(table, "reactivate_user", reactivate_user);
+  registry.add_snapshot_list("departments", write_departments_json);
 }
 
 }  // namespace pennaroy

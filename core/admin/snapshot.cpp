@@ -1,14 +1,10 @@
 #include "admin/snapshot.h"
 
-#include <utility>
-
 #include "admin/loaders.h"
 #include "admin/records.h"
 #include "base/error_text.h"
 #include "base/json_write.h"
-#include "donations/loaders.h"
-#include "funds/loaders.h"
-#include "payments/loaders.h"
+#include "store/registry.h"
 
 namespace pennaroy {
 namespace {
@@ -25,35 +21,16 @@ Result<LocalUser> load_signed_in_user(Db& db, std::string_view username) {
   return user;
 }
 
-// About one batch a month, a few hundred after decades: each needs a second
-// statement for its lines, so they are read whole and then written.
-Status write_remittance_batches_json(Db& db, JsonWriter& w) {
-  PR_ASSIGN(auto batches, load_conference_remittance_batches_from_conn(db));
-  write_json_list(w, batches);
-  return {};
-}
-
-using ListWriter = Status (*)(Db& db, JsonWriter& w);
-
-// The lists in the answer's order, which is also the order they are read in.
-constexpr std::pair<std::string_view, ListWriter> kLists[] = {
-    {"donors", write_donors_json},
-    {"donations", write_donations_json},
-    {"expenses", write_expenses_json},
-    {"internalTransfers", write_internal_transfers_json},
-    {"conferenceRemittances", write_conference_remittances_json},
-    {"conferenceRemittanceBatches", write_remittance_batches_json},
-    {"funds", write_funds_json},
-    {"accounts", write_accounts_json},
-    {"weeklyBatches", write_weekly_batches_json},
-    {"departments", write_departments_json},
-};
-
 }  // namespace
 
 Result<std::string> snapshot_json_text(Db& db, std::string_view username,
                                        std::string_view session_token,
                                        const std::optional<std::string>& recovery_key) {
+  // The lists are the subsystems' own, assembled by the host in the answer's
+  // order; with none installed the answer would lack every list, so that is
+  // refused rather than answered.
+  auto parts = registered_parts();
+  if (parts->lists.empty()) return fail("the sign-in lists are not registered");
   PR_ASSIGN(ChurchProfile profile, load_church_profile(db));
   PR_ASSIGN(LocalUser user, load_signed_in_user(db, username));
   std::string text;
@@ -63,9 +40,9 @@ Result<std::string> snapshot_json_text(Db& db, std::string_view username,
   w.key("user");
   user.write_json(w);
   w.member("sessionToken", session_token).member("recoveryKey", recovery_key);
-  for (const auto& [key, write] : kLists) {
-    w.key(key);
-    PR_TRY(write(db, w));
+  for (const SnapshotList& list : parts->lists) {
+    w.key(list.key);
+    PR_TRY(list.write(db, w));
   }
   w.end_object();
   return text;

@@ -1,10 +1,12 @@
 // Bindings of the audit trail's commands: the audit log and the journal check.
 #include "access/command.h"
+#include "access/registry.h"
 #include "audit/audit_log.h"
 
 namespace pennaroy {
 
-void register_audit_commands(CommandTable& table) {
+void register_audit(SubsystemRegistry& registry) {
+  CommandTable& table = registry.commands;
   table.add("list_audit_logs", [](const Args& args, CommandContext& ctx) {
     auto token = args.text("sessionToken");
     if (!token) return CommandAnswer::failure(token.error());

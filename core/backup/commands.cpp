@@ -1,6 +1,7 @@
 // Bindings of the backup and restore commands. The encrypted ones read the
 // path key first, then `input`, then `sessionToken`.
 #include "access/command.h"
+#include "access/registry.h"
 #include "backup/backup.h"
 #include "backup/restore.h"
 
@@ -27,7 +28,8 @@ CommandAnswer with_path_args(const Args& args, const char* path_key, bool with_p
 
 }  // namespace
 
-void register_backup_commands(CommandTable& table) {
+void register_backup(SubsystemRegistry& registry) {
+  CommandTable& table = registry.commands;
   table.add("create_local_backup", [](const Args& args, CommandContext& ctx) {
     return with_path_args(args, "destinationDir", false, [&](auto& dir, auto&, auto& token) {
       return create_local_backup(dir, token, ctx.app, ctx.state);

@@ -1,6 +1,7 @@
 // Bindings of the period close, summary and statement commands: `input`
 // (where the command takes one) and then `sessionToken`.
 #include "access/command.h"
+#include "access/registry.h"
 #include "close/closes.h"
 #include "close/statements.h"
 #include "close/statuses.h"
@@ -8,7 +9,8 @@
 
 namespace pennaroy {
 
-void register_close_commands(CommandTable& table) {
+void register_close(SubsystemRegistry& registry) {
+  CommandTable& table = registry.commands;
   add_token_command(table, "list_monthly_close_statuses", list_monthly_close_statuses);
   add_input_command(table, "close_month", close_month);
   add_input_command(table, "reopen_month", reopen_month);

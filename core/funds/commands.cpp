@@ -1,5 +1,6 @@
 // The funds subsystem's commands: the fund and account lists and changes.
 #include "access/command.h"
+#include "access/registry.h"
 #include "access/sessions.h"
 #include "funds/account_commands.h"
 #include "funds/fund_commands.h"
@@ -7,7 +8,8 @@
 
 namespace pennaroy {
 
-void register_funds_commands(CommandTable& table) {
+void register_funds(SubsystemRegistry& registry) {
+  CommandTable& table = registry.commands;
   add_list_command(table, "list_funds", session_from_token, load_funds_from_conn);
   add_list_command(table, "list_accounts", session_from_token, load_accounts_from_conn);
   add_input_command(table, "create_fund", create_fund);
@@ -19,6 +21,8 @@ void register_funds_commands(CommandTable& table) {
   add_input_command(table, "update_account", update_account);
   add_input_command(table, "archive_account", archive_account);
   add_input_command(table, "reactivate_account", reactivate_account);
+  registry.add_snapshot_list("funds", write_funds_json);
+  registry.add_snapshot_list("accounts", write_accounts_json);
 }
 
 }  // namespace pennaroy

@@ -1,6 +1,7 @@
 // Bindings of the host's own commands: storage locations, printing,
 // quitting and text-file export.
 #include "access/command.h"
+#include "access/registry.h"
 #include "host/export.h"
 #include "host/storage.h"
 
@@ -47,7 +48,8 @@ CommandAnswer save_text_file_binding(const Args& a, CommandContext& ctx) {
 
 }  // namespace
 
-void register_host_commands(CommandTable& table) {
+void register_host(SubsystemRegistry& registry) {
+  CommandTable& table = registry.commands;
   table.add("get_storage_locations", get_storage_locations_binding);
   table.add("print_current_window", print_current_window_binding);
   table.add("quit_app", quit_app_binding);

@@ -1,20 +1,74 @@
 #include "host/dispatch.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace pennaroy {
 
-#define PENNAROY_SUBSYSTEM(name) void register_##name##_commands(CommandTable& table);
+#define PENNAROY_SUBSYSTEM(name) void register_##name(SubsystemRegistry& registry);
 #include "host/subsystems.def"
 #undef PENNAROY_SUBSYSTEM
 
-const CommandTable& command_table() {
-  static const CommandTable table = [] {
-    CommandTable t;
-#define PENNAROY_SUBSYSTEM(name) register_##name##_commands(t);
+namespace {
+
+// The sign-in answer's lists in the order it has always had them; they come
+// from several subsystems, so the subsystem list's order cannot give it.
+// Lists a later subsystem registers follow these, in the subsystem list's
+// order.
+constexpr std::string_view kSignInListOrder[] = {
+    "donors",   "donations", "expenses",      "internalTransfers", "conferenceRemittances",
+    "conferenceRemittanceBatches", "funds", "accounts", "weeklyBatches", "departments",
+};
+
+constexpr RegisterSubsystem kProgramSubsystems[] = {
+#define PENNAROY_SUBSYSTEM(name) register_##name,
 #include "host/subsystems.def"
 #undef PENNAROY_SUBSYSTEM
-    return t;
+};
+
+}  // namespace
+
+ProgramRegistry build_registry(std::span<const RegisterSubsystem> extra) {
+  SubsystemRegistry all;
+  for (RegisterSubsystem reg : kProgramSubsystems) reg(all);
+  for (RegisterSubsystem reg : extra) reg(all);
+
+  ProgramRegistry program{std::move(all.commands), {std::move(all.tables), {}}};
+  auto registered = [&](std::string_view key) {
+    return std::find_if(all.lists.begin(), all.lists.end(),
+                        [&](const SnapshotList& l) { return l.key == key; });
+  };
+  for (const SnapshotList& list : all.lists) {
+    if (std::count_if(all.lists.begin(), all.lists.end(),
+                      [&](const SnapshotList& l) { return l.key == list.key; }) > 1) {
+      throw std::logic_error("sign-in list registered twice: " + std::string(list.key));
+    }
+  }
+  for (std::string_view key : kSignInListOrder) {
+    auto it = registered(key);
+    if (it == all.lists.end()) {
+      throw std::logic_error("sign-in list not registered: " + std::string(key));
+    }
+    program.parts.lists.push_back(*it);
+  }
+  for (const SnapshotList& list : all.lists) {
+    if (std::find(std::begin(kSignInListOrder), std::end(kSignInListOrder), list.key) ==
+        std::end(kSignInListOrder)) {
+      program.parts.lists.push_back(list);
+    }
+  }
+  return program;
+}
+
+const CommandTable& command_table() {
+  // Built once; its tables and lists are installed for the schema and the
+  // sign-in answer before any command can run.
+  static const CommandTable table = [] {
+    ProgramRegistry program = build_registry();
+    install_registered_parts(std::move(program.parts));
+    return std::move(program.commands);
   }();
   return table;
 }

@@ -1,17 +1,37 @@
 #pragma once
-// The program's dispatcher: the table of every command that exists,
-// assembled from the subsystem list (host/subsystems.def).
+// The program's dispatcher: the table of every command that exists, with
+// the tables and sign-in lists the subsystems registered beside their
+// commands, assembled from the subsystem list (host/subsystems.def).
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "access/command.h"
+#include "access/registry.h"
 
 namespace pennaroy {
 
-// Built on first use; the hosts build it at start-up, so that a command
-// registered twice (std::logic_error) stops the program before it serves.
+using RegisterSubsystem = void (*)(SubsystemRegistry& registry);
+
+// Everything the subsystems registered, assembled: the command table, and
+// the tables and the sign-in lists in the order the program uses them.
+struct ProgramRegistry {
+  CommandTable commands;
+  RegisteredParts parts;
+};
+
+// Calls every subsystem of the list in its order, then `extra` (tests build
+// a program with a subsystem of their own). A command or sign-in list
+// registered twice, or a sign-in list of the fixed answer left unregistered,
+// throws std::logic_error naming it.
+ProgramRegistry build_registry(std::span<const RegisterSubsystem> extra = {});
+
+// Built on first use, which also installs its tables and sign-in lists
+// (store/registry.h); the hosts build it at start-up, before the database
+// is opened, so that a command registered twice (std::logic_error) stops the
+// program before it serves.
 const CommandTable& command_table();
 
 // Builds command_table() now; a command registered twice is the failure.

@@ -140,4 +140,10 @@ Status write_conference_remittances_json(Db& db, JsonWriter& w) {
                     list_size_hint(db, "conference_remittances"));
 }
 
+Status write_conference_remittance_batches_json(Db& db, JsonWriter& w) {
+  PR_ASSIGN(auto batches, load_conference_remittance_batches_from_conn(db));
+  write_json_list(w, batches);
+  return {};
+}
+
 }  // namespace pennaroy

@@ -24,5 +24,8 @@ Result<std::vector<ConferenceRemittanceBatch>> load_conference_remittance_batche
 Status write_expenses_json(Db& db, JsonWriter& w);
 Status write_internal_transfers_json(Db& db, JsonWriter& w);
 Status write_conference_remittances_json(Db& db, JsonWriter& w);
+// About one batch a month, a few hundred after decades: each needs a second
+// statement for its lines, so they are read whole and then written.
+Status write_conference_remittance_batches_json(Db& db, JsonWriter& w);
 
 }  // namespace pennaroy

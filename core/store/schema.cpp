@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/registry.h"
 #include "store/savepoint.h"
 
 namespace pennaroy {
@@ -475,6 +476,27 @@ Status ensure_column_exists(Db& db, std::string_view table, std::string_view col
   return db.exec(alter_sql);
 }
 
+namespace {
+
+// The fixed tables of step 1, in the order they are created.
+constexpr std::string_view kFixedTables[] = {
+    "church_profile", "users", "donors", "funds", "accounts", "departments",
+    "weekly_donation_batches", "monthly_closes", "annual_closes", "board_reports", "expenses",
+    "internal_transfers", "conference_remittance_batches", "conference_remittances", "audit_logs",
+    "audit_journal_outbox", "legal_acceptances", "password_recovery", "donations",
+};
+
+}  // namespace
+
+std::vector<std::string_view> program_table_names() {
+  std::vector<std::string_view> names(std::begin(kFixedTables), std::end(kFixedTables));
+  auto parts = registered_parts();
+  for (const TablePart& part : parts->tables) {
+    names.insert(names.end(), part.tables.begin(), part.tables.end());
+  }
+  return names;
+}
+
 Status init_database(Db& db) {
   PR_TRY(db.exec(kSchemaBatch));
   for (std::string_view alter : kLegacyAlters) {
@@ -486,6 +508,13 @@ Status init_database(Db& db) {
   PR_TRY(ensure_departments_updated_at(db));
   PR_TRY(wrap_unbatched_remittances(db));
   PR_TRY(db.exec(kBackfillBatch));
+  // The subsystems' own tables come after the fixed ones, so a file written
+  // before a subsystem existed gains its tables at the next open.
+  auto parts = registered_parts();
+  for (const TablePart& part : parts->tables) {
+    PR_TRY(db.exec(part.create_sql));
+    if (part.migrate != nullptr) PR_TRY(part.migrate(db));
+  }
   return {};
 }
 

@@ -1,0 +1,147 @@
+// The subsystem registry: a subsystem of the tests' own ("pledges") joins the
+// program through one registration function, as a new folder would through
+// its line in the subsystem list, and brings its command, its table with a
+// migration, and its list in the sign-in answer after the fixed ones.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "admin/snapshot.h"
+#include "admin_test_support.h"
+#include "host/dispatch.h"
+#include "store/registry.h"
+#include "store/rows.h"
+#include "store/schema.h"
+
+namespace pennaroy::testing {
+namespace {
+
+// Tests that call sign-in or the schema directly, without the host's start-up,
+// get the program's registered tables and lists as the program does.
+class InstallProgramRegistry : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(build_command_table()); }
+};
+const auto* const kInstall = ::testing::AddGlobalTestEnvironment(new InstallProgramRegistry);
+
+constexpr std::string_view kCreatePledges =
+    "CREATE TABLE IF NOT EXISTS pledges (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "donor_name TEXT NOT NULL, amount_cents INTEGER NOT NULL)";
+
+// An older layout of the table lacked the note; the migration adds it.
+Status migrate_pledges(Db& db) {
+  return ensure_column_exists(db, "pledges", "note",
+                              "ALTER TABLE pledges ADD COLUMN note TEXT NOT NULL DEFAULT ''");
+}
+
+Status write_pledges_json(Db& db, JsonWriter& w) {
+  PR_ASSIGN(Stmt stmt, db.prepare("SELECT donor_name, amount_cents, note FROM pledges ORDER BY id"));
+  w.begin_array();
+  for (;;) {
+    PR_ASSIGN(bool row, stmt.step());
+    if (!row) break;
+    PR_ASSIGN(std::string donor, stmt.col_text(0));
+    PR_ASSIGN(std::int64_t cents, stmt.col_i64(1));
+    PR_ASSIGN(std::string note, stmt.col_text(2));
+    w.begin_object().member("donor", donor).member("amountCents", cents).member("note", note);
+    w.end_object();
+  }
+  w.end_array();
+  return {};
+}
+
+void register_pledges(SubsystemRegistry& registry) {
+  registry.commands.add("list_pledge_count", [](const Args&, CommandContext&) {
+    return CommandAnswer::value("0");
+  });
+  registry.add_tables({"pledges", {"pledges"}, kCreatePledges, migrate_pledges});
+  registry.add_snapshot_list("pledges", write_pledges_json);
+}
+
+void register_a_second_donor_list(SubsystemRegistry& registry) {
+  registry.add_snapshot_list("donors", write_pledges_json);
+}
+
+class SubsystemRegistryTest : public AdminFixture {
+ protected:
+  void TearDown() override {
+    install_registered_parts(build_registry().parts);
+    AdminFixture::TearDown();
+  }
+};
+
+std::vector<std::string> table_names(Db& db) {
+  std::vector<std::string> names;
+  auto stmt = db.prepare(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+      "ORDER BY rowid");
+  EXPECT_TRUE(stmt);
+  while (*stmt->step()) names.push_back(*stmt->col_text(0));
+  return names;
+}
+
+TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAfterTheFixedOnes) {
+  constexpr RegisterSubsystem kExtra[] = {register_pledges};
+  ProgramRegistry program = build_registry(kExtra);
+  EXPECT_EQ(program.commands.size(), command_table().size() + 1);
+  EXPECT_NE(program.commands.find("list_pledge_count"), nullptr);
+  install_registered_parts(std::move(program.parts));
+
+  auto conn = state().db.lock();
+  ASSERT_TRUE(conn);
+  Db& db = **conn;
+  // The church was opened before the subsystem existed: an older layout of
+  // its table is there, and the next open creates nothing twice but migrates it.
+  ASSERT_TRUE(db.exec("CREATE TABLE pledges (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                      "donor_name TEXT NOT NULL, amount_cents INTEGER NOT NULL)"));
+  ASSERT_TRUE(db.exec("INSERT INTO pledges (donor_name, amount_cents) VALUES ('Ana', 120000)"));
+  ASSERT_TRUE(init_database(db));
+  ASSERT_TRUE(init_database(db));
+
+  std::vector<std::string> expected(program_table_names().begin(), program_table_names().end());
+  EXPECT_EQ(expected.back(), "pledges");
+  EXPECT_EQ(expected.size(), 20u);
+  EXPECT_EQ(table_names(db), expected);
+
+  auto text = snapshot_json_text(db, "admin", "token-1");
+  ASSERT_TRUE(text) << text.error();
+  auto answer = nlohmann::ordered_json::parse(*text);
+  std::vector<std::string> keys;
+  for (const auto& item : answer.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "churchProfile", "user", "sessionToken", "recoveryKey", "donors",
+                      "donations", "expenses", "internalTransfers", "conferenceRemittances",
+                      "conferenceRemittanceBatches", "funds", "accounts", "weeklyBatches",
+                      "departments", "pledges"}));
+  EXPECT_EQ(answer.at("pledges").dump(),
+            R"([{"donor":"Ana","amountCents":120000,"note":""}])");
+}
+
+TEST_F(SubsystemRegistryTest, TheProgramAloneKeepsItsNineteenTablesAndTenLists) {
+  auto program = build_registry();
+  EXPECT_TRUE(program.parts.tables.empty());
+  std::vector<std::string_view> keys;
+  for (const auto& list : program.parts.lists) keys.push_back(list.key);
+  EXPECT_EQ(keys, (std::vector<std::string_view>{
+                      "donors", "donations", "expenses", "internalTransfers",
+                      "conferenceRemittances", "conferenceRemittanceBatches", "funds",
+                      "accounts", "weeklyBatches", "departments"}));
+  EXPECT_EQ(program_table_names().size(), 19u);
+}
+
+TEST(SubsystemRegistryErrors, AListTakenTwiceStopsTheProgramAtStartUp) {
+  constexpr RegisterSubsystem kExtra[] = {register_a_second_donor_list};
+  try {
+    build_registry(kExtra);
+    FAIL() << "a second donors list was accepted";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "sign-in list registered twice: donors");
+  }
+}
+
+}  // namespace
+}  // namespace pennaroy::testing
