@@ -102,7 +102,8 @@ TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAft
   ASSERT_TRUE(init_database(db));
   ASSERT_TRUE(init_database(db));
 
-  std::vector<std::string> expected(program_table_names().begin(), program_table_names().end());
+  const auto names = program_table_names();
+  std::vector<std::string> expected(names.begin(), names.end());
   EXPECT_EQ(expected.back(), "pledges");
   EXPECT_EQ(expected.size(), 20u);
   EXPECT_EQ(table_names(db), expected);
