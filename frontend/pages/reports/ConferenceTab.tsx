@@ -149,7 +149,7 @@ export function ConferenceTab({ page, reportLanguage, onReportLanguageChange, pr
                 ) : (
                   batches.map((batch) => (
                     <tr key={batch.id ?? `${batch.date}-${batch.reference}`}>
-                      <td>{formatDisplayDate(batch.date, page.dateFormat, reportLanguage)}</td>
+                      <td className="date">{formatDisplayDate(batch.date, page.dateFormat, reportLanguage)}</td>
                       <td>{batchFunds(batch)}</td>
                       <td>{batch.account}</td>
                       <td>{batch.recipient}</td>
