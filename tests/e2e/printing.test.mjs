@@ -107,7 +107,7 @@ const printChurch = (setup) => [
   ...gifts.map((gift) => (r) =>
     asAdmin('create_donation', {
       date: gift.date,
-      donorId: r[`donor${gift.donor}`].ok.at(-1).id,
+      donorId: r[`donor${gift.donor}`].ok.find((donor) => donor.name === donors[gift.donor][0]).id,
       weeklyBatchId: null,
       fund: gift.fund,
       account: gift.account,
@@ -166,6 +166,18 @@ async function printed(app, page, name) {
   return kept;
 }
 
+// The faults found in the printouts of one run: all are reported at its end,
+// so one run shows every printout's faults, not only the first.
+const problems = [];
+function expect(ok, message) {
+  if (!ok) problems.push(message);
+}
+const expectSame = (actual, expected, message) =>
+  expect(JSON.stringify(actual) === JSON.stringify(expected), `${message}: ${JSON.stringify(actual)}`);
+
+// A header line as printed, letter-spaced capitals, with its spaces taken out.
+const squeezed = (line) => line.replace(/\s+/g, '').toUpperCase();
+
 const describePage = (pages, n) => `page ${n + 1} of ${pages.length}:\n  ${pages[n].join('\n  ')}`;
 
 /**
@@ -173,36 +185,41 @@ const describePage = (pages, n) => `page ${n + 1} of ${pages.length}:\n  ${pages
  * area (US Letter in landscape, half-inch margins), no empty logo box, no
  * page ending with one of `headings`, the letterhead's `together` lines on
  * one page, and every row (a line matching `row`) under a header line
- * (matching `header`) on its own page.
+ * (matching `header` once its spaces are taken out) on its own page.
  */
 function checkSheet(file, { headings = [], row = null, header = null, together = [] }) {
   const pages = pageLines(file);
   const { sizes, words } = pageWords(file);
-  pages.forEach((lines, n) => assert.ok(lines.length > 0, `page ${n + 1} of ${file} is blank`));
+  pages.forEach((lines, n) => expect(lines.length > 0, `page ${n + 1} of ${file} is blank`));
   const margin = 36;
-  for (const word of words) {
+  const outside = words.filter((word) => {
     const size = sizes[word.page - 1];
-    const inside =
-      word.xMin >= margin - 1 && word.xMax <= size.width - margin + 1 && word.yMin >= margin - 1 && word.yMax <= size.height - margin + 1;
-    assert.ok(inside, `"${word.text}" on page ${word.page} of ${file} stands outside the printable area (x ${word.xMin}-${word.xMax}, y ${word.yMin}-${word.yMax})`);
-  }
-  assert.deepEqual(words.filter((word) => word.text === 'Logo'), [], `an empty logo box is printed in ${file}`);
+    return !(word.xMin >= margin - 1 && word.xMax <= size.width - margin + 1 && word.yMin >= margin - 1 && word.yMax <= size.height - margin + 1);
+  });
+  expectSame(
+    outside.slice(0, 5).map((word) => `"${word.text}" on page ${word.page} at x ${word.xMin}-${word.xMax}, y ${word.yMin}-${word.yMax}`),
+    [],
+    `${file}: words stand outside the printable area`,
+  );
+  expect(!words.some((word) => word.text === 'Logo'), `${file}: an empty logo box is printed`);
   pages.forEach((lines, n) => {
-    const last = lines.at(-1).toLowerCase();
-    assert.ok(!headings.some((heading) => heading.toLowerCase() === last), `${file}: a heading ends ${describePage(pages, n)}`);
+    const last = (lines.at(-1) ?? '').toLowerCase();
+    expect(!headings.some((heading) => heading.toLowerCase() === last), `${file}: a heading ends ${describePage(pages, n)}`);
     if (row !== null) {
       const firstRow = lines.findIndex((line) => row.test(line));
       if (firstRow >= 0) {
-        assert.ok(
-          lines.slice(0, firstRow).some((line) => header.test(line)),
+        expect(
+          lines.slice(0, firstRow).some((line) => header.test(squeezed(line))),
           `${file}: rows without their header row start ${describePage(pages, n)}`,
         );
       }
     }
   });
   if (together.length > 0) {
-    const holding = together.map((text) => pages.findIndex((lines) => lines.some((line) => line.includes(text))));
-    assert.ok(holding.every((n) => n >= 0 && n === holding[0]), `${file}: the letterhead lines ${JSON.stringify(together)} are not on one page (${holding})`);
+    const holding = together.map((text) =>
+      pages.findIndex((lines) => lines.some((line) => squeezed(line).includes(squeezed(text)))),
+    );
+    expect(holding.every((n) => n >= 0 && n === holding[0]), `${file}: the letterhead lines ${JSON.stringify(together)} are not on one page (${holding})`);
   }
   return pages;
 }
@@ -225,9 +242,9 @@ function checkLetters(file, values, expectedDonors, texts) {
     together: [values.churchName, texts.eyebrow],
   });
   const named = pages.map((lines) => donors.filter(([name]) => lines.some((line) => line.includes(name))).map(([name]) => name));
-  named.forEach((names, n) => assert.ok(names.length <= 1, `${file}: ${names.join(' and ')} on ${describePage(pages, n)}`));
+  named.forEach((names, n) => expect(names.length <= 1, `${file}: ${names.join(' and ')} on ${describePage(pages, n)}`));
   const starts = pages.flatMap((lines, n) => (lines.some((line) => line === values.churchName) ? [n] : []));
-  assert.deepEqual(
+  expectSame(
     starts.map((n) => named[n][0]),
     expectedDonors,
     `${file}: the letters do not start on pages of their own, in order, each naming its donor`,
@@ -238,15 +255,13 @@ function checkLetters(file, values, expectedDonors, texts) {
     const d = donors.findIndex(([donor]) => donor === name);
     const own = gifts.filter((gift) => gift.donor === d);
     const rows = pages.slice(first, end).flat().filter((line) => datedRow.test(line));
-    assert.deepEqual(
+    expectSame(
       rows.map(lastAmount).sort(),
       own.map((gift) => money(gift.amountCents)).sort(),
       `${file}: the letter of ${name} does not print each of its ${own.length} gifts once`,
     );
-    for (const n of [first, end - 1]) {
-      assert.ok(pages[n].some((line) => line.startsWith(texts.total)) || n !== end - 1, `${file}: no total on the last page of ${name}`);
-    }
-    if (own.length === 135) assert.ok(end - first <= 5, `${file}: the letter of ${name} takes ${end - first} pages`);
+    expect(pages[end - 1].some((line) => line.startsWith(texts.total)), `${file}: no total on the last page of ${name}`);
+    if (own.length === 135) expect(end - first <= 5, `${file}: the letter of ${name} takes ${end - first} pages`);
   });
   return pages;
 }
@@ -254,6 +269,8 @@ function checkLetters(file, values, expectedDonors, texts) {
 const texts = {
   English: {
     open: { monthly: 'Monthly Close', annual: 'Annual Close', reports: 'Reports', statements: 'Annual Statements' },
+    closed: 'closed',
+    open_: 'open',
     calculateMonth: 'Calculate month',
     calculateYear: 'Calculate year',
     printChecklist: 'Print checklist',
@@ -267,12 +284,14 @@ const texts = {
     annualHeadings: ['Net by month', 'Income by fund / department'],
     boardHeadings: ['Balance by fund / department', 'Balance by account', 'Notes'],
     conferenceHeadings: ['Recorded remittances'],
-    boardHeader: /^(Fund \/ Department|Account)\s/i,
-    remittanceHeader: /^Date\s+Fund\s+Account\s+Recipient\s+Reference\s+Amount$/i,
-    letter: { header: /^Date\s+Fund \/ Department\s+Reference\s+Amount$/i, eyebrow: 'ANNUAL GIVING STATEMENT', total: 'Annual total' },
+    boardHeader: /^(FUND\/DEPARTMENT|ACCOUNT|MONTH)(BEGINNING|TOTAL|NET)/,
+    remittanceHeader: /^DATEFUNDACCOUNTRECIPIENTREFERENCE\/CHECKAMOUNT$/,
+    letter: { header: /^DATEFUND\/DEPARTMENTREFERENCEAMOUNT$/, eyebrow: 'ANNUAL GIVING STATEMENT', total: 'Annual total' },
   },
   Spanish: {
     open: { monthly: 'Cierre mensual', annual: 'Cierre anual', reports: 'Reportes', statements: 'Estados anuales' },
+    closed: 'cerrado',
+    open_: 'abierto',
     calculateMonth: 'Calcular mes',
     calculateYear: 'Calcular año',
     printChecklist: 'Imprimir lista de control',
@@ -286,20 +305,22 @@ const texts = {
     annualHeadings: ['Neto por mes', 'Ingresos por fondo / departamento'],
     boardHeadings: ['Balance por fondo / departamento', 'Balance por cuenta', 'Notas'],
     conferenceHeadings: ['Remesas registradas'],
-    boardHeader: /^(Fondo \/ Departamento|Cuenta)\s/i,
-    remittanceHeader: /^Fecha\s+Fondo\s+Cuenta\s+Destinatario\s+Referencia\s+Cantidad$/i,
-    letter: { header: /^Fecha\s+Fondo \/ Departamento\s+Referencia\s+Cantidad$/i, eyebrow: 'RESUMEN ANUAL DE DONACIONES', total: 'Total anual' },
+    boardHeader: /^(FONDO\/DEPARTAMENTO|CUENTA|MES)(BALANCE|SALDO|TOTAL|NETO)/,
+    remittanceHeader: /^FECHAFONDOCUENTADESTINATARIOREFERENCIA\/CHEQUECANTIDAD$/,
+    letter: { header: /^FECHAFONDO\/DEPARTAMENTOREFERENCIACANTIDAD$/, eyebrow: 'RESUMEN ANUAL DE DONACIONES', total: 'Total anual' },
   },
 };
 
-// A row of a board table: a fund's or an account's name, then amounts.
+// A row of a board table: a fund's or an account's name, or a month of the
+// year, then amounts.
 const namedRow = new RegExp(
-  `^(${[...funds.map(([name]) => name), ...accounts.map(([name]) => name)].map((name) => name.split(' ')[0]).join('|')})\\b.*\\$[\\d,]+\\.\\d\\d$`,
+  `^(${[...funds.map(([name]) => name), ...accounts.map(([name]) => name)].map((name) => name.split(' ')[0]).join('|')}|2025-\\d\\d)\\b.*\\$[\\d,]+\\.\\d\\d$`,
 );
 
 async function printEverything(language, values, dashboard, prefix, size) {
   const app = await startPrepared(language === 'English' ? 'printEnglish' : 'printSpanish', { printToPdf: true });
   const t = texts[language];
+  problems.length = 0;
   try {
     const page = ui(app.driver);
     await app.resize(...size);
@@ -311,12 +332,12 @@ async function printEverything(language, values, dashboard, prefix, size) {
     await month.chooseMonth(Y, 6);
     await month.press(t.printChecklist);
     const monthlyChecklist = checkSheet(await printed(app, page, `${prefix}-monthly-checklist`), {});
-    assert.equal(monthlyChecklist.length, 1);
+    expectSame(monthlyChecklist.length, 1, 'pages of the monthly checklist');
     for (const step of [1, 2, 3, 4, 5, 6, 7, 8]) {
-      assert.ok(monthlyChecklist[0].some((line) => line.startsWith(`${step}.`)), `step ${step} of the monthly checklist`);
+      expect(monthlyChecklist[0].some((line) => line.startsWith(`${step}.`)), `step ${step} of the monthly checklist`);
     }
     await month.press(t.calculateMonth);
-    await month.waitStatus('closed');
+    await month.waitStatus(t.closed);
     await month.press(t.print);
     const monthly = checkSheet(await printed(app, page, `${prefix}-monthly-report`), {
       headings: t.monthlyHeadings,
@@ -324,8 +345,8 @@ async function printEverything(language, values, dashboard, prefix, size) {
       header: t.boardHeader,
       together: [values.churchName, values.address],
     });
-    assert.equal(monthly.length, 1, 'the monthly board report of six funds and three accounts fits one page');
-    assert.ok(monthly[0].some((line) => line.includes(juneNotes)), 'the notes print with the report');
+    expectSame(monthly.length, 1, 'the monthly board report of six funds and three accounts fits one page');
+    expect(monthly[0].some((line) => line.includes(juneNotes)), 'the notes print with the report');
 
     // The annual checklist and board report.
     const year = annualClosePage(page);
@@ -333,12 +354,12 @@ async function printEverything(language, values, dashboard, prefix, size) {
     await year.typeYear(Y);
     await year.press(t.printChecklist);
     const annualChecklist = checkSheet(await printed(app, page, `${prefix}-annual-checklist`), {});
-    assert.equal(annualChecklist.length, 1);
+    expectSame(annualChecklist.length, 1, 'pages of the annual checklist');
     for (const step of [1, 2, 3, 4, 5, 6, 7, 8]) {
-      assert.ok(annualChecklist[0].some((line) => line.startsWith(`${step}.`)), `step ${step} of the annual checklist`);
+      expect(annualChecklist[0].some((line) => line.startsWith(`${step}.`)), `step ${step} of the annual checklist`);
     }
     await year.press(t.calculateYear);
-    await year.waitStatus('open');
+    await year.waitStatus(t.open_);
     await year.press(t.print);
     checkSheet(await printed(app, page, `${prefix}-annual-report`), {
       headings: t.annualHeadings,
@@ -361,9 +382,9 @@ async function printEverything(language, values, dashboard, prefix, size) {
       header: t.remittanceHeader,
       together: [values.churchName, values.address],
     });
-    assert.equal(conference.length, 1, 'the conference report prints on one page, with no blank one after it');
+    expectSame(conference.length, 1, 'the conference report prints on one page, with no blank one after it');
     const remittanceRows = conference.flat().filter((line) => datedRow.test(line));
-    assert.deepEqual(remittanceRows.map(lastAmount), remittanceTotals, 'every remittance prints with its amount');
+    expectSame(remittanceRows.map(lastAmount), remittanceTotals, 'every remittance prints with its amount');
 
     await reports.openTab(t.boardTab);
     await reports.press(t.calculateBoard);
@@ -375,14 +396,19 @@ async function printEverything(language, values, dashboard, prefix, size) {
       header: t.boardHeader,
       together: [values.churchName, values.address],
     });
-    assert.equal(board.length, 1, 'the board report of six funds and three accounts fits one page');
+    expectSame(board.length, 1, 'the board report of six funds and three accounts fits one page');
 
     // The donor letters: all donors, then the donor of 135 gifts alone.
     const statements = statementsPage(page);
     await frame(page).open(t.open.statements);
     await statements.setYear(Y);
     await statements.press(t.generate);
-    await page.driver.wait(async () => (await statements.letterCount()) === donors.length, 30000, 'the letters never came');
+    await page.driver
+      .wait(async () => (await statements.letterCount()) === donors.length, 30000)
+      .catch(async () => {
+        await page.shot(`${prefix}-statements-failed`);
+        throw new Error(`${await statements.letterCount()} letters came, not ${donors.length}`);
+      });
     await statements.press(t.print);
     checkLetters(
       await printed(app, page, `${prefix}-statements-all`),
@@ -395,6 +421,7 @@ async function printEverything(language, values, dashboard, prefix, size) {
     await page.driver.wait(async () => (await statements.letterCount()) === 1, 30000, 'the letter never came');
     await statements.press(t.print);
     checkLetters(await printed(app, page, `${prefix}-statements-one`), values, ['Marta Delgado'], t.letter);
+    assert.deepEqual(problems, [], `faults in the ${language} printouts`);
   } finally {
     await app.stop();
   }

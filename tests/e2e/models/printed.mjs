@@ -14,12 +14,13 @@ export function pageCount(file) {
   return Number(match[1]);
 }
 
-/** The text of every page, in order: each page a list of its printed lines, blank lines left out. */
+/** The text of every page, in order: each page a list of its printed lines, trimmed, blank lines left out. */
 export function pageLines(file) {
   const pages = [];
   for (let n = 1, count = pageCount(file); n <= count; n += 1) {
     const text = run('pdftotext', ['-layout', '-f', String(n), '-l', String(n), file, '-']);
-    pages.push(text.split('\n').map((line) => line.trim()).filter((line) => line !== ''));
+    // NFKC undoes the ligatures the PDF's text holds ("ﬁ" for "fi").
+    pages.push(text.normalize('NFKC').split('\n').map((line) => line.trim()).filter((line) => line !== ''));
   }
   return pages;
 }
@@ -37,7 +38,7 @@ export function pageWords(file) {
     for (const match of part.matchAll(/<word ([^>]*)>([^<]*)<\/word>/g)) {
       words.push({
         page,
-        text: match[2],
+        text: match[2].normalize('NFKC'),
         xMin: attribute(match[1], 'xMin'),
         xMax: attribute(match[1], 'xMax'),
         yMin: attribute(match[1], 'yMin'),
