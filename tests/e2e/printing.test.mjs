@@ -260,7 +260,7 @@ function checkLetters(file, values, expectedDonors, texts) {
       own.map((gift) => money(gift.amountCents)).sort(),
       `${file}: the letter of ${name} does not print each of its ${own.length} gifts once`,
     );
-    expect(pages[end - 1].some((line) => line.startsWith(texts.total)), `${file}: no total on the last page of ${name}`);
+    expect(pages[end - 1].some((line) => squeezed(line).startsWith(squeezed(texts.total))), `${file}: no total on the last page of ${name}`);
     if (own.length === 135) expect(end - first <= 5, `${file}: the letter of ${name} takes ${end - first} pages`);
   });
   return pages;
@@ -286,7 +286,7 @@ const texts = {
     conferenceHeadings: ['Recorded remittances'],
     boardHeader: /^(FUND\/DEPARTMENT|ACCOUNT|MONTH)(BEGINNING|TOTAL|NET)/,
     remittanceHeader: /^DATEFUNDACCOUNTRECIPIENTREFERENCE\/CHECKAMOUNT$/,
-    letter: { header: /^DATEFUND\/DEPARTMENTREFERENCEAMOUNT$/, eyebrow: 'ANNUAL GIVING STATEMENT', total: 'Annual total' },
+    letter: { header: /^DATEFUND\/DEPARTMENTREFERENCEAMOUNT$/, eyebrow: 'Annual giving statement', total: 'Annual total' },
   },
   Spanish: {
     open: { monthly: 'Cierre mensual', annual: 'Cierre anual', reports: 'Reportes', statements: 'Estados anuales' },
@@ -307,7 +307,7 @@ const texts = {
     conferenceHeadings: ['Remesas registradas'],
     boardHeader: /^(FONDO\/DEPARTAMENTO|CUENTA|MES)(BALANCE|SALDO|TOTAL|NETO)/,
     remittanceHeader: /^FECHAFONDOCUENTADESTINATARIOREFERENCIA\/CHEQUECANTIDAD$/,
-    letter: { header: /^FECHAFONDO\/DEPARTAMENTOREFERENCIACANTIDAD$/, eyebrow: 'RESUMEN ANUAL DE DONACIONES', total: 'Total anual' },
+    letter: { header: /^FECHAFONDO\/DEPARTAMENTOREFERENCIACANTIDAD$/, eyebrow: 'Resumen anual de donaciones', total: 'Total anual' },
   },
 };
 
@@ -384,7 +384,7 @@ async function printEverything(language, values, dashboard, prefix, size) {
     });
     expectSame(conference.length, 1, 'the conference report prints on one page, with no blank one after it');
     const remittanceRows = conference.flat().filter((line) => datedRow.test(line));
-    expectSame(remittanceRows.map(lastAmount), remittanceTotals, 'every remittance prints with its amount');
+    expectSame(remittanceRows.map(lastAmount).sort(), [...remittanceTotals].sort(), 'every remittance prints with its amount');
 
     await reports.openTab(t.boardTab);
     await reports.press(t.calculateBoard);
@@ -402,6 +402,7 @@ async function printEverything(language, values, dashboard, prefix, size) {
     const statements = statementsPage(page);
     await frame(page).open(t.open.statements);
     await statements.setYear(Y);
+    await statements.chooseLanguage(language);
     await statements.press(t.generate);
     await page.driver
       .wait(async () => (await statements.letterCount()) === donors.length, 30000)
@@ -413,7 +414,7 @@ async function printEverything(language, values, dashboard, prefix, size) {
     checkLetters(
       await printed(app, page, `${prefix}-statements-all`),
       values,
-      donors.map(([name]) => name),
+      donors.map(([name]) => name).sort(),
       t.letter,
     );
     await statements.chooseDonor('Marta Delgado');

@@ -166,14 +166,18 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
         totals: reportTotals(summary, labels, status),
         body: (
           <>
-            <h3>{labels.balanceByFundDepartment}</h3>
-            <ReportTable columns={columns(labels.fundDepartment)} rows={props.fundRows.map(cells)} emptyMessage={labels.noFundBalances} />
-            <h3>{labels.balanceByAccount}</h3>
-            <ReportTable
-              columns={columns(labels.account)}
-              rows={props.accountRows.map(cells)}
-              emptyMessage={labels.noAccountActivityThisMonth}
-            />
+            <section className="report-section">
+              <h3>{labels.balanceByFundDepartment}</h3>
+              <ReportTable columns={columns(labels.fundDepartment)} rows={props.fundRows.map(cells)} emptyMessage={labels.noFundBalances} />
+            </section>
+            <section className="report-section">
+              <h3>{labels.balanceByAccount}</h3>
+              <ReportTable
+                columns={columns(labels.account)}
+                rows={props.accountRows.map(cells)}
+                emptyMessage={labels.noAccountActivityThisMonth}
+              />
+            </section>
           </>
         ),
         notesLabel: labels.notes,

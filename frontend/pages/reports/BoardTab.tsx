@@ -140,15 +140,19 @@ export function BoardTab({ page, reportLanguage, onReportLanguageChange, printin
                 </article>
               ))}
             </div>
-            <h3>{board.balanceByFund}</h3>
-            <PeriodTable first={board.fundDepartment} rows={fundRows} empty={board.noFundBalances} labels={board} />
-            <h3>{board.balanceByAccount}</h3>
-            <PeriodTable first={board.account} rows={accountRows} empty={board.noAccountActivity} labels={board} />
+            <section className="report-section">
+              <h3>{board.balanceByFund}</h3>
+              <PeriodTable first={board.fundDepartment} rows={fundRows} empty={board.noFundBalances} labels={board} />
+            </section>
+            <section className="report-section">
+              <h3>{board.balanceByAccount}</h3>
+              <PeriodTable first={board.account} rows={accountRows} empty={board.noAccountActivity} labels={board} />
+            </section>
             {summary.closeNotes !== "" && (
-              <>
+              <section className="report-section">
                 <h3>{board.notes}</h3>
                 <p>{summary.closeNotes}</p>
-              </>
+              </section>
             )}
           </>
         ) : (
