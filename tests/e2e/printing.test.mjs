@@ -47,7 +47,7 @@ const accounts = [
 ];
 const donors = [
   ['Marta Delgado', 'marta@example.org', '555-0142', 135],
-  ['Benjamin Okafor', 'ben@example.org', '', 40],
+  ['Benjamin Okafor', 'ben@example.org', '', 75],
   ['Carla Nguyen', '', '555-0177', 18],
   ['Daniel Weiss', '', '', 9],
   ['Elena Petrova', 'elena@example.org', '', 4],
@@ -65,7 +65,8 @@ donors.forEach(([name, , , count], d) => {
     gifts.push({
       donor: d,
       date: isoDay(Math.floor((i * 360) / count) + d),
-      fund: funds[(i + d) % funds.length][0],
+      // Benjamin gives to one fund with a short name: full pages of one-line rows.
+      fund: name.startsWith('Benjamin') ? 'General' : funds[(i + d) % funds.length][0],
       account: accounts[i % accounts.length][0],
       amountCents: 1500 + 97 * gifts.length,
       reference: i % 7 === 3 ? '' : `${initials}-${String(i + 1).padStart(3, '0')}`,

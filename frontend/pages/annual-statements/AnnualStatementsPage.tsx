@@ -91,34 +91,36 @@ function Letter({
       <p>{thanks}</p>
       <div className="table-wrap">
         {letterGiftSlices(statement, profile).map((gifts, slice, slices) => (
-          <table className="report-table statement-table" key={slice}>
-            <thead>
-              <tr>
-                <th>{texts.date}</th>
-                <th>{texts.fund}</th>
-                <th>{texts.reference}</th>
-                <th className="amount">{texts.amount}</th>
-              </tr>
-            </thead>
-            <tbody>
-              {gifts.map((donation, index) => (
-                <tr key={index}>
-                  <td className="date">{formatDisplayDate(donation.date, dateFormat, language)}</td>
-                  <td>{donation.fund}</td>
-                  <td>{donation.reference === "" ? "—" : donation.reference}</td>
-                  <td className="amount">{formatMoney(donation.amountCents)}</td>
-                </tr>
-              ))}
-            </tbody>
-            {slice === slices.length - 1 && (
-              <tfoot>
+          <div className="statement-slice" key={slice}>
+            <table className="report-table statement-table">
+              <thead>
                 <tr>
-                  <th colSpan={3}>{texts.annualTotal}</th>
-                  <td className="amount">{formatMoney(statement.totalCents)}</td>
+                  <th>{texts.date}</th>
+                  <th>{texts.fund}</th>
+                  <th>{texts.reference}</th>
+                  <th className="amount">{texts.amount}</th>
                 </tr>
-              </tfoot>
-            )}
-          </table>
+              </thead>
+              <tbody>
+                {gifts.map((donation, index) => (
+                  <tr key={index}>
+                    <td className="date">{formatDisplayDate(donation.date, dateFormat, language)}</td>
+                    <td>{donation.fund}</td>
+                    <td>{donation.reference === "" ? "—" : donation.reference}</td>
+                    <td className="amount">{formatMoney(donation.amountCents)}</td>
+                  </tr>
+                ))}
+              </tbody>
+              {slice === slices.length - 1 && (
+                <tfoot>
+                  <tr>
+                    <th colSpan={3}>{texts.annualTotal}</th>
+                    <td className="amount">{formatMoney(statement.totalCents)}</td>
+                  </tr>
+                </tfoot>
+              )}
+            </table>
+          </div>
         ))}
       </div>
       <footer className="statement-footer">

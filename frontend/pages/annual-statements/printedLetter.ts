@@ -10,7 +10,7 @@ import { pageSlices, printedPageHeight, wrappedLines, type PrintedTableGeometry 
 /** One printed line of the letters' text and tables (9 pt type). */
 const line = 15;
 /** Characters of a printed line across the page, of the church's name (16 pt) and of the fund and reference columns. */
-const charsAcross = { body: 130, churchName: 60, fund: 44, reference: 32 };
+const charsAcross = { body: 130, churchName: 60, fund: 54, reference: 28 };
 
 /** Height of what precedes the gifts on a letter's first page, rounded up. */
 export function letterOpeningHeight(statement: AnnualDonorStatement, profile: ChurchProfile | null): number {
@@ -41,11 +41,13 @@ export function letterGiftSlices(
   const geometry: PrintedTableGeometry = {
     firstPage: printedPageHeight - letterOpeningHeight(statement, profile),
     page: printedPageHeight - 10,
-    header: line + 5,
+    // A row is its lines, 4 px of padding and its rule; the web view draws
+    // it a little taller (21.3 px for one line), so 7 is counted.
+    header: line + 7,
     line,
-    rowExtra: 5,
+    rowExtra: 7,
     // The total row and the two footer lines come after the last gifts.
-    footer: line + 5 + 10 + 2 * 2 * line,
+    footer: line + 7 + 10 + 2 * 2 * line,
   };
   return pageSlices(statement.donations, giftLines, geometry);
 }
