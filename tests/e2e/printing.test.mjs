@@ -411,6 +411,13 @@ async function printEverything(language, values, dashboard, prefix, size) {
         await page.shot(`${prefix}-statements-failed`);
         throw new Error(`${await statements.letterCount()} letters came, not ${donors.length}`);
       });
+    // On screen a long letter's page-sized tables read as one table under one header.
+    const shownHeaders = await page.driver.executeScript(`
+      return [...document.querySelectorAll('.annual-statement')].map((letter) =>
+        [...letter.querySelectorAll('thead')].filter((head) => head.getClientRects().length > 0).length)`);
+    expectSame(shownHeaders, donors.map(() => 1), 'header rows shown on screen per letter');
+    await page.driver.executeScript('document.querySelectorAll(".statement-slice")[1].scrollIntoView({ block: "center" })');
+    await page.shotHere(`${prefix}-statements-screen`);
     await statements.press(t.print);
     checkLetters(
       await printed(app, page, `${prefix}-statements-all`),
