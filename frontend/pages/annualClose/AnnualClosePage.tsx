@@ -142,18 +142,18 @@ export function AnnualClosePage(props: AnnualClosePageProps) {
         totals: reportTotals(summary, labels, status),
         body: summary && (
           <>
-            <section className="report-section">
-              <h3>{labels.netByMonth}</h3>
-              <ReportTable columns={[labels.month, labels.net]} rows={summary.byMonth.map(monthCells)} emptyMessage={labels.noIncomeThisYear} />
-            </section>
-            <section className="report-section">
-              <h3>{labels.incomeByFundDepartment}</h3>
-              <ReportTable
-                columns={[labels.fundDepartment, labels.total]}
-                rows={summary.byFund.map(fundCells)}
-                emptyMessage={labels.noIncomeThisYear}
-              />
-            </section>
+            <ReportTable
+              heading={labels.netByMonth}
+              columns={[labels.month, labels.net]}
+              rows={summary.byMonth.map(monthCells)}
+              emptyMessage={labels.noIncomeThisYear}
+            />
+            <ReportTable
+              heading={labels.incomeByFundDepartment}
+              columns={[labels.fundDepartment, labels.total]}
+              rows={summary.byFund.map(fundCells)}
+              emptyMessage={labels.noIncomeThisYear}
+            />
           </>
         ),
         notesLabel: labels.notes,

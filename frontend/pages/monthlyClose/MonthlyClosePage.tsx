@@ -166,18 +166,18 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
         totals: reportTotals(summary, labels, status),
         body: (
           <>
-            <section className="report-section">
-              <h3>{labels.balanceByFundDepartment}</h3>
-              <ReportTable columns={columns(labels.fundDepartment)} rows={props.fundRows.map(cells)} emptyMessage={labels.noFundBalances} />
-            </section>
-            <section className="report-section">
-              <h3>{labels.balanceByAccount}</h3>
-              <ReportTable
-                columns={columns(labels.account)}
-                rows={props.accountRows.map(cells)}
-                emptyMessage={labels.noAccountActivityThisMonth}
-              />
-            </section>
+            <ReportTable
+              heading={labels.balanceByFundDepartment}
+              columns={columns(labels.fundDepartment)}
+              rows={props.fundRows.map(cells)}
+              emptyMessage={labels.noFundBalances}
+            />
+            <ReportTable
+              heading={labels.balanceByAccount}
+              columns={columns(labels.account)}
+              rows={props.accountRows.map(cells)}
+              emptyMessage={labels.noAccountActivityThisMonth}
+            />
           </>
         ),
         notesLabel: labels.notes,
