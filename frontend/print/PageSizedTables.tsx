@@ -9,8 +9,9 @@ import { pageSlices, printedPageHeight, wrappedLines, type PrintedTableGeometry 
 
 /**
  * Printed heights of a report table (print.css: 10 px type, lines of 1.25,
- * cells padded 5 px). Where a slice starts on its page is not known, so each
- * is cut to a full page less its heading; one that does not fit under what
+ * cells padded 5 px). Where a slice starts on its page is known only
+ * roughly, so each is cut to a full page less its heading, the first less
+ * what the report says stands above it; one that does not fit under what
  * precedes it moves whole to the next page.
  */
 const reportTableGeometry: PrintedTableGeometry = {
@@ -25,8 +26,20 @@ const reportTableGeometry: PrintedTableGeometry = {
 /** Characters of a printed line in a report table's first column (34 % of the page). */
 const nameCharsPerLine = 44;
 
+/**
+ * What stands above a board report's first table: the letterhead (with its
+ * contact line), the board sentence on two lines and the totals, with room
+ * to spare.
+ */
+export const boardReportTop = 300;
+
 export interface PageSizedTablesProps<T> {
   heading: ReactNode;
+  /**
+   * Height, rounded up, of what stands above the table on the first page
+   * (the letterhead and totals of a report whose first table this is).
+   */
+  above?: number;
   /** The header row. */
   head: ReactNode;
   rows: readonly T[];
@@ -37,8 +50,9 @@ export interface PageSizedTablesProps<T> {
   empty: ReactNode;
 }
 
-export function PageSizedTables<T>({ heading, head, rows, name, row, empty }: PageSizedTablesProps<T>) {
-  const slices = pageSlices(rows, (r) => wrappedLines(name(r), nameCharsPerLine), reportTableGeometry);
+export function PageSizedTables<T>({ heading, above = 0, head, rows, name, row, empty }: PageSizedTablesProps<T>) {
+  const geometry = { ...reportTableGeometry, firstPage: reportTableGeometry.firstPage - above };
+  const slices = pageSlices(rows, (r) => wrappedLines(name(r), nameCharsPerLine), geometry);
   let offset = 0;
   return (
     <section className="report-section">

@@ -132,6 +132,28 @@ const printChurch = (setup) => [
   asAdmin('close_month', { year: Y, month: 6, notes: juneNotes }),
 ];
 
+// A church of 40 funds, each given to in June: a board report whose fund
+// table runs over two pages.
+const manyFunds = Array.from({ length: 40 }, (_, i) => `Ministry ${String(i + 1).padStart(2, '0')}`);
+kinds.printManyFunds = [
+  ...printChurch(english).slice(0, 2),
+  asAdmin('create_account', { name: 'Operating Checking', accountType: 'Checking', description: '', openingBalanceCents: 0 }),
+  asAdmin('create_donor', { name: 'Marta Delgado', email: '', phone: '', preferredLanguage: 'English' }, 'donor'),
+  ...manyFunds.flatMap((name, i) => [
+    asAdmin('create_fund', { name, description: '', fundScope: 'local' }),
+    (r) =>
+      asAdmin('create_donation', {
+        date: `${Y}-06-${String(1 + (i % 28)).padStart(2, '0')}`,
+        donorId: r.donor.ok[0].id,
+        weeklyBatchId: null,
+        fund: name,
+        account: 'Operating Checking',
+        amountCents: 1000 + i,
+        reference: '',
+      })(r),
+  ]),
+];
+
 kinds.printEnglish = printChurch(english);
 kinds.printSpanish = printChurch(spanish);
 
@@ -437,6 +459,34 @@ async function printEverything(language, values, dashboard, prefix, size) {
 }
 
 describe('printouts', () => {
+  test('a board report of 40 funds: the fund table runs over two pages, each page under its header row', async () => {
+    const app = await startPrepared('printManyFunds', { printToPdf: true });
+    problems.length = 0;
+    try {
+      const page = ui(app.driver);
+      await app.resize(1280, 820);
+      await signInTo(page, english.username, english.password, 'Dashboard', null);
+      const month = monthlyClosePage(page);
+      await frame(page).open('Monthly Close');
+      await month.chooseMonth(Y, 6);
+      await month.press('Calculate month');
+      await month.waitStatus('open');
+      await month.press('Print / Save PDF');
+      const pages = checkSheet(await printed(app, page, 'print-en-many-funds'), {
+        headings: texts.English.monthlyHeadings,
+        row: /^Ministry \d\d\s.*\$[\d,]+\.\d\d$/,
+        header: texts.English.boardHeader,
+        together: [english.churchName, english.address],
+      });
+      expect(pages.length === 2, `the report takes ${pages.length} pages, not 2`);
+      const rows = pages.flat().filter((line) => /^Ministry \d\d\s/.test(line));
+      expectSame(rows.map((line) => line.split(/\s{2,}/)[0]), manyFunds, 'every fund once, in order');
+      assert.deepEqual(problems, [], 'faults in the printout');
+    } finally {
+      await app.stop();
+    }
+  });
+
   test('English, from a 1280 x 820 window: every print mode prints sheets fit to hand out', () =>
     printEverything('English', english, 'Dashboard', 'print-en', [1280, 820]));
 

@@ -5,6 +5,7 @@ import { formatDateTime } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { AnnualSummary, ChurchProfile, Language, MonthlyLineItem } from "../../frame/types";
 import { Field } from "../../kit";
+import { boardReportTop } from "../../print/PageSizedTables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "../monthlyClose/ClosePageLayout";
@@ -144,6 +145,7 @@ export function AnnualClosePage(props: AnnualClosePageProps) {
           <>
             <ReportTable
               heading={labels.netByMonth}
+              above={boardReportTop}
               columns={[labels.month, labels.net]}
               rows={summary.byMonth.map(monthCells)}
               emptyMessage={labels.noIncomeThisYear}

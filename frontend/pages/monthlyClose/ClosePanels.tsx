@@ -97,6 +97,8 @@ export function ReportTotals({ totals }: ReportTotalsProps) {
 export interface ReportTableProps {
   /** The report's heading above the table. */
   heading: string;
+  /** Height of what stands above the table on its first page, for a report's first table. */
+  above?: number;
   columns: readonly string[];
   rows: readonly (readonly string[])[];
   emptyMessage: string;
@@ -106,10 +108,11 @@ export interface ReportTableProps {
  * A printed report's heading and table: the first column a name, the others
  * amounts. A long table prints as page-sized tables, each with its header row.
  */
-export function ReportTable({ heading, columns, rows, emptyMessage }: ReportTableProps) {
+export function ReportTable({ heading, above, columns, rows, emptyMessage }: ReportTableProps) {
   return (
     <PageSizedTables
       heading={<h3>{heading}</h3>}
+      above={above}
       head={
         <tr>
           {columns.map((column, index) => (

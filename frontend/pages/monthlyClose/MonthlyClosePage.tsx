@@ -8,6 +8,7 @@ import type { ChurchProfile, Language, MonthlySummary } from "../../frame/types"
 import { Field, SelectField } from "../../kit";
 import type { SmartReviewItem } from "../../period/review";
 import type { PeriodBalanceRow } from "../../period/tables";
+import { boardReportTop } from "../../print/PageSizedTables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import type { SelectedMonth } from "../../state";
@@ -168,6 +169,7 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
           <>
             <ReportTable
               heading={labels.balanceByFundDepartment}
+              above={boardReportTop}
               columns={columns(labels.fundDepartment)}
               rows={props.fundRows.map(cells)}
               emptyMessage={labels.noFundBalances}

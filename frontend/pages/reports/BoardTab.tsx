@@ -8,7 +8,7 @@ import { closeStatusLabel, periodCell } from "../../csv";
 import { ErrorLine } from "../../kit";
 import { accountPeriodTable, fundPeriodTable, type PeriodBalanceRow } from "../../period/tables";
 import { boardSummaryText } from "../../reporting/boardSentence";
-import { PageSizedTables } from "../../print/PageSizedTables";
+import { PageSizedTables, boardReportTop } from "../../print/PageSizedTables";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import { boardReportLabels, reportsLabels } from "./labels";
 import { MonthToolbar } from "./MonthToolbar";
@@ -41,12 +41,14 @@ export function usePeriodTables(page: ReportsPageProps, unassigned: string) {
 
 function PeriodTable({
   heading,
+  above,
   first,
   rows,
   empty,
   labels,
 }: {
   heading: string;
+  above?: number;
   first: string;
   rows: readonly PeriodBalanceRow[];
   empty: string;
@@ -55,6 +57,7 @@ function PeriodTable({
   return (
     <PageSizedTables
       heading={<h3>{heading}</h3>}
+      above={above}
       head={
         <tr>
           <th>{first}</th>
@@ -145,6 +148,7 @@ export function BoardTab({ page, reportLanguage, onReportLanguageChange, printin
             </div>
             <PeriodTable
               heading={board.balanceByFund}
+              above={boardReportTop}
               first={board.fundDepartment}
               rows={fundRows}
               empty={board.noFundBalances}

@@ -4,10 +4,11 @@ import { PageSizedTables } from "../PageSizedTables";
 
 afterEach(cleanup);
 
-function draw(names: readonly string[]) {
+function draw(names: readonly string[], above?: number) {
   const { container } = render(
     <PageSizedTables
       heading={<h3>Balance by fund</h3>}
+      above={above}
       head={
         <tr>
           <th>Fund</th>
@@ -50,6 +51,12 @@ describe("PageSizedTables", () => {
     expect(drawn.headings).toEqual([1, 0, 0]);
     // Every row once, in order, with its index in the whole list.
     expect(drawn.cells).toEqual(names.map((name, index) => [name, String(index)]));
+  });
+
+  it("leaves the first page's room to what stands above a report's first table", () => {
+    // 650 - 300 = 350: 14 rows under the letterhead and totals, then 26 a page.
+    const names = Array.from({ length: 60 }, (_, i) => `Fund ${i}`);
+    expect(draw(names, 300).sizes).toEqual([14, 26, 20]);
   });
 
   it("counts a name that wraps in the first column as two lines", () => {
