@@ -459,7 +459,7 @@ async function printEverything(language, values, dashboard, prefix, size) {
 }
 
 describe('printouts', () => {
-  test('a board report of 40 funds: the fund table runs over two pages, each page under its header row', async () => {
+  test('a board report of 40 funds: the fund table runs over two pages, each under its header row', async () => {
     const app = await startPrepared('printManyFunds', { printToPdf: true });
     problems.length = 0;
     try {
@@ -478,7 +478,9 @@ describe('printouts', () => {
         header: texts.English.boardHeader,
         together: [english.churchName, english.address],
       });
-      expect(pages.length === 2, `the report takes ${pages.length} pages, not 2`);
+      // The table starts under the letterhead and totals, not on a page of its own, and runs over two.
+      const fundRowsByPage = pages.map((lines) => lines.filter((line) => /^Ministry \d\d\s/.test(line)).length);
+      expect(fundRowsByPage[0] > 0 && fundRowsByPage.filter((n) => n > 0).length === 2, `fund rows by page: ${fundRowsByPage}`);
       const rows = pages.flat().filter((line) => /^Ministry \d\d\s/.test(line));
       expectSame(rows.map((line) => line.split(/\s{2,}/)[0]), manyFunds, 'every fund once, in order');
       assert.deepEqual(problems, [], 'faults in the printout');
