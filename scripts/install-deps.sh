@@ -10,7 +10,7 @@ libsqlite3-dev sqlite3 libargon2-dev libssl-dev zlib1g-dev libbrotli-dev uuid-de
 nlohmann-json3-dev libgtest-dev libgmock-dev
 libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
 webkit2gtk-driver xvfb xauth x11-utils xdotool xclip imagemagick strace
-libgl1-mesa-dri fonts-dejavu-core
+libgl1-mesa-dri fonts-dejavu-core poppler-utils
 clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
 nodejs npm"
 

@@ -9,6 +9,7 @@ import type { AnnualDonorStatement, ChurchProfile, Donor, Language } from "../..
 import { ErrorLine, Field, SelectField, languageOf } from "../../kit";
 import type { StatementFilters } from "../../state";
 import { annualStatementsLabels, letterLabels } from "./labels";
+import { letterGiftSlices } from "./printedLetter";
 import "./statements.css";
 
 export interface AnnualStatementsPageProps {
@@ -89,32 +90,38 @@ function Letter({
       </div>
       <p>{thanks}</p>
       <div className="table-wrap">
-        <table className="report-table">
-          <thead>
-            <tr>
-              <th>{texts.date}</th>
-              <th>{texts.fund}</th>
-              <th>{texts.reference}</th>
-              <th className="amount">{texts.amount}</th>
-            </tr>
-          </thead>
-          <tbody>
-            {statement.donations.map((donation, index) => (
-              <tr key={index}>
-                <td>{formatDisplayDate(donation.date, dateFormat, language)}</td>
-                <td>{donation.fund}</td>
-                <td>{donation.reference === "" ? "—" : donation.reference}</td>
-                <td className="amount">{formatMoney(donation.amountCents)}</td>
-              </tr>
-            ))}
-          </tbody>
-          <tfoot>
-            <tr>
-              <th colSpan={3}>{texts.annualTotal}</th>
-              <td className="amount">{formatMoney(statement.totalCents)}</td>
-            </tr>
-          </tfoot>
-        </table>
+        {letterGiftSlices(statement, profile).map((gifts, slice, slices) => (
+          <div className="statement-slice" key={slice}>
+            <table className="report-table statement-table">
+              <thead>
+                <tr>
+                  <th>{texts.date}</th>
+                  <th>{texts.fund}</th>
+                  <th>{texts.reference}</th>
+                  <th className="amount">{texts.amount}</th>
+                </tr>
+              </thead>
+              <tbody>
+                {gifts.map((donation, index) => (
+                  <tr key={index}>
+                    <td className="date">{formatDisplayDate(donation.date, dateFormat, language)}</td>
+                    <td>{donation.fund}</td>
+                    <td>{donation.reference === "" ? "—" : donation.reference}</td>
+                    <td className="amount">{formatMoney(donation.amountCents)}</td>
+                  </tr>
+                ))}
+              </tbody>
+              {slice === slices.length - 1 && (
+                <tfoot>
+                  <tr>
+                    <th colSpan={3}>{texts.annualTotal}</th>
+                    <td className="amount">{formatMoney(statement.totalCents)}</td>
+                  </tr>
+                </tfoot>
+              )}
+            </table>
+          </div>
+        ))}
       </div>
       <footer className="statement-footer">
         <p>{texts.footerNoGoods}</p>

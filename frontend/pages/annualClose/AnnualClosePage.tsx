@@ -5,6 +5,7 @@ import { formatDateTime } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { AnnualSummary, ChurchProfile, Language, MonthlyLineItem } from "../../frame/types";
 import { Field } from "../../kit";
+import { boardReportTop } from "../../print/PageSizedTables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "../monthlyClose/ClosePageLayout";
@@ -142,10 +143,15 @@ export function AnnualClosePage(props: AnnualClosePageProps) {
         totals: reportTotals(summary, labels, status),
         body: summary && (
           <>
-            <h3>{labels.netByMonth}</h3>
-            <ReportTable columns={[labels.month, labels.net]} rows={summary.byMonth.map(monthCells)} emptyMessage={labels.noIncomeThisYear} />
-            <h3>{labels.incomeByFundDepartment}</h3>
             <ReportTable
+              heading={labels.netByMonth}
+              above={boardReportTop}
+              columns={[labels.month, labels.net]}
+              rows={summary.byMonth.map(monthCells)}
+              emptyMessage={labels.noIncomeThisYear}
+            />
+            <ReportTable
+              heading={labels.incomeByFundDepartment}
               columns={[labels.fundDepartment, labels.total]}
               rows={summary.byFund.map(fundCells)}
               emptyMessage={labels.noIncomeThisYear}

@@ -2,6 +2,7 @@
 // the summary cards, the numbered printable checklist and the report totals.
 import type { ReactNode } from "react";
 import { DataTable } from "../../kit";
+import { PageSizedTables } from "../../print/PageSizedTables";
 
 export interface ReviewEntry {
   label: string;
@@ -94,16 +95,25 @@ export function ReportTotals({ totals }: ReportTotalsProps) {
 }
 
 export interface ReportTableProps {
+  /** The report's heading above the table. */
+  heading: string;
+  /** Height of what stands above the table on its first page, for a report's first table. */
+  above?: number;
   columns: readonly string[];
   rows: readonly (readonly string[])[];
   emptyMessage: string;
 }
 
-/** A printed report's table: the first column a name, the others amounts. */
-export function ReportTable({ columns, rows, emptyMessage }: ReportTableProps) {
+/**
+ * A printed report's heading and table: the first column a name, the others
+ * amounts. A long table prints as page-sized tables, each with its header row.
+ */
+export function ReportTable({ heading, above, columns, rows, emptyMessage }: ReportTableProps) {
   return (
-    <table className="report-table">
-      <thead>
+    <PageSizedTables
+      heading={<h3>{heading}</h3>}
+      above={above}
+      head={
         <tr>
           {columns.map((column, index) => (
             <th key={index} className={index > 0 ? "amount" : undefined}>
@@ -111,25 +121,24 @@ export function ReportTable({ columns, rows, emptyMessage }: ReportTableProps) {
             </th>
           ))}
         </tr>
-      </thead>
-      <tbody>
-        {rows.length === 0 ? (
-          <tr>
-            <td colSpan={columns.length}>{emptyMessage}</td>
-          </tr>
-        ) : (
-          rows.map((cells, rowIndex) => (
-            <tr key={rowIndex}>
-              {cells.map((cell, index) => (
-                <td key={index} className={index > 0 ? "amount" : undefined}>
-                  {cell}
-                </td>
-              ))}
-            </tr>
-          ))
-        )}
-      </tbody>
-    </table>
+      }
+      rows={rows}
+      name={(cells) => cells[0] ?? ""}
+      row={(cells, rowIndex) => (
+        <tr key={rowIndex}>
+          {cells.map((cell, index) => (
+            <td key={index} className={index > 0 ? "amount" : undefined}>
+              {cell}
+            </td>
+          ))}
+        </tr>
+      )}
+      empty={
+        <tr>
+          <td colSpan={columns.length}>{emptyMessage}</td>
+        </tr>
+      }
+    />
   );
 }
 

@@ -8,6 +8,7 @@ import type { ChurchProfile, Language, MonthlySummary } from "../../frame/types"
 import { Field, SelectField } from "../../kit";
 import type { SmartReviewItem } from "../../period/review";
 import type { PeriodBalanceRow } from "../../period/tables";
+import { boardReportTop } from "../../print/PageSizedTables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import type { SelectedMonth } from "../../state";
@@ -166,10 +167,15 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
         totals: reportTotals(summary, labels, status),
         body: (
           <>
-            <h3>{labels.balanceByFundDepartment}</h3>
-            <ReportTable columns={columns(labels.fundDepartment)} rows={props.fundRows.map(cells)} emptyMessage={labels.noFundBalances} />
-            <h3>{labels.balanceByAccount}</h3>
             <ReportTable
+              heading={labels.balanceByFundDepartment}
+              above={boardReportTop}
+              columns={columns(labels.fundDepartment)}
+              rows={props.fundRows.map(cells)}
+              emptyMessage={labels.noFundBalances}
+            />
+            <ReportTable
+              heading={labels.balanceByAccount}
               columns={columns(labels.account)}
               rows={props.accountRows.map(cells)}
               emptyMessage={labels.noAccountActivityThisMonth}

@@ -8,6 +8,7 @@ import { closeStatusLabel, periodCell } from "../../csv";
 import { ErrorLine } from "../../kit";
 import { accountPeriodTable, fundPeriodTable, type PeriodBalanceRow } from "../../period/tables";
 import { boardSummaryText } from "../../reporting/boardSentence";
+import { PageSizedTables, boardReportTop } from "../../print/PageSizedTables";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import { boardReportLabels, reportsLabels } from "./labels";
 import { MonthToolbar } from "./MonthToolbar";
@@ -39,19 +40,25 @@ export function usePeriodTables(page: ReportsPageProps, unassigned: string) {
 }
 
 function PeriodTable({
+  heading,
+  above,
   first,
   rows,
   empty,
   labels,
 }: {
+  heading: string;
+  above?: number;
   first: string;
   rows: readonly PeriodBalanceRow[];
   empty: string;
   labels: (typeof boardReportLabels)["English"];
 }) {
   return (
-    <table className="report-table">
-      <thead>
+    <PageSizedTables
+      heading={<h3>{heading}</h3>}
+      above={above}
+      head={
         <tr>
           <th>{first}</th>
           <th className="amount">{labels.beginningBalance}</th>
@@ -59,25 +66,24 @@ function PeriodTable({
           <th className="amount">{labels.expenses}</th>
           <th className="amount">{labels.endingBalance}</th>
         </tr>
-      </thead>
-      <tbody>
-        {rows.length === 0 ? (
-          <tr>
-            <td colSpan={5}>{empty}</td>
-          </tr>
-        ) : (
-          rows.map((row) => (
-            <tr key={row.name}>
-              <td>{row.name}</td>
-              <td className="amount">{formatMoney(row.beginningBalanceCents)}</td>
-              <td className="amount">{formatMoney(row.incomeCents)}</td>
-              <td className="amount">{formatMoney(row.expenseCents)}</td>
-              <td className="amount">{formatMoney(row.endingBalanceCents)}</td>
-            </tr>
-          ))
-        )}
-      </tbody>
-    </table>
+      }
+      rows={rows}
+      name={(row) => row.name}
+      row={(row) => (
+        <tr key={row.name}>
+          <td>{row.name}</td>
+          <td className="amount">{formatMoney(row.beginningBalanceCents)}</td>
+          <td className="amount">{formatMoney(row.incomeCents)}</td>
+          <td className="amount">{formatMoney(row.expenseCents)}</td>
+          <td className="amount">{formatMoney(row.endingBalanceCents)}</td>
+        </tr>
+      )}
+      empty={
+        <tr>
+          <td colSpan={5}>{empty}</td>
+        </tr>
+      }
+    />
   );
 }
 
@@ -140,15 +146,26 @@ export function BoardTab({ page, reportLanguage, onReportLanguageChange, printin
                 </article>
               ))}
             </div>
-            <h3>{board.balanceByFund}</h3>
-            <PeriodTable first={board.fundDepartment} rows={fundRows} empty={board.noFundBalances} labels={board} />
-            <h3>{board.balanceByAccount}</h3>
-            <PeriodTable first={board.account} rows={accountRows} empty={board.noAccountActivity} labels={board} />
+            <PeriodTable
+              heading={board.balanceByFund}
+              above={boardReportTop}
+              first={board.fundDepartment}
+              rows={fundRows}
+              empty={board.noFundBalances}
+              labels={board}
+            />
+            <PeriodTable
+              heading={board.balanceByAccount}
+              first={board.account}
+              rows={accountRows}
+              empty={board.noAccountActivity}
+              labels={board}
+            />
             {summary.closeNotes !== "" && (
-              <>
+              <section className="report-section">
                 <h3>{board.notes}</h3>
                 <p>{summary.closeNotes}</p>
-              </>
+              </section>
             )}
           </>
         ) : (

@@ -129,37 +129,39 @@ export function ConferenceTab({ page, reportLanguage, onReportLanguageChange, pr
                 )}
               </tbody>
             </table>
-            <h3>{report.remittanceHistory}</h3>
-            <table className="report-table">
-              <thead>
-                <tr>
-                  <th>{report.date}</th>
-                  <th>{report.fund}</th>
-                  <th>{report.account}</th>
-                  <th>{report.recipient}</th>
-                  <th>{report.reference}</th>
-                  <th className="amount">{report.amount}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {batches.length === 0 ? (
+            <section className="report-section">
+              <h3>{report.remittanceHistory}</h3>
+              <table className="report-table">
+                <thead>
                   <tr>
-                    <td colSpan={6}>{report.noRemittances}</td>
+                    <th>{report.date}</th>
+                    <th>{report.fund}</th>
+                    <th>{report.account}</th>
+                    <th>{report.recipient}</th>
+                    <th>{report.reference}</th>
+                    <th className="amount">{report.amount}</th>
                   </tr>
-                ) : (
-                  batches.map((batch) => (
-                    <tr key={batch.id ?? `${batch.date}-${batch.reference}`}>
-                      <td>{formatDisplayDate(batch.date, page.dateFormat, reportLanguage)}</td>
-                      <td>{batchFunds(batch)}</td>
-                      <td>{batch.account}</td>
-                      <td>{batch.recipient}</td>
-                      <td>{referenceText(batch.reference)}</td>
-                      <td className="amount">{formatMoney(batch.totalCents)}</td>
+                </thead>
+                <tbody>
+                  {batches.length === 0 ? (
+                    <tr>
+                      <td colSpan={6}>{report.noRemittances}</td>
                     </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
+                  ) : (
+                    batches.map((batch) => (
+                      <tr key={batch.id ?? `${batch.date}-${batch.reference}`}>
+                        <td className="date">{formatDisplayDate(batch.date, page.dateFormat, reportLanguage)}</td>
+                        <td>{batchFunds(batch)}</td>
+                        <td>{batch.account}</td>
+                        <td>{batch.recipient}</td>
+                        <td>{referenceText(batch.reference)}</td>
+                        <td className="amount">{formatMoney(batch.totalCents)}</td>
+                      </tr>
+                    ))
+                  )}
+                </tbody>
+              </table>
+            </section>
           </>
         )}
       </article>
