@@ -1,17 +1,20 @@
-// Backup benchmark: backs up the twenty-year church of the snapshot benchmark
-// both ways and prints, for each, the time and the peak memory beside a floor
-// measured in the same run:
-//   folder backup    floor: VACUUM INTO alone
-//   encrypted file   floor: VACUUM INTO, then the same JSON payload built in
-//                    memory, gzip at level 6 and AES-256-GCM under the same
-//                    Argon2id key derivation, in one piece each
+// Backup benchmark: backs up the twenty-year church both ways and restores
+// the encrypted file, at 1x and 4x the donations (--scales), each church with
+// a journal of --lines lines (300,000 by default), and prints each time and
+// peak memory beside a floor measured in the same run:
+//   folder backup     floor: VACUUM INTO alone
+//   encrypted file    floor: VACUUM INTO, then the same JSON payload (without
+//                     the journal) built in memory, gzip at level 6 and
+//                     AES-256-GCM under the same Argon2id key derivation, in
+//                     one piece each; goal: peak under 64 MiB
+//   encrypted restore floor: the encrypted backup of the same church; goal:
+//                     at most 2x its time, peak under 128 MiB
 // Each measurement runs in a child process, so its peak resident memory is
 // its own.
 //
-//   pennaroy-bench-backup [--db FILE] [--runs N]
+//   pennaroy-bench-backup [--runs N] [--lines N] [--scales 1,4]
 //
-// Without --db the database is built by pennaroy-bench-snapshot (beside this
-// program). Prints figures only; it checks nothing.
+// Prints figures only; it checks nothing.
 #include <argon2.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
@@ -31,7 +34,12 @@
 #include <vector>
 
 #include "access/sessions.h"
+#include "audit/audit_log.h"
+#include "audit/journal.h"
 #include "backup/backup.h"
+#include "backup/restore.h"
+#include "base/uuid.h"
+#include "store/schema.h"
 #include "base/file_io.h"
 #include "access/state.h"
 #include "store/db.h"
@@ -124,49 +132,66 @@ void clear(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  fs::path source_db;
-  int runs = 3;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--db" && i + 1 < argc) source_db = argv[++i];
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else {
-      std::cerr << "usage: pennaroy-bench-backup [--db FILE] [--runs N]\n";
-      return 2;
-    }
+// A journal of `lines` sound entries with event keys and its state file,
+// written without the program's per-line syncs; about 560 bytes a line (the
+// journal benchmark's own lines).
+void write_journal(const fs::path& journal_dir, int lines) {
+  fs::create_directories(journal_dir);
+  std::FILE* f = std::fopen((journal_dir / kJournalFileName).c_str(), "wb");
+  if (f == nullptr) std::exit(1);
+  AuditJournalEntry e;
+  for (int i = 1; i <= lines; ++i) {
+    e.sequence = static_cast<std::uint64_t>(i);
+    e.created_at_unix = 1'700'000'000 + static_cast<std::uint64_t>(i);
+    e.action = "create";
+    e.entity_type = "donation";
+    e.entity_id = i;
+    e.summary = "Donation created: $" + std::to_string(25 + i % 400) + ".00";
+    e.before_json.clear();
+    e.after_json = "{\"account\":\"Main Checking\",\"amountCents\":" + std::to_string(2500 + i) +
+                   ",\"date\":\"2024-06-0" + std::to_string(1 + i % 9) +
+                   "\",\"donorId\":" + std::to_string(1 + i % 300) +
+                   ",\"fund\":\"Tithe\",\"reference\":\"CHK " + std::to_string(1000 + i) +
+                   "\",\"status\":\"posted\",\"weeklyBatchId\":" + std::to_string(1 + i / 240) +
+                   ",\"notes\":\"Sabbath offering \\u2014 \\\"main\\\" service\"}";
+    e.previous_hash = e.entry_hash;
+    e.event_key = random_uuid_v4();
+    e.entry_hash = audit_journal_entry_hash(e);
+    std::string line = audit_journal_line_text(e);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), f);
   }
-  std::string templ = (fs::temp_directory_path() / "pennaroy-bench-backup-XXXXXX").string();
-  if (mkdtemp(templ.data()) == nullptr) return 1;
-  fs::path root = templ;
+  std::fclose(f);
+  bench::check(write_audit_journal_state(journal_dir, {e.sequence, e.entry_hash}), "state file");
+}
+
+void run_scale(const fs::path& root, int scale, int lines, int runs) {
   fs::path data = root / "data";
   fs::path dest = root / "dest";
-  fs::create_directories(data / ".audit-journal");
+  fs::path restored = root / "restored";
+  fs::remove_all(root);
   fs::create_directories(data / "logos");
   fs::create_directories(dest);
-  if (source_db.empty()) {
-    fs::path snapshot = fs::canonical("/proc/self/exe").parent_path() / "pennaroy-bench-snapshot";
-    std::string cmd = snapshot.string() + " --runs 1 --keep " + (root / "church").string() +
-                      " > /dev/null";
-    if (std::system(cmd.c_str()) != 0) {
-      std::cerr << "could not build the church with " << snapshot << "\n";
-      return 1;
-    }
-    source_db = root / "church" / "brackwold.sqlite3";
+  {
+    auto opened = Db::open(data / "brackwold.sqlite3");
+    bench::check(opened ? Status{} : fail(opened.error()), "open");
+    bench::check(init_database(*opened), "init_database");
+    bench::build_large_church(*opened, scale);
   }
-  fs::copy_file(source_db, data / "brackwold.sqlite3");
+  write_journal(data / ".audit-journal", lines);
   std::ofstream(data / "logos" / "church-logo-1.png") << std::string(200 * 1024, 'L');
 
   auto db = Db::open(data / "brackwold.sqlite3");
-  if (!db) return 1;
+  if (!db) std::exit(1);
   AppState state(std::move(*db), data / ".audit-journal");
   BenchApp app(data);
   std::string token = *open_session(state.sessions, "admin", "Admin");
   double db_kib = static_cast<double>(fs::file_size(data / "brackwold.sqlite3")) / 1024;
+  double journal_mib =
+      static_cast<double>(fs::file_size(data / ".audit-journal" / kJournalFileName)) / 1048576;
 
-  std::vector<Sample> floor_local, local, floor_encrypted, encrypted;
+  std::vector<Sample> floor_local, local, floor_encrypted, encrypted, restore;
+  double file_mib = 0;
   for (int i = 0; i <= runs; ++i) {  // the first round warms the page cache
     Sample a = measure([&] {
       auto guard = state.db.lock();
@@ -184,22 +209,75 @@ int main(int argc, char** argv) {
       return static_cast<bool>(
           create_encrypted_backup(dest.string(), "benchmark password", token, app, state));
     });
+    fs::path file = fs::directory_iterator(dest)->path();
+    file_mib = static_cast<double>(fs::file_size(file)) / 1048576;
+    // The restore into a data folder of its own, opened in the child.
+    fs::remove_all(restored);
+    fs::create_directories(restored);
+    Sample e = measure([&] {
+      auto opened = Db::open(restored / "brackwold.sqlite3");
+      if (!opened || !init_database(*opened)) return false;
+      AppState target(std::move(*opened), restored / ".audit-journal");
+      BenchApp target_app(restored);
+      std::string admin = *open_session(target.sessions, "admin", "Admin");
+      auto r = restore_encrypted_backup(file.string(), "benchmark password", admin, target_app,
+                                        target);
+      if (!r) std::cerr << "restore: " << r.error() << "\n";
+      return static_cast<bool>(r);
+    });
+    fs::remove_all(restored);
     clear(dest);
     if (i == 0) continue;
     floor_local.push_back(a);
     local.push_back(b);
     floor_encrypted.push_back(c);
     encrypted.push_back(d);
+    restore.push_back(e);
   }
   auto report = [&](const char* name, Sample floor, Sample got) {
-    std::printf("%-16s %8.0f ms  (floor %8.0f ms, ratio %.2f)   peak %7.1f MiB  (floor %7.1f MiB; "
-                "%.2f x the database)\n",
+    std::printf("  %-17s %8.0f ms  (floor %8.0f ms, ratio %.2f)   peak %7.1f MiB  (floor %7.1f "
+                "MiB)\n",
                 name, got.ms, floor.ms, got.ms / floor.ms, got.peak_kib / 1024.0,
-                floor.peak_kib / 1024.0, got.peak_kib / db_kib);
+                floor.peak_kib / 1024.0);
   };
-  std::printf("database: %.1f MiB, median of %d runs\n", db_kib / 1024, runs);
+  std::printf("%dx: database %.1f MiB, journal %d lines (%.1f MiB), encrypted file %.1f MiB; "
+              "median of %d runs\n",
+              scale, db_kib / 1024, lines, journal_mib, file_mib, runs);
   report("folder backup", median(floor_local), median(local));
-  report("encrypted file", median(floor_encrypted), median(encrypted));
+  report("encrypted backup", median(floor_encrypted), median(encrypted));
+  std::printf("    goal: encrypted backup peak under 64 MiB\n");
+  report("encrypted restore", median(encrypted), median(restore));
+  std::printf("    floor: the encrypted backup; goal: ratio at most 2.00, peak under 128 MiB\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 3;
+  int lines = 300'000;
+  std::vector<int> scales = {1, 4};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--lines" && i + 1 < argc) lines = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--scales" && i + 1 < argc) {
+      scales.clear();
+      std::string list = argv[++i];
+      for (std::size_t at = 0; at <= list.size();) {
+        std::size_t comma = list.find(',', at);
+        if (comma == std::string::npos) comma = list.size();
+        scales.push_back(std::max(1, std::atoi(list.substr(at, comma - at).c_str())));
+        at = comma + 1;
+      }
+    } else {
+      std::cerr << "usage: pennaroy-bench-backup [--runs N] [--lines N] [--scales 1,4]\n";
+      return 2;
+    }
+  }
+  std::string templ = (fs::temp_directory_path() / "pennaroy-bench-backup-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) return 1;
+  fs::path root = templ;
+  for (int scale : scales) run_scale(root / ("scale-" + std::to_string(scale)), scale, lines, runs);
   fs::remove_all(root);
   return 0;
 }

@@ -115,6 +115,8 @@ Result<std::string> save_church_logo(std::string_view source_path, std::string_v
   fs::path target = logos / ("church-logo-" + std::to_string(now) + "." + ext);
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
   if (ec) return fail(io_error_text(ec));
+  // The copy takes its source's mode; the data folder's files are private.
+  PR_TRY(set_private_permissions(target, 0600));
   return path_display_text(target);
 }
 

@@ -13,6 +13,7 @@
 #include "backup/backup_file.h"
 #include "backup/db_copy.h"
 #include "backup/files.h"
+#include "backup/leftovers.h"
 #include "base/clock.h"
 #include "base/error_text.h"
 #include "base/log.h"
@@ -78,6 +79,7 @@ Result<std::string> create_local_backup(std::string_view destination_dir,
   PR_TRY(require_admin_session(session_token, state.sessions));
   auto destination = chosen_folder(destination_dir);
   if (!destination) return fail(kChooseBackupFolderText);
+  remove_stale_backup_partials(*destination);
   PR_ASSIGN(std::uint64_t seconds, current_unix_seconds());
   fs::path final_folder = *destination / ("pennaroy-backup-" + std::to_string(seconds));
 
@@ -129,6 +131,7 @@ Result<std::string> create_encrypted_backup(std::string_view destination_dir,
   if (!backup_password_long_enough(password)) return fail(kBackupPasswordTooShortText);
   auto destination = chosen_folder(destination_dir);
   if (!destination) return fail(kChooseEncryptedBackupFolderText);
+  remove_stale_backup_partials(*destination);
   PR_ASSIGN(std::uint64_t seconds, current_unix_seconds());
   fs::path target =
       *destination / ("pennaroy-encrypted-backup-" + std::to_string(seconds) + ".bwbackup");
@@ -145,10 +148,12 @@ Result<std::string> create_encrypted_backup(std::string_view destination_dir,
     return read_consistent_database_bytes(*db, data_dir);
   }();
   if (!copy) return fail(copy.error());
-  std::vector<BackupFileEntry> logos;
-  PR_TRY(collect_backup_files(data_dir / kLogosDirName, data_dir / kLogosDirName, logos));
-  std::vector<BackupFileEntry> journal;
-  PR_TRY(collect_backup_files(data_dir / kJournalDirName, data_dir / kJournalDirName, journal));
+  // Listed now, read while the payload is written: no file is held whole.
+  std::vector<BackupSourceEntry> logos;
+  PR_TRY(collect_backup_file_sources(data_dir / kLogosDirName, data_dir / kLogosDirName, logos));
+  std::vector<BackupSourceEntry> journal;
+  PR_TRY(collect_backup_file_sources(data_dir / kJournalDirName, data_dir / kJournalDirName,
+                                     journal));
 
   // Sealed straight into a hidden file beside the target; only a complete,
   // synchronised file is renamed onto the target name.

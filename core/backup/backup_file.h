@@ -70,13 +70,25 @@ Result<BackupKey> derive_backup_key(std::string_view password, const unsigned ch
 Status collect_backup_files(const std::filesystem::path& root, const std::filesystem::path& folder,
                             std::vector<BackupFileEntry>& list);
 
+// A file to be sealed: its relative path, and its bytes read only when the
+// payload is written.
+struct BackupSourceEntry {
+  std::string relative_path;
+  ByteSource bytes;
+};
+
+// collect_backup_files without reading the files: each entry reads its file
+// in chunks when it is written, so a long journal is never held in memory.
+Status collect_backup_file_sources(const std::filesystem::path& root,
+                                   const std::filesystem::path& folder,
+                                   std::vector<BackupSourceEntry>& list);
+
 // Writes the whole sealed file to `sink`: header, then the sealed gzip stream
-// of the payload's JSON, then the tag. The database bytes come from
-// `database`; nothing is buffered beyond a
-// few hundred KiB.
+// of the payload's JSON, then the tag. The database and each file's bytes
+// come from their sources; nothing is buffered beyond a few hundred KiB.
 Status seal_backup_payload(std::uint32_t version, std::uint64_t created_at_unix,
-                           const ByteSource& database, const std::vector<BackupFileEntry>& logos,
-                           const std::vector<BackupFileEntry>& audit_journal,
+                           const ByteSource& database, const std::vector<BackupSourceEntry>& logos,
+                           const std::vector<BackupSourceEntry>& audit_journal,
                            std::string_view password, const ByteSink& sink);
 
 // The same for a payload held in memory; answers the file's bytes.
@@ -88,6 +100,43 @@ Result<std::string> encrypt_backup_payload(const EncryptedBackupPayload& payload
 // version is not judged here.
 Result<EncryptedBackupPayload> decrypt_backup_payload(std::string_view file,
                                                       std::string_view password);
+
+// The two lists of files a payload carries.
+enum class BackupList { Logos, AuditJournal };
+
+// Where the payload reader puts what it reads, as it reads it: the database
+// bytes in order, then each entry's bytes between begin_entry and end_entry
+// (which names its relativePath: the key may come after the bytes). A
+// failure ends the reading with its text.
+class PayloadReceiver {
+ public:
+  virtual ~PayloadReceiver() = default;
+  virtual Status begin_database() = 0;
+  virtual Status database_bytes(std::string_view bytes) = 0;
+  virtual Status begin_entry(BackupList list) = 0;
+  virtual Status entry_bytes(std::string_view bytes) = 0;
+  virtual Status end_entry(std::string relative_path) = 0;
+};
+
+struct PayloadHeader {
+  std::uint32_t version = 0;
+  std::uint64_t created_at_unix = 0;
+};
+
+// The restore's first step, in bounded memory: checks the file open at
+// `file_fd` (length and magic before any key derivation), derives the key
+// and decrypts the sealed part into `out_fd` piece by piece. The written
+// gzip stream may be used only when this succeeds: the tag is checked at the
+// end. Answers the stream's length.
+Result<std::uint64_t> decrypt_backup_file_to(int file_fd, std::string_view password, int out_fd);
+
+// Inflates the gzip stream read from `gzip_fd` (from its current offset)
+// and reads the payload's JSON from it as it comes, handing its parts to
+// `receiver`. Past `ceiling` inflated bytes it stops with `ceiling_text`.
+// Memory stays bounded whatever the stream holds. The version is not judged.
+Result<PayloadHeader> read_backup_payload_stream(int gzip_fd, std::uint64_t ceiling,
+                                                 std::string ceiling_text,
+                                                 PayloadReceiver& receiver);
 
 // One gzip member, CRC and length checked; the decoder's text on failure.
 Result<std::string> decompress_bytes(std::string_view gzip);

@@ -160,6 +160,8 @@ Status copy_dir_recursive(const fs::path& source, const fs::path& destination) {
   // copy never reaches outside the tree it was given.
   if (source_status.type() == fs::file_type::symlink) return {};
   PR_TRY(create_folder(destination));
+  // Folders the program makes are private; copied files keep their modes.
+  PR_TRY(set_private_permissions(destination, 0700));
   PR_TRY(visit_folder(source, [&](const fs::path& entry, fs::file_type type) -> Status {
     fs::path target = destination / entry.filename();
     if (type == fs::file_type::regular) return copy_file_durably(entry, target);

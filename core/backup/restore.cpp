@@ -1,7 +1,15 @@
 #include "backup/restore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <set>
 #include <system_error>
 
 #include "access/sessions.h"
@@ -140,11 +148,116 @@ Status stage_directory_from_optional_source(const fs::path& source, const fs::pa
   return copy_dir_recursive(source, target);
 }
 
+namespace {
+
+// What the program itself creates: its tables (SQLite's own "sqlite_" ones
+// aside) and its user_version, read from a fresh in-memory database so the
+// list can never fall behind the schema. Costs one schema creation per
+// restore.
+struct ProgramLayout {
+  std::set<std::string> tables;
+  std::int64_t user_version = 0;
+};
+
+Result<std::int64_t> user_version_of(Db& db) {
+  PR_ASSIGN(Stmt st, db.prepare("PRAGMA user_version"));
+  PR_ASSIGN(bool row, st.step());
+  if (!row) return fail(kNoRowsText);
+  return st.col_i64(0);
+}
+
+Result<std::set<std::string>> table_names_of(Db& db) {
+  PR_ASSIGN(Stmt st, db.prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND "
+                                "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+  std::set<std::string> names;
+  for (;;) {
+    PR_ASSIGN(bool row, st.step());
+    if (!row) break;
+    PR_ASSIGN(std::string name, st.col_text(0));
+    names.insert(std::move(name));
+  }
+  return names;
+}
+
+Result<ProgramLayout> program_layout() {
+  PR_ASSIGN(Db fresh, Db::open(":memory:"));
+  PR_TRY(init_database(fresh));
+  ProgramLayout layout;
+  PR_ASSIGN(layout.tables, table_names_of(fresh));
+  PR_ASSIGN(layout.user_version, user_version_of(fresh));
+  return layout;
+}
+
+// Before anything is written to the staged file (its migration included):
+// a trigger or view would run code of the backup's author inside this
+// restore (the restore row fires AFTER INSERT triggers) and stay installed;
+// a newer layout cannot be read safely. Errors reading the schema mean
+// SQLite cannot use the file at all.
+Status check_staged_database_before_migration(Db& db, const ProgramLayout& layout) {
+  auto objects = [&]() -> Result<std::vector<std::pair<std::string, std::string>>> {
+    PR_ASSIGN(Stmt st, db.prepare("SELECT type, name FROM sqlite_schema ORDER BY rowid"));
+    std::vector<std::pair<std::string, std::string>> out;
+    for (;;) {
+      PR_ASSIGN(bool row, st.step());
+      if (!row) break;
+      PR_ASSIGN(std::string type, st.col_text(0));
+      PR_ASSIGN(std::string name, st.col_text(1));
+      out.emplace_back(std::move(type), std::move(name));
+    }
+    return out;
+  }();
+  if (!objects) return fail(kStagedOpenFailedPrefix + objects.error());
+  if (objects->empty()) return fail(kStagedDatabaseEmptyText);
+  for (const auto& [type, name] : *objects) {
+    if (type == "trigger" || type == "view") {
+      return fail(std::string(kRestoreRefusedPrefix) + "its database holds a " + type + " (\"" +
+                  name + "\") that Pennaroy never creates.");
+    }
+  }
+  auto version = user_version_of(db);
+  if (!version) return fail(kStagedOpenFailedPrefix + version.error());
+  if (*version > layout.user_version) {
+    return fail(std::string(kRestoreRefusedPrefix) + "its database was written by a newer version "
+                "of Pennaroy (layout version " + std::to_string(*version) + ").");
+  }
+  return {};
+}
+
+// After the migration: only the program's tables, the church profile and at
+// least one active Admin, so the installed books are a church someone can
+// sign in to (first-run setup refuses a church that has a profile).
+Status check_staged_database_after_migration(Db& db, const ProgramLayout& layout) {
+  PR_ASSIGN(std::set<std::string> tables, table_names_of(db));
+  for (const auto& name : tables) {
+    if (!layout.tables.contains(name)) {
+      return fail(std::string(kRestoreRefusedPrefix) + "its database holds a table (\"" + name +
+                  "\") that Pennaroy never creates.");
+    }
+  }
+  auto count = [&](const char* sql) -> Result<std::int64_t> {
+    PR_ASSIGN(Stmt st, db.prepare(sql));
+    PR_ASSIGN(bool row, st.step());
+    if (!row) return fail(kNoRowsText);
+    return st.col_i64(0);
+  };
+  PR_ASSIGN(std::int64_t profiles, count("SELECT COUNT(*) FROM church_profile WHERE id = 1"));
+  if (profiles == 0) return fail(kStagedNoProfileText);
+  PR_ASSIGN(std::int64_t admins,
+            count("SELECT COUNT(*) FROM users WHERE role = 'Admin' AND is_active = 1"));
+  if (admins == 0) return fail(kStagedNoAdminText);
+  return {};
+}
+
+}  // namespace
+
 Status finalize_staged_restore_database(const fs::path& staged_database, std::string_view summary,
                                         std::string_view after_json) {
+  PR_ASSIGN(ProgramLayout layout, program_layout());
   auto db = Db::open(staged_database);
   if (!db) return fail(kStagedOpenFailedPrefix + db.error());
+  PR_TRY(check_staged_database_before_migration(*db, layout));
   if (auto init = init_database(*db); !init) return fail(kStagedMigrateFailedPrefix + init.error());
+  PR_TRY(check_staged_database_after_migration(*db, layout));
   PR_TRY(verify_database_file_integrity(*db));
   {
     auto st = db->prepare(
@@ -174,19 +287,154 @@ Status stage_local_restore(const fs::path& backup_database, const RestoreStaging
   return sync_path(paths.staging_dir);
 }
 
+namespace {
+
+// What follows the staged files of an encrypted restore, however they were
+// written: the database checked and given its restore row, the event.
+Status finish_encrypted_staging(const RestoreStagingPaths& paths, std::string_view audit_json) {
+  PR_TRY(finalize_staged_restore_database(paths.staged_database, kEncryptedRestoreSummary,
+                                          audit_json));
+  PR_TRY(append_restore_event(paths.staged_audit_journal, kEncryptedRestoreSummary, audit_json));
+  PR_TRY(make_tree_private(paths.staging_dir));
+  return sync_path(paths.staging_dir);
+}
+
+}  // namespace
+
 Status stage_encrypted_restore(EncryptedBackupPayload payload, const RestoreStagingPaths& paths,
                                std::string_view audit_json) {
   PR_TRY(create_folder(paths.staged_database.parent_path()));
   PR_TRY(write_file_durably(paths.staged_database, payload.database, 0600));
   std::string().swap(payload.database);
-  PR_TRY(finalize_staged_restore_database(paths.staged_database, kEncryptedRestoreSummary,
-                                          audit_json));
   PR_TRY(stage_backup_file_entries(paths.staged_logos, std::move(payload.logos)));
   PR_TRY(stage_backup_file_entries(paths.staged_audit_journal, std::move(payload.audit_journal)));
-  PR_TRY(append_restore_event(paths.staged_audit_journal, kEncryptedRestoreSummary, audit_json));
-  PR_TRY(make_tree_private(paths.staging_dir));
-  return sync_path(paths.staging_dir);
+  return finish_encrypted_staging(paths, audit_json);
 }
+
+namespace {
+
+// Writes the payload's parts straight into the staging folder as the reader
+// meets them: the database into staged_database, each entry into a hidden
+// file of the staging folder, renamed to its place once its relativePath is
+// known and checked (the key may follow the bytes). So an entry is held in
+// memory only a batch at a time, whatever its size.
+class StagingReceiver : public PayloadReceiver {
+ public:
+  explicit StagingReceiver(const RestoreStagingPaths& paths) : paths_(paths) {}
+  ~StagingReceiver() override {
+    if (database_fd_ >= 0) ::close(database_fd_);
+    if (entry_fd_ >= 0) ::close(entry_fd_);
+  }
+  StagingReceiver(const StagingReceiver&) = delete;
+  StagingReceiver& operator=(const StagingReceiver&) = delete;
+
+  // The folders exist even for empty lists.
+  Status begin() {
+    PR_TRY(create_folder(paths_.staged_database.parent_path()));
+    PR_TRY(create_folder(paths_.staged_logos));
+    return create_folder(paths_.staged_audit_journal);
+  }
+  Status begin_database() override {
+    database_fd_ = ::open(paths_.staged_database.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (database_fd_ < 0) return fail(io_error_text(errno));
+    return {};
+  }
+  Status database_bytes(std::string_view bytes) override { return write_all(database_fd_, bytes); }
+  // The database file made durable and closed before anything opens it.
+  Status finish_database() {
+    if (database_fd_ < 0) return begin_database_and_close();
+    int fd = std::exchange(database_fd_, -1);
+    int rc = ::fsync(fd);
+    int err = errno;
+    if (::close(fd) != 0 && rc == 0) {
+      rc = -1;
+      err = errno;
+    }
+    if (rc != 0) return fail(io_error_text(err));
+    return {};
+  }
+  Status begin_entry(BackupList list) override {
+    list_ = list;
+    entry_temp_ = paths_.staging_dir / (".entry-" + std::to_string(entries_++) + ".partial");
+    entry_fd_ = ::open(entry_temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (entry_fd_ < 0) return fail(io_error_text(errno));
+    return {};
+  }
+  Status entry_bytes(std::string_view bytes) override { return write_all(entry_fd_, bytes); }
+  Status end_entry(std::string relative_path) override {
+    int fd = std::exchange(entry_fd_, -1);
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0) return fail(io_error_text(err));
+    if (is_unsafe_entry_path(relative_path)) return fail(kUnsafeBackupPathText);
+    fs::path root = list_ == BackupList::Logos ? paths_.staged_logos : paths_.staged_audit_journal;
+    fs::path file = root / relative_path;
+    PR_TRY(create_folder(file.parent_path()));
+    PR_TRY(rename_path(entry_temp_, file));
+    return sync_parent(file);
+  }
+
+ private:
+  Status begin_database_and_close() {
+    PR_TRY(begin_database());
+    return finish_database();
+  }
+  const RestoreStagingPaths& paths_;
+  int database_fd_ = -1;
+  int entry_fd_ = -1;
+  std::size_t entries_ = 0;
+  BackupList list_ = BackupList::Logos;
+  fs::path entry_temp_;
+};
+
+// A private file for the decrypted stream, with no name when the file
+// system allows it (so nothing of it survives a crash); otherwise a hidden
+// name that is removed at once and that start-up also clears.
+Result<int> open_private_temporary_file(const fs::path& data_dir) {
+#ifdef O_TMPFILE
+  int fd = ::open(data_dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  fs::path named = data_dir / (std::string(kDecryptedTempPrefix) + random_uuid_v4() +
+                               std::string(kDecryptedTempSuffix));
+  int named_fd = ::open(named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (named_fd < 0) return fail(io_error_text(errno));
+  ::unlink(named.c_str());
+  return named_fd;
+}
+
+struct FdGuard {
+  int fd = -1;
+  ~FdGuard() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// How much the payload may inflate to: a fixed multiple of the file's size
+// (never below a floor, for small churches whose mostly empty pages pack
+// tightly), and never more than the free space of the data folder's disk.
+struct InflateCeiling {
+  std::uint64_t bytes = 0;
+  std::string text;
+};
+
+InflateCeiling inflate_ceiling(std::uint64_t file_size, const fs::path& data_dir) {
+  std::uint64_t by_size = std::max<std::uint64_t>(
+      kMinInflateCeilingBytes, file_size > UINT64_MAX / kMaxInflateRatio
+                                   ? UINT64_MAX
+                                   : file_size * kMaxInflateRatio);
+  struct statvfs vfs {};
+  if (::statvfs(data_dir.c_str(), &vfs) == 0) {
+    std::uint64_t free_bytes =
+        static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+    if (free_bytes < by_size) return {free_bytes, kRestoreNoSpaceText};
+  }
+  return {by_size, kBackupInflatesTooFarText};
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Install
@@ -207,6 +455,7 @@ Status move_items(const fs::path& data_dir, const RestoreStagingPaths& paths) {
     fs::path live = data_dir / name;
     if (exists_no_follow(live)) {
       PR_TRY(create_folder(paths.safety_dir));
+      PR_TRY(set_private_permissions(paths.safety_dir, 0700));
       PR_TRY(remove_path_if_exists(paths.safety_dir / name));
       PR_TRY(durable_rename(live, paths.safety_dir / name));
       PENNAROY_FAULT_POINT("restore_moved_to_safety");
@@ -367,6 +616,7 @@ Result<std::string> restore_local_backup(std::string_view backup_dir,
   std::string audit_json = local_restore_audit_json(database, folder, target.paths.safety_dir);
   PR_TRY(staged_or_removed(stage_local_restore(database, target.paths, audit_json, folder),
                            target.paths));
+  PENNAROY_FAULT_POINT("restore_staged");
   PR_TRY(install_and_finish(state, target.data_dir, target.paths));
   return std::string(kLocalRestoredText);
 }
@@ -380,16 +630,44 @@ Result<std::string> restore_encrypted_backup(std::string_view backup_file,
   fs::path file(trim(backup_file));
   std::error_code ec;
   if (file.empty() || !fs::is_regular_file(file, ec) || ec) return fail(kChooseBackupFileText);
-  PR_ASSIGN(EncryptedBackupPayload payload, [&]() -> Result<EncryptedBackupPayload> {
-    PR_ASSIGN(std::string bytes, read_whole_file(file));
-    return decrypt_backup_payload(bytes, password);
-  }());
-  if (payload.version != 1 && payload.version != 2) return fail(kUnsupportedBackupVersionText);
+  FdGuard source{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (source.fd < 0) return fail(io_error_text(errno));
   PR_ASSIGN(RestoreTarget target, prepare_restore_target(app, "encrypted"));
-  std::string audit_json =
-      encrypted_restore_audit_json(file, payload.version, target.paths.safety_dir);
-  PR_TRY(staged_or_removed(stage_encrypted_restore(std::move(payload), target.paths, audit_json),
-                           target.paths));
+
+  // Decrypted whole into a private file first: the tag is checked before
+  // any byte is inflated, so a wrong password or a changed byte answers the
+  // decryption text and never a decoder or JSON error. Then inflated and
+  // read from that file into the staging folder as a stream.
+  PR_ASSIGN(int temp_fd, open_private_temporary_file(target.data_dir));
+  FdGuard gzip{temp_fd};
+  PR_TRY(decrypt_backup_file_to(source.fd, password, gzip.fd));
+  PENNAROY_FAULT_POINT("restore_decrypted");
+  struct stat file_stat {};
+  if (::fstat(source.fd, &file_stat) != 0) return fail(io_error_text(errno));
+  ::close(std::exchange(source.fd, -1));
+  InflateCeiling ceiling =
+      inflate_ceiling(static_cast<std::uint64_t>(file_stat.st_size), target.data_dir);
+  if (::lseek(gzip.fd, 0, SEEK_SET) != 0) return fail(io_error_text(errno));
+
+  StagingReceiver receiver(target.paths);
+  Status staged = receiver.begin();
+  Result<PayloadHeader> header = PayloadHeader{};
+  if (staged) {
+    header = read_backup_payload_stream(gzip.fd, ceiling.bytes, ceiling.text, receiver);
+    if (!header) staged = fail(header.error());
+  }
+  ::close(std::exchange(gzip.fd, -1));  // its disk space back before the install
+  if (staged && header->version != 1 && header->version != 2) {
+    staged = fail(kUnsupportedBackupVersionText);
+  }
+  if (staged) staged = receiver.finish_database();
+  if (staged) {
+    std::string audit_json =
+        encrypted_restore_audit_json(file, header->version, target.paths.safety_dir);
+    staged = finish_encrypted_staging(target.paths, audit_json);
+  }
+  PR_TRY(staged_or_removed(staged, target.paths));
+  PENNAROY_FAULT_POINT("restore_staged");
   PR_TRY(install_and_finish(state, target.data_dir, target.paths));
   return std::string(kEncryptedRestoredText);
 }

@@ -19,6 +19,16 @@ inline constexpr const char* kUnsafeBackupPathText = "Backup contains an unsafe 
 inline constexpr const char* kDatabasePathMissingFileNameText = "Database path is missing a file name.";
 inline constexpr const char* kStagedOpenFailedPrefix = "Backup database could not be opened: ";
 inline constexpr const char* kStagedMigrateFailedPrefix = "Backup database could not be migrated: ";
+// A staged database that is not a church this program could have written
+// and someone could sign in to.
+inline constexpr const char* kRestoreRefusedPrefix = "This backup cannot be restored: ";
+inline constexpr const char* kStagedDatabaseEmptyText =
+    "This backup cannot be restored: its database is empty.";
+inline constexpr const char* kStagedNoProfileText =
+    "This backup cannot be restored: its database holds no church profile.";
+inline constexpr const char* kStagedNoAdminText =
+    "This backup cannot be restored: its database holds no active Admin user, so nobody could "
+    "sign in.";
 inline constexpr const char* kRestoreRowFailedPrefix =
     "Could not write restore audit log to staged database: ";
 inline constexpr const char* kInstallFailedPrefix =
@@ -36,6 +46,23 @@ inline constexpr const char* kLocalRestoreSummary = "Local backup restored";
 inline constexpr const char* kEncryptedRestoreSummary = "Encrypted backup restored";
 inline constexpr const char* kRestoredPendingEventsWarning =
     "Restored audit journal contains events pending recovery: ";
+
+// The decrypted stream of an encrypted restore, where the file system
+// cannot hold an unnamed file: ".pennaroy-restore-{uuid}.partial" in the
+// data folder, removed as soon as it is open.
+inline constexpr std::string_view kDecryptedTempPrefix = ".pennaroy-restore-";
+inline constexpr std::string_view kDecryptedTempSuffix = ".partial";
+
+// The ceiling on an encrypted payload's inflated size. The writer's JSON
+// of the books deflates about 5:1 to 8:1; a small church's mostly empty
+// pages pack far tighter, hence the floor.
+inline constexpr std::uint64_t kMaxInflateRatio = 64;
+inline constexpr std::uint64_t kMinInflateCeilingBytes = 256ull << 20;
+inline constexpr const char* kBackupInflatesTooFarText =
+    "This backup unpacks to far more data than a Pennaroy backup of its size can hold; the file is "
+    "damaged or was not made by Pennaroy.";
+inline constexpr const char* kRestoreNoSpaceText =
+    "There is not enough free disk space in the data folder to restore this backup.";
 
 struct RestoreStagingPaths {
   std::filesystem::path staging_dir;

@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "host/dispatch.h"
 #include "backup/install_record.h"
+#include "backup/leftovers.h"
 #include "store/schema.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,7 @@ Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
   // Before the database is opened: a restore the program stopped inside is
   // finished or undone, so the books are never replaced by an empty file.
   PR_TRY(recover_interrupted_restore(data_dir));
+  remove_backup_and_restore_leftovers(data_dir);
 
   fs::path db_path = data_dir / kDatabaseFileName;
   PR_ASSIGN(Db db, Db::open(db_path));

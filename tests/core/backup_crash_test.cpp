@@ -92,5 +92,46 @@ TEST_F(BackupCrashTest, AKilledBackupLeavesTheBooksAndNoFinishedLookingFile) {
   }
 }
 
+TEST_F(BackupCrashTest, TheNextStartOrBackupClearsWhatAKilledOneLeft) {
+  const std::string books = dump_rows(data_ / "brackwold.sqlite3");
+  auto hidden_in = [](const fs::path& dir, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::string n = e.path().filename().string();
+      if (n.starts_with(prefix)) names.push_back(n);
+    }
+    return names;
+  };
+  // A plaintext copy of the books left in the data folder: gone at start-up.
+  auto killed = run({"encrypted", dest_.string(), kPassword}, "backup_after_vacuum:1");
+  ASSERT_TRUE(killed.killed) << killed.output;
+  ASSERT_FALSE(hidden_in(data_, ".pennaroy-backup-").empty()) << "the kill left the copy";
+  ASSERT_EQ(run({"recover"}).status, 0);
+  EXPECT_TRUE(hidden_in(data_, ".pennaroy-backup-").empty());
+
+  // Partial backups in the destination: the next backup of either kind
+  // removes them before it writes, and leaves everything else there.
+  write_file(dest_ / "notes.txt", "mine");
+  write_file(dest_ / ".pennaroy-backup-12.partial-of-someone-else", "kept");
+  for (const auto& [kind, point] : {std::pair<std::string, std::string>{"local",
+                                                                        "folder_backup_before_rename:1"},
+                                    {"encrypted", "encrypted_backup_sealed:1"}}) {
+    std::vector<std::string> args = {kind, dest_.string()};
+    if (kind == "encrypted") args.push_back(kPassword);
+    ASSERT_TRUE(run(args, point).killed) << kind;
+  }
+  ASSERT_EQ(hidden_in(dest_, ".pennaroy-").size(), 2u) << "one partial of each kind";
+  auto again = run({"local", dest_.string()});
+  ASSERT_EQ(again.status, 0) << again.output;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dest_)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 3u) << ::testing::PrintToString(left);
+  EXPECT_EQ(left[0], ".pennaroy-backup-12.partial-of-someone-else");
+  EXPECT_EQ(left[1], "notes.txt");
+  EXPECT_TRUE(left[2].starts_with("pennaroy-backup-"));
+  EXPECT_EQ(dump_rows(dest_ / left[2] / "pennaroy.sqlite3"), books);
+}
+
 }  // namespace
 }  // namespace pennaroy

@@ -99,6 +99,14 @@ inline std::string dump_rows(const fs::path& database) {
   return dump_rows(*db);
 }
 
+// The church profile and its Admin, as setup leaves them (the hash is never
+// checked here).
+inline constexpr const char* kChurchRowsSql =
+    "INSERT INTO church_profile (id, church_name, address, city, state, zip_code) VALUES "
+    "(1, 'Brackwold Chapel', '1 Lane', 'Brackwold', 'OR', '97000');"
+    "INSERT INTO users (full_name, username, password_hash, role) VALUES "
+    "('Ana Ruiz', 'ana', 'not-a-hash', 'Admin');";
+
 // A data folder in use: database, journal with lines, logos with a
 // sub-folder and a link that must never be followed.
 class ChurchFixture : public ::testing::Test {
@@ -109,6 +117,8 @@ class ChurchFixture : public ::testing::Test {
     auto db = Db::open(data_ / "brackwold.sqlite3");
     ASSERT_TRUE(db) << db.error();
     ASSERT_TRUE(init_database(*db));
+    // A church someone can sign in to: only such books are ever restored.
+    ASSERT_TRUE(db->exec(kChurchRowsSql));
     state_ = std::make_unique<AppState>(std::move(*db), data_ / ".audit-journal");
     app_ = std::make_unique<TestApp>(data_);
     admin_ = *open_session(state_->sessions, "ana", "Admin");
@@ -219,6 +229,8 @@ inline std::string bytes_of(const nlohmann::json& array) {
 
 // The sealed file for a given JSON text, built without the program's code;
 // used to hand the reader payloads the writer never makes.
+inline std::string independent_seal_gzip(const std::string& gz, const std::string& password);
+
 inline std::string independent_seal(const std::string& json, const std::string& password) {
   std::string gz;
   z_stream zs{};
@@ -234,6 +246,11 @@ inline std::string independent_seal(const std::string& json, const std::string& 
     gz.append(buf, sizeof buf - zs.avail_out);
   }
   deflateEnd(&zs);
+  return independent_seal_gzip(gz, password);
+}
+
+// Seals a gzip stream made by the test itself.
+inline std::string independent_seal_gzip(const std::string& gz, const std::string& password) {
   std::string file = "BWB1" + std::string(16, '\x5a') + std::string(12, '\x07');
   const auto* p = reinterpret_cast<const unsigned char*>(file.data());
   unsigned char key[32];

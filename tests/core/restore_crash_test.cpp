@@ -146,5 +146,45 @@ TEST_F(RestoreCrashTest, AKillWhileStartUpUndoesAnInstallIsFinishedByTheNextStar
   EXPECT_FALSE(fs::exists(data_ / kInstallRecordFileName));
 }
 
+TEST_F(RestoreCrashTest, StartUpClearsWhatAKilledRestoreLeftAndKeepsThePreviousBooks) {
+  auto made = run({"encrypted", (dir_.path() / "dest").string(), kPassword});
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string backup_file = only_entry(dir_.path() / "dest");
+  ASSERT_EQ(run({"seed", "2"}).status, 0);
+  const Books previous = books_of(data_);
+  auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(data_)) {
+      std::string n = e.path().filename().string();
+      if (n.starts_with(".restore-") || n.starts_with("..restore-") || n.starts_with(".pennaroy-")) {
+        names.push_back(n);
+      }
+    }
+    return names;
+  };
+  const struct {
+    const char* point;
+    const char* left;  // what the kill leaves, by name prefix ("" for nothing named)
+  } crashes[] = {
+      {"restore_decrypted:1", ""},
+      {"restore_staged:1", ".restore-staging-encrypted-"},
+      {"backup_file_before_rename:1", "..restore-install.json.partial-"},
+  };
+  for (const auto& c : crashes) {
+    SCOPED_TRACE(c.point);
+    auto killed = run({"restore-encrypted", backup_file, kPassword}, c.point);
+    ASSERT_TRUE(killed.killed) << killed.output;
+    if (*c.left != '\0') {
+      auto names = leftovers();
+      EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                              [&](const std::string& n) { return n.starts_with(c.left); }))
+          << ::testing::PrintToString(names);
+    }
+    ASSERT_EQ(run({"recover"}).status, 0);
+    EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    EXPECT_EQ(books_of(data_), previous);
+  }
+}
+
 }  // namespace
 }  // namespace pennaroy

@@ -257,8 +257,8 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
       {(dir_.path() / "a-file").string(), kChooseBackupDirText},
       {empty.string(), kNoBackupDatabaseText},
       {linked.string(), kNoBackupDatabaseText},
-      {garbage.string(), kStagedMigrateFailedPrefix},
-      {unmigratable.string(), kStagedMigrateFailedPrefix},
+      {garbage.string(), kStagedOpenFailedPrefix},
+      {unmigratable.string(), kRestoreRefusedPrefix},
       {orphan.string(), kForeignKeyFailedText},
   };
   for (const auto& c : folder_cases) {
@@ -306,7 +306,7 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
       {seal(R"({"version":3,"createdAtUnix":1,"database":[],"logos":[]})"), kPassword,
        kUnsupportedBackupVersionText},
       {seal(R"({"version":2,"createdAtUnix":1,"database":[1,2,3],"logos":[]})"), kPassword,
-       kStagedMigrateFailedPrefix},
+       kStagedOpenFailedPrefix},
       {seal(payload_with_logo("/etc/passwd")), kPassword, kUnsafeBackupPathText},
       {seal(payload_with_logo("../outside.png")), kPassword, kUnsafeBackupPathText},
       {seal(payload_with_logo("2024/../../outside.png")), kPassword, kUnsafeBackupPathText},

@@ -9,8 +9,8 @@
 //   backup_crash_driver <data folder> restore-local <backup folder>
 //   backup_crash_driver <data folder> restore-encrypted <backup file> <password>
 //
-// "seed" also writes the church profile (once), so a start-up that found
-// no books would show first-run setup.
+// "seed" also writes the church profile and an Admin (once), so a start-up
+// that found no books would show first-run setup.
 //
 // It prints the command's answer on standard output and exits 0 on success,
 // 1 on an error answer. PENNAROY_CRASH_AT=<point>:<n> kills it at a crash
@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
       auto db = (*state)->db.lock();
       if (!db || !(*db)->exec("INSERT OR IGNORE INTO church_profile (id, church_name, address, "
                               "city, state, zip_code) VALUES (1, 'Brackwold Chapel', '1 Lane', "
-                              "'Brackwold', 'OR', '97000')")) {
+                              "'Brackwold', 'OR', '97000'); INSERT INTO users (full_name, username, "
+                              "password_hash, role) SELECT 'Ada', 'ada', 'x', 'Admin' WHERE NOT "
+                              "EXISTS (SELECT 1 FROM users)")) {
         return 1;
       }
     }

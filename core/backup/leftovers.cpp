@@ -1,0 +1,103 @@
+#include "backup/leftovers.h"
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "backup/files.h"
+#include "base/log.h"
+
+namespace fs = std::filesystem;
+
+namespace pennaroy {
+
+namespace {
+
+// Consumes `prefix` from the front of `s`.
+bool take(std::string_view& s, std::string_view prefix) {
+  if (!s.starts_with(prefix)) return false;
+  s.remove_prefix(prefix.size());
+  return true;
+}
+
+// A version-4 UUID as the program writes it: 36 lower-case hex characters
+// and hyphens at 8, 13, 18 and 23.
+bool take_uuid(std::string_view& s) {
+  if (s.size() < 36) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    char c = s[i];
+    bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  s.remove_prefix(36);
+  return true;
+}
+
+bool take_digits(std::string_view& s) {
+  std::size_t n = 0;
+  while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+  if (n == 0) return false;
+  s.remove_prefix(n);
+  return true;
+}
+
+bool is_transient_copy(std::string_view s) {
+  if (!take(s, ".pennaroy-backup-") || !take_uuid(s) || !take(s, ".sqlite3")) return false;
+  return s.empty() || s == "-journal" || s == "-wal" || s == "-shm";
+}
+
+bool is_decrypted_stream(std::string_view s) {
+  return take(s, ".pennaroy-restore-") && take_uuid(s) && s == ".partial";
+}
+
+bool is_staging_folder(std::string_view s) {
+  if (!take(s, ".restore-staging-")) return false;
+  if (!take(s, "local-") && !take(s, "encrypted-")) return false;
+  return take_digits(s) && take(s, "-") && take_uuid(s) && s.empty();
+}
+
+bool is_partial_install_record(std::string_view s) {
+  // DurableFile's temporary name: a dot before the record's own name.
+  return take(s, "..restore-install.json.partial-") && take_uuid(s) && s.empty();
+}
+
+bool is_partial_backup_folder(std::string_view s) {
+  return take(s, ".pennaroy-backup-") && take_digits(s) && take(s, ".partial-") && take_uuid(s) &&
+         s.empty();
+}
+
+bool is_partial_backup_file(std::string_view s) {
+  return take(s, ".pennaroy-encrypted-backup-") && take_digits(s) &&
+         take(s, ".bwbackup.partial-") && take_uuid(s) && s.empty();
+}
+
+// Removes each entry of `folder` whose name `folder_match` accepts and that is
+// a folder, and each that `file_match` accepts and is a regular file.
+void sweep(const fs::path& folder, bool (*folder_match)(std::string_view),
+           bool (*file_match)(std::string_view)) {
+  Status listed = visit_folder(folder, [&](const fs::path& entry, fs::file_type type) -> Status {
+    std::string name = entry.filename().native();
+    bool match = (type == fs::file_type::directory && folder_match(name)) ||
+                 (type == fs::file_type::regular && file_match(name));
+    if (!match) return {};
+    if (auto removed = remove_path_if_exists(entry); !removed) {
+      log_warn("Could not remove " + entry.string() + ": " + removed.error());
+    }
+    return {};
+  });
+  if (!listed) log_warn("Could not look for leftovers in " + folder.string() + ": " + listed.error());
+}
+
+}  // namespace
+
+void remove_backup_and_restore_leftovers(const fs::path& data_dir) {
+  sweep(data_dir, is_staging_folder, [](std::string_view name) {
+    return is_transient_copy(name) || is_decrypted_stream(name) || is_partial_install_record(name);
+  });
+}
+
+void remove_stale_backup_partials(const fs::path& destination) {
+  sweep(destination, is_partial_backup_folder, is_partial_backup_file);
+}
+
+}  // namespace pennaroy

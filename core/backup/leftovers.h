@@ -1,0 +1,21 @@
+#pragma once
+// What interrupted backups and restores leave behind, and its removal. Only
+// names of the program's own patterns are ever removed, each only as the kind
+// of entry the program makes under it (a folder or a regular file; a link is
+// never followed nor removed).
+#include <filesystem>
+
+namespace pennaroy {
+
+// Start-up, after the install recovery: removes from the data folder the
+// transient database copies of encrypted backups (and their SQLite side
+// files), decrypted restore streams, restore staging folders and partial
+// install records. Failures are only logged: none of these holds anything
+// the books need.
+void remove_backup_and_restore_leftovers(const std::filesystem::path& data_dir);
+
+// Before a backup writes into `destination`: removes the hidden partial
+// folders and files earlier backups left there when they were stopped.
+void remove_stale_backup_partials(const std::filesystem::path& destination);
+
+}  // namespace pennaroy
