@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "base/money.h"
+
 namespace pennaroy {
 
 namespace {
@@ -166,6 +168,16 @@ Result<std::int64_t> InputReader::i64(std::size_t index, std::string_view name) 
   auto n = json_to_i64(*v);
   if (!n) return fail(out_of_range(*v) + " (field `" + std::string(name) + "` of " + record_ + ")");
   return *n;
+}
+
+Result<std::int64_t> InputReader::amount_cents(std::size_t index, std::string_view name) const {
+  PR_ASSIGN(std::int64_t cents, i64(index, name));
+  if (cents > kMaxAmountCents || cents < -kMaxAmountCents) {
+    return fail("`" + std::string(name) + "` is too large: an amount may be at most " +
+                std::to_string(kMaxAmountCents) + " cents ($1,000,000,000.00), positive or " +
+                "negative (" + record_ + ")");
+  }
+  return cents;
 }
 
 Result<std::optional<std::int64_t>> InputReader::opt_i64(std::size_t index, std::string_view name) const {

@@ -52,6 +52,10 @@ class InputReader {
   Result<std::string> text(std::size_t index, std::string_view name) const;
   Result<std::optional<std::string>> opt_text(std::size_t index, std::string_view name) const;
   Result<std::int64_t> i64(std::size_t index, std::string_view name) const;
+  // An amount in cents: an i64 whose size is at most kMaxAmountCents
+  // (base/money.h), negative amounts included. Refused here, as the input is
+  // read, so that no later rule (balances, locks) ever sees a larger one.
+  Result<std::int64_t> amount_cents(std::size_t index, std::string_view name) const;
   Result<std::optional<std::int64_t>> opt_i64(std::size_t index, std::string_view name) const;
   Result<bool> boolean(std::size_t index, std::string_view name) const;
   // The raw member (for nested lists); nullptr when missing.
