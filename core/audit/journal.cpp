@@ -372,29 +372,28 @@ Result<std::string> read_unterminated_tail(int fd, off_t size, off_t& start) {
 
 // Settles the end of the open journal file before a line is appended and
 // answers its size afterwards. A kill while a line is being written can
-// leave its first part without a line feed; the state file moves on only
-// after a line is completely written, so an unterminated tail that the state
-// does not account for is such a torn append and is cut back to the last line
-// feed (its event is still pending and is appended whole). A complete last
-// line that the state does account for (same sequence and hash) only lacks
-// its line feed, and gets one.
-Result<off_t> settle_journal_tail(int fd, const AuditJournalStateSnapshot& state) {
+// leave its first part without a line feed: an unterminated tail that does
+// not parse as a whole journal entry is such a torn append and is cut back
+// to the last line feed (its event is still pending and is appended whole).
+// A tail that parses as a whole entry only lacks its line feed and gets one,
+// whatever the state file says: it may be the only copy of a committed
+// event, and the key search that follows decides whether that event is still
+// pending. Nothing else is ever cut.
+Result<off_t> settle_journal_tail(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(io_error_text(errno));
   if (st.st_size == 0) return st.st_size;
   off_t start = 0;
   PR_ASSIGN(std::string tail, read_unterminated_tail(fd, st.st_size, start));
   if (tail.empty()) return st.st_size;
-  auto entry = parse_audit_journal_entry(trim(tail));
-  bool accounted_for = entry && state.sequence != 0 && entry->sequence == state.sequence &&
-                       entry->entry_hash == state.last_hash;
-  if (accounted_for) {
+  const bool whole_entry = parse_audit_journal_entry(trim(tail)).has_value();
+  if (whole_entry) {
     PR_TRY(write_all(fd, "\n"));
   } else if (::ftruncate(fd, start) != 0) {
     return fail(io_error_text(errno));
   }
   if (::fdatasync(fd) != 0) return fail(io_error_text(errno));
-  return accounted_for ? st.st_size + 1 : start;
+  return whole_entry ? st.st_size + 1 : start;
 }
 
 // Settles the tail of an existing journal file (see settle_journal_tail).
@@ -402,8 +401,7 @@ Status settle_journal_file_tail(const fs::path& dir) {
   int fd = ::open(journal_file(dir).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? Status{} : fail(io_error_text(errno));
   FdCloser closer{fd};
-  PR_ASSIGN(AuditJournalStateSnapshot state, read_audit_journal_state(dir));
-  PR_TRY(settle_journal_tail(fd, state));
+  PR_TRY(settle_journal_tail(fd));
   return {};
 }
 
@@ -731,7 +729,7 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
   off_t size_before = 0;
   // The new line must start on a line of its own, after whole lines only.
   if (!created) {
-    PR_ASSIGN(size_before, settle_journal_tail(fd, state));
+    PR_ASSIGN(size_before, settle_journal_tail(fd));
   }
 
   struct stat before_write {};
