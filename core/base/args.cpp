@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/money.h"
+#include "base/utf8.h"
 
 namespace pennaroy {
 
@@ -210,11 +211,29 @@ std::string Args::error(std::string_view key, std::string_view what) const {
   return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(what);
 }
 
+bool is_path_key(std::string_view key) {
+  return key == "path" || key == "sourcePath" || key == "destinationDir" ||
+         key == "backupDir" || key == "backupFile";
+}
+
+std::optional<std::string> path_argument_error(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) {
+    return std::string("a path must not contain a NUL character");
+  }
+  if (is_blank(path)) return std::nullopt;
+  if (path.front() != '/') return std::string("a path must be absolute (start with \"/\")");
+  return std::nullopt;
+}
+
 Result<std::string> Args::text(std::string_view key) const {
   const auto* v = find(key);
   if (v == nullptr) return fail(missing(key));
   if (!v->is_string()) return fail(error(key, invalid(*v, "a string")));
-  return v->get<std::string>();
+  const auto& text = v->get_ref<const std::string&>();
+  if (is_path_key(key)) {
+    if (auto refused = path_argument_error(text)) return fail(error(key, *refused));
+  }
+  return text;
 }
 
 Result<std::optional<std::string>> Args::opt_text(std::string_view key) const {
