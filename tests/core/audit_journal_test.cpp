@@ -383,6 +383,67 @@ TEST(AuditJournalReaderTest, TheLineFormAndOtherFormsReadToTheSameEntry) {
   }
 }
 
+// The chain walk hashes a line in the writer's own form from its bytes and
+// any other line from its decoded entry; both must judge a line the same
+// way, whatever escapes it holds. Each line's hash is the one of the
+// decoded entry (independent of how its texts were escaped), so every
+// variant is sound and a changed character is caught in each form.
+TEST_F(AuditJournalFileTest, TheWalkJudgesEveryEscapeFormByTheDecodedEntry) {
+  struct Case {
+    const char* name;
+    std::string summary;                               // as the entry holds it
+    std::vector<std::pair<std::string, std::string>> respell;  // escape -> other form
+  };
+  const std::vector<Case> cases = {
+      {"plain", "Donation created: $25.00", {}},
+      {"short escapes", "q\" b\\ \b\t\n\f\r", {}},
+      {"control as \\u00xx", std::string("nul ") + '\0' + " unit \x1f del \x7f", {}},
+      {"non-ASCII", "Ñandú 日本 🙂 \u2028", {}},
+      {"solidus escaped", "a/b", {{"a/b", "a\\/b"}}},
+      {"letter as \\u", "Abc", {{"Abc", "\\u0041bc"}}},
+      {"upper-case hex", "x\x1fy", {{"\\u001f", "\\u001F"}}},
+      {"line feed as \\u", "x\ny", {{"x\\ny", "x\\u000ay"}}},
+  };
+  for (const Case& c : cases) {
+    for (bool tampered : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tampered ? " tampered" : ""));
+      AuditJournalEntry e;
+      e.sequence = 1;
+      e.created_at_unix = 1700000000;
+      e.action = "create";
+      e.entity_type = "donation";
+      e.entity_id = -7;
+      e.summary = c.summary;
+      e.after_json = "{\"k\":\"" + c.summary + "\"}";
+      e.event_key = "0f8fad5b-d9cb-469f-a165-70867728950e";
+      e.entry_hash = audit_journal_entry_hash(e);
+      std::string line = audit_journal_line_text(e);
+      for (const auto& [from, to] : c.respell) {
+        const auto at = line.find(from);
+        ASSERT_NE(at, std::string::npos) << line;
+        line.replace(at, from.size(), to);
+      }
+      if (tampered) {
+        const auto at = line.find("\"entityId\":-7");
+        ASSERT_NE(at, std::string::npos);
+        line.replace(at, 13, "\"entityId\":-8");
+      }
+      TempDir dir;
+      write_journal_lines(dir.path(), {line});
+      std::vector<bool> hashes;
+      auto walked = walk_audit_journal_file(dir.path(), [&](const JournalLineCheck& check) -> Status {
+        EXPECT_NE(check.entry, nullptr) << check.parse_error;
+        if (check.entry != nullptr) EXPECT_EQ(check.entry->summary, c.summary);
+        hashes.push_back(check.hash_ok);
+        return {};
+      });
+      ASSERT_TRUE(walked && *walked);
+      EXPECT_EQ(hashes, std::vector<bool>{!tampered});
+      EXPECT_EQ((*walked)->last_hash, e.entry_hash);
+    }
+  }
+}
+
 TEST(AuditJournalReaderTest, LinesSplitAtLineFeedsWithCarriageReturnsDropped) {
   auto lines = split_journal_lines("a\r\n\nb\r\n  \nc");
   ASSERT_EQ(lines.size(), 5u);
