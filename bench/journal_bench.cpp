@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
   if (sha_median > 0) {
     std::printf("  sha256sum (floor)    %8.1f ms  %7.1f MB/s  (whole process)\n", sha_median,
                 mb / sha_median * 1000);
-    std::printf("  check / sha256sum throughput: %.2f (goal: at least 0.50)\n",
+    std::printf("  check / sha256sum throughput: %.2f (goal: at least 0.80)\n",
                 sha_median / check_median);
   } else {
     std::printf("  sha256sum not available: no floor figure\n");

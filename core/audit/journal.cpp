@@ -34,26 +34,46 @@ namespace pennaroy {
 
 namespace {
 
-std::string sha256_hex(std::string_view bytes) {
+constexpr std::size_t kSha256Bytes = 32;
+using Sha256Digest = std::array<unsigned char, kSha256Bytes>;
+
+Sha256Digest sha256(std::string_view bytes) {
   // The digest is fetched once and the context kept per thread: the
   // integrity check hashes every line of the journal.
   static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
   thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(
       EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  unsigned char digest[EVP_MAX_MD_SIZE];
+  Sha256Digest digest{};
   unsigned int length = 0;
   if (md == nullptr || ctx == nullptr || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
       EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
-      EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+      EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1) {
+    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
   }
-  static const char* hex = "0123456789abcdef";
-  std::string out(length * 2, '\0');
-  for (unsigned int i = 0; i < length; ++i) {
-    out[2 * i] = hex[digest[i] >> 4];
-    out[2 * i + 1] = hex[digest[i] & 0xF];
+  return digest;
+}
+
+constexpr const char* kHexDigits = "0123456789abcdef";
+
+std::string sha256_hex(std::string_view bytes) {
+  const Sha256Digest digest = sha256(bytes);
+  std::string out(kSha256Bytes * 2, '\0');
+  for (std::size_t i = 0; i < kSha256Bytes; ++i) {
+    out[2 * i] = kHexDigits[digest[i] >> 4];
+    out[2 * i + 1] = kHexDigits[digest[i] & 0xF];
   }
   return out;
+}
+
+// True when `hex` is the digest's lower-case hex text, as the hash is stored.
+bool digest_matches_hex(const Sha256Digest& digest, std::string_view hex) {
+  if (hex.size() != kSha256Bytes * 2) return false;
+  for (std::size_t i = 0; i < kSha256Bytes; ++i) {
+    if (hex[2 * i] != kHexDigits[digest[i] >> 4] || hex[2 * i + 1] != kHexDigits[digest[i] & 0xF]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The writer has no unsigned form; sequence and time are written as their digits.
@@ -133,24 +153,44 @@ Result<nlohmann::json> parse_one_value(std::string_view text) {
   return parse_arguments(text);
 }
 
+// The fields of one line in the writer's exact form as they stand in the
+// line: numbers as their digits, texts as their escaped bytes between the
+// quotes. When every escape is the one the writer itself would choose
+// (`canonical`), the entry's canonical form is these bytes put together in
+// another order, and need not be written out again from the decoded texts.
+struct JournalRawLine {
+  std::string_view sequence, created_at_unix, entity_id;
+  std::string_view action, entity_type, summary, before_json, after_json, previous_hash,
+      event_key;
+  bool has_event_key = false;
+  bool canonical = true;
+};
+
 // A reader for the exact line form the append writes (compact, keys in line
 // order, plain decimal numbers, simple escapes), which is nearly every line
 // of a journal; it answers false on anything else, which the general reader
 // then decides. What it accepts, the general reader reads to the same entry.
+// The entry's texts are assigned in place, so a reader that reuses one entry
+// for many lines keeps their room.
 class LineFormReader {
  public:
-  explicit LineFormReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  explicit LineFormReader(std::string_view text, JournalRawLine* raw = nullptr)
+      : p_(text.data()), end_(text.data() + text.size()), raw_(raw != nullptr ? raw : &unused_) {}
 
   bool read(AuditJournalEntry& e) {
-    return literal("{\"sequence\":") && unsigned_number(e.sequence) &&
-           literal(",\"createdAtUnix\":") && unsigned_number(e.created_at_unix) &&
-           literal(",\"action\":") && string(e.action) && literal(",\"entityType\":") &&
-           string(e.entity_type) && literal(",\"entityId\":") && signed_number(e.entity_id) &&
-           literal(",\"summary\":") && string(e.summary) && literal(",\"beforeJson\":") &&
-           string(e.before_json) && literal(",\"afterJson\":") && string(e.after_json) &&
-           literal(",\"previousHash\":") && string(e.previous_hash) &&
-           literal(",\"entryHash\":") && string(e.entry_hash) && event_key(e.event_key) &&
-           literal("}") && p_ == end_;
+    std::string_view entry_hash;
+    return literal("{\"sequence\":") && unsigned_number(e.sequence, &raw_->sequence) &&
+           literal(",\"createdAtUnix\":") &&
+           unsigned_number(e.created_at_unix, &raw_->created_at_unix) &&
+           literal(",\"action\":") && string(e.action, raw_->action) &&
+           literal(",\"entityType\":") && string(e.entity_type, raw_->entity_type) &&
+           literal(",\"entityId\":") && signed_number(e.entity_id, raw_->entity_id) &&
+           literal(",\"summary\":") && string(e.summary, raw_->summary) &&
+           literal(",\"beforeJson\":") && string(e.before_json, raw_->before_json) &&
+           literal(",\"afterJson\":") && string(e.after_json, raw_->after_json) &&
+           literal(",\"previousHash\":") && string(e.previous_hash, raw_->previous_hash) &&
+           literal(",\"entryHash\":") && string(e.entry_hash, entry_hash) &&
+           event_key(e.event_key) && literal("}") && p_ == end_;
   }
 
  private:
@@ -164,12 +204,16 @@ class LineFormReader {
   }
 
   bool event_key(std::optional<std::string>& key) {
-    if (!literal(",\"eventKey\":")) return true;
-    key.emplace();
-    return string(*key);
+    raw_->has_event_key = literal(",\"eventKey\":");
+    if (!raw_->has_event_key) {
+      key.reset();
+      return true;
+    }
+    if (!key) key.emplace();
+    return string(*key, raw_->event_key);
   }
 
-  bool unsigned_number(std::uint64_t& out) {
+  bool unsigned_number(std::uint64_t& out, std::string_view* digits = nullptr) {
     const char* start = p_;
     std::uint64_t value = 0;
     while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
@@ -182,10 +226,13 @@ class LineFormReader {
     // No digits, or a leading zero: left to the general reader.
     if (p_ == start || (*start == '0' && p_ - start > 1)) return false;
     out = value;
+    if (digits != nullptr) *digits = std::string_view(start, static_cast<std::size_t>(p_ - start));
     return true;
   }
 
-  bool signed_number(std::int64_t& out) {
+  // "-0" is refused, so the text is the one the writer gives the value.
+  bool signed_number(std::int64_t& out, std::string_view& text) {
+    const char* start = p_;
     const bool negative = p_ < end_ && *p_ == '-';
     if (negative) ++p_;
     std::uint64_t magnitude = 0;
@@ -199,6 +246,7 @@ class LineFormReader {
       if (magnitude > kMax) return false;
       out = static_cast<std::int64_t>(magnitude);
     }
+    text = std::string_view(start, static_cast<std::size_t>(p_ - start));
     return true;
   }
 
@@ -209,9 +257,10 @@ class LineFormReader {
     return -1;
   }
 
-  bool string(std::string& out) {
+  bool string(std::string& out, std::string_view& raw) {
     if (p_ == end_ || *p_ != '"') return false;
     ++p_;
+    const char* raw_start = p_;
     out.clear();
     for (;;) {
       const char* run = p_;
@@ -221,6 +270,7 @@ class LineFormReader {
       out.append(run, p_);
       if (p_ == end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
       if (*p_ == '"') {
+        raw = std::string_view(raw_start, static_cast<std::size_t>(p_ - raw_start));
         ++p_;
         return true;
       }
@@ -230,7 +280,10 @@ class LineFormReader {
       switch (c) {
         case '"': out.push_back('"'); break;
         case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
+        case '/':  // the writer leaves a slash as it is
+          raw_->canonical = false;
+          out.push_back('/');
+          break;
         case 'b': out.push_back('\b'); break;
         case 'f': out.push_back('\f'); break;
         case 'n': out.push_back('\n'); break;
@@ -242,7 +295,16 @@ class LineFormReader {
           if (end_ - p_ < 4 || p_[0] != '0' || p_[1] != '0') return false;
           int high = hex_digit(p_[2]), low = hex_digit(p_[3]);
           if (high < 0 || low < 0 || high > 7) return false;
-          out.push_back(static_cast<char>(high * 16 + low));
+          const int value = high * 16 + low;
+          // The writer uses this form only for a control character without
+          // a short escape, and with lower-case digits.
+          const bool short_form = value == 0x08 || value == 0x09 || value == 0x0A ||
+                                  value == 0x0C || value == 0x0D;
+          if (value >= 0x20 || short_form || (p_[2] >= 'A' && p_[2] <= 'F') ||
+              (p_[3] >= 'A' && p_[3] <= 'F')) {
+            raw_->canonical = false;
+          }
+          out.push_back(static_cast<char>(value));
           p_ += 4;
           break;
         }
@@ -253,6 +315,8 @@ class LineFormReader {
 
   const char* p_;
   const char* end_;
+  JournalRawLine unused_;
+  JournalRawLine* raw_;
 };
 
 }  // namespace
@@ -278,6 +342,74 @@ Result<AuditJournalEntry> parse_audit_journal_entry(std::string_view text) {
   PR_ASSIGN(e.entry_hash, r.text(9, "entryHash"));
   PR_ASSIGN(e.event_key, r.opt_text(10, "eventKey"));
   return e;
+}
+
+namespace {
+
+// The canonical form of a line read in the writer's form with canonical
+// escapes, put together from its bytes (see JournalRawLine); the same text
+// audit_journal_entry_hash writes from the decoded entry.
+void canonical_text_from_raw(const JournalRawLine& raw, std::string& out) {
+  out.clear();
+  auto text = [&](std::string_view key, std::string_view value) {
+    out.append(key);
+    out.push_back('"');
+    out.append(value);
+    out.push_back('"');
+  };
+  text("{\"action\":", raw.action);
+  text(",\"afterJson\":", raw.after_json);
+  text(",\"beforeJson\":", raw.before_json);
+  out.append(",\"createdAtUnix\":").append(raw.created_at_unix);
+  out.append(",\"entityId\":").append(raw.entity_id);
+  text(",\"entityType\":", raw.entity_type);
+  if (raw.has_event_key) text(",\"eventKey\":", raw.event_key);
+  text(",\"previousHash\":", raw.previous_hash);
+  out.append(",\"sequence\":").append(raw.sequence);
+  text(",\"summary\":", raw.summary);
+  out.push_back('}');
+}
+
+}  // namespace
+
+const JournalLineCheck& JournalChainWalker::check(std::uint64_t line_number,
+                                                  std::string_view line) {
+  check_.line_number = line_number;
+  check_.expected_sequence = expected_;
+  check_.entry = nullptr;
+  check_.parse_error.clear();
+  check_.sequence_ok = check_.link_ok = check_.hash_ok = false;
+  const std::string_view text = trim_view(line);
+
+  // Nearly every line is in the writer's own form: its canonical text is
+  // then put together from the line's bytes. The time of the check goes
+  // into hashing, not into rewriting each entry.
+  JournalRawLine raw;
+  if (LineFormReader(text, &raw).read(entry_) && raw.canonical) {
+    canonical_text_from_raw(raw, canonical_);
+    check_.hash_ok = digest_matches_hex(sha256(canonical_), entry_.entry_hash);
+  } else {
+    auto parsed = parse_audit_journal_entry(text);
+    if (!parsed) {
+      check_.parse_error = std::move(parsed).error();
+      return check_;
+    }
+    entry_ = std::move(*parsed);
+    check_.hash_ok = audit_journal_entry_hash(entry_) == entry_.entry_hash;
+  }
+  check_.entry = &entry_;
+  check_.sequence_ok = entry_.sequence == expected_;
+  check_.link_ok = entry_.previous_hash == end_.last_hash;
+  return check_;
+}
+
+void JournalChainWalker::advance() {
+  if (check_.entry == nullptr) return;
+  end_.last_sequence = entry_.sequence;
+  end_.last_hash.assign(entry_.entry_hash);
+  // The sequence stops at its largest value rather than wrapping.
+  expected_ = entry_.sequence == std::numeric_limits<std::uint64_t>::max() ? entry_.sequence
+                                                                          : entry_.sequence + 1;
 }
 
 Result<AuditJournalStateSnapshot> parse_audit_journal_state(std::string_view text) {
@@ -372,29 +504,28 @@ Result<std::string> read_unterminated_tail(int fd, off_t size, off_t& start) {
 
 // Settles the end of the open journal file before a line is appended and
 // answers its size afterwards. A kill while a line is being written can
-// leave its first part without a line feed; the state file moves on only
-// after a line is completely written, so an unterminated tail that the state
-// does not account for is such a torn append and is cut back to the last line
-// feed (its event is still pending and is appended whole). A complete last
-// line that the state does account for (same sequence and hash) only lacks
-// its line feed, and gets one.
-Result<off_t> settle_journal_tail(int fd, const AuditJournalStateSnapshot& state) {
+// leave its first part without a line feed: an unterminated tail that does
+// not parse as a whole journal entry is such a torn append and is cut back
+// to the last line feed (its event is still pending and is appended whole).
+// A tail that parses as a whole entry only lacks its line feed and gets one,
+// whatever the state file says: it may be the only copy of a committed
+// event, and the key search that follows decides whether that event is still
+// pending. Nothing else is ever cut.
+Result<off_t> settle_journal_tail(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(io_error_text(errno));
   if (st.st_size == 0) return st.st_size;
   off_t start = 0;
   PR_ASSIGN(std::string tail, read_unterminated_tail(fd, st.st_size, start));
   if (tail.empty()) return st.st_size;
-  auto entry = parse_audit_journal_entry(trim(tail));
-  bool accounted_for = entry && state.sequence != 0 && entry->sequence == state.sequence &&
-                       entry->entry_hash == state.last_hash;
-  if (accounted_for) {
+  const bool whole_entry = parse_audit_journal_entry(trim(tail)).has_value();
+  if (whole_entry) {
     PR_TRY(write_all(fd, "\n"));
   } else if (::ftruncate(fd, start) != 0) {
     return fail(io_error_text(errno));
   }
   if (::fdatasync(fd) != 0) return fail(io_error_text(errno));
-  return accounted_for ? st.st_size + 1 : start;
+  return whole_entry ? st.st_size + 1 : start;
 }
 
 // Settles the tail of an existing journal file (see settle_journal_tail).
@@ -402,8 +533,7 @@ Status settle_journal_file_tail(const fs::path& dir) {
   int fd = ::open(journal_file(dir).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? Status{} : fail(io_error_text(errno));
   FdCloser closer{fd};
-  PR_ASSIGN(AuditJournalStateSnapshot state, read_audit_journal_state(dir));
-  PR_TRY(settle_journal_tail(fd, state));
+  PR_TRY(settle_journal_tail(fd));
   return {};
 }
 
@@ -731,7 +861,7 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
   off_t size_before = 0;
   // The new line must start on a line of its own, after whole lines only.
   if (!created) {
-    PR_ASSIGN(size_before, settle_journal_tail(fd, state));
+    PR_ASSIGN(size_before, settle_journal_tail(fd));
   }
 
   struct stat before_write {};

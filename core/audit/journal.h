@@ -109,6 +109,26 @@ struct JournalChainEnd {
   std::string last_hash;
 };
 
+// The chain walk's state and the room its lines reuse: one entry and one
+// canonical text serve every line, so a long journal is checked without an
+// allocation per line.
+class JournalChainWalker {
+ public:
+  // Checks one non-blank line (valid UTF-8, as read_audit_journal_lines
+  // hands it over) against the chain so far.
+  const JournalLineCheck& check(std::uint64_t line_number, std::string_view line);
+  // Moves the chain past the line last checked, when it parsed.
+  void advance();
+  const JournalChainEnd& end() const { return end_; }
+
+ private:
+  JournalLineCheck check_;
+  AuditJournalEntry entry_;
+  std::string canonical_;
+  JournalChainEnd end_;
+  std::uint64_t expected_ = 1;
+};
+
 // Walks the hash chain of the journal file line by line (streamed, see
 // read_audit_journal_lines), handing each non-blank line's check to `visit`;
 // a line that is not journal JSON does not move the chain on. A failure
@@ -157,36 +177,17 @@ void preload_journal_event_keys(AuditJournal& journal, const std::atomic<bool>& 
 template <class Visit>
 Result<std::optional<JournalChainEnd>> walk_audit_journal_file(const std::filesystem::path& dir,
                                                                Visit&& visit) {
-  JournalChainEnd end;
-  std::uint64_t expected = 1;
+  JournalChainWalker walker;
   PR_ASSIGN(bool present,
             read_audit_journal_lines(dir, [&](std::uint64_t line_number,
                                               std::string_view line) -> Status {
               if (is_blank_journal_line(line)) return {};
-              JournalLineCheck check;
-              check.line_number = line_number;
-              check.expected_sequence = expected;
-              auto parsed = parse_audit_journal_entry(trim(line));
-              if (!parsed) {
-                check.parse_error = std::move(parsed).error();
-                return visit(std::as_const(check));
-              }
-              const AuditJournalEntry& entry = *parsed;
-              check.entry = &entry;
-              check.sequence_ok = entry.sequence == expected;
-              check.link_ok = entry.previous_hash == end.last_hash;
-              check.hash_ok = audit_journal_entry_hash(entry) == entry.entry_hash;
-              PR_TRY(visit(std::as_const(check)));
-              end.last_sequence = entry.sequence;
-              end.last_hash = entry.entry_hash;
-              // The sequence stops at its largest value rather than wrapping.
-              expected = entry.sequence == std::numeric_limits<std::uint64_t>::max()
-                             ? entry.sequence
-                             : entry.sequence + 1;
+              PR_TRY(visit(walker.check(line_number, line)));
+              walker.advance();
               return {};
             }));
   if (!present) return std::optional<JournalChainEnd>{};
-  return std::optional<JournalChainEnd>(std::move(end));
+  return std::optional<JournalChainEnd>(walker.end());
 }
 
 }  // namespace pennaroy

@@ -4,6 +4,9 @@
 #include <set>
 #include <vector>
 
+#include "base/money.h"
+#include "base/utf8.h"
+
 namespace pennaroy {
 
 namespace {
@@ -168,6 +171,16 @@ Result<std::int64_t> InputReader::i64(std::size_t index, std::string_view name) 
   return *n;
 }
 
+Result<std::int64_t> InputReader::amount_cents(std::size_t index, std::string_view name) const {
+  PR_ASSIGN(std::int64_t cents, i64(index, name));
+  if (cents > kMaxAmountCents || cents < -kMaxAmountCents) {
+    return fail("`" + std::string(name) + "` is too large: an amount may be at most " +
+                std::to_string(kMaxAmountCents) + " cents ($1,000,000,000.00), positive or " +
+                "negative (" + record_ + ")");
+  }
+  return cents;
+}
+
 Result<std::optional<std::int64_t>> InputReader::opt_i64(std::size_t index, std::string_view name) const {
   const auto* v = member(index, name);
   if (v == nullptr || v->is_null()) return std::optional<std::int64_t>{};
@@ -198,11 +211,29 @@ std::string Args::error(std::string_view key, std::string_view what) const {
   return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(what);
 }
 
+bool is_path_key(std::string_view key) {
+  return key == "path" || key == "sourcePath" || key == "destinationDir" ||
+         key == "backupDir" || key == "backupFile";
+}
+
+std::optional<std::string> path_argument_error(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) {
+    return std::string("a path must not contain a NUL character");
+  }
+  if (is_blank(path)) return std::nullopt;
+  if (path.front() != '/') return std::string("a path must be absolute (start with \"/\")");
+  return std::nullopt;
+}
+
 Result<std::string> Args::text(std::string_view key) const {
   const auto* v = find(key);
   if (v == nullptr) return fail(missing(key));
   if (!v->is_string()) return fail(error(key, invalid(*v, "a string")));
-  return v->get<std::string>();
+  const auto& text = v->get_ref<const std::string&>();
+  if (is_path_key(key)) {
+    if (auto refused = path_argument_error(text)) return fail(error(key, *refused));
+  }
+  return text;
 }
 
 Result<std::optional<std::string>> Args::opt_text(std::string_view key) const {

@@ -52,6 +52,10 @@ class InputReader {
   Result<std::string> text(std::size_t index, std::string_view name) const;
   Result<std::optional<std::string>> opt_text(std::size_t index, std::string_view name) const;
   Result<std::int64_t> i64(std::size_t index, std::string_view name) const;
+  // An amount in cents: an i64 whose size is at most kMaxAmountCents
+  // (base/money.h), negative amounts included. Refused here, as the input is
+  // read, so that no later rule (balances, locks) ever sees a larger one.
+  Result<std::int64_t> amount_cents(std::size_t index, std::string_view name) const;
   Result<std::optional<std::int64_t>> opt_i64(std::size_t index, std::string_view name) const;
   Result<bool> boolean(std::size_t index, std::string_view name) const;
   // The raw member (for nested lists); nullptr when missing.
@@ -67,6 +71,18 @@ class InputReader {
 // Reads whole-number JSON integers that fit a signed 64-bit integer.
 std::optional<std::int64_t> json_to_i64(const nlohmann::json& v);
 
+// The argument keys through which commands take a file or folder of the
+// user's: "path", "sourcePath", "destinationDir", "backupDir", "backupFile".
+bool is_path_key(std::string_view key);
+
+// Why a path argument is refused, or nothing. Every path a command takes is
+// checked here, where its key is read and before the command touches
+// anything: the system calls would cut a path at a NUL (so "folder\0x"
+// would act on "folder"), and a relative path would resolve against the
+// program's working folder, which the user never chose. A blank path is
+// left to the command, whose own text asks for one.
+std::optional<std::string> path_argument_error(std::string_view path);
+
 // Input records provide:
 //   static constexpr std::string_view kName = "LoginInput";
 //   static constexpr std::size_t kFields = 2;
@@ -75,6 +91,8 @@ class Args {
  public:
   Args(const nlohmann::json& args, std::string_view command) : args_(args), command_(command) {}
 
+  // A key that names a file or folder (is_path_key) is also checked as a
+  // path here: see path_argument_error.
   Result<std::string> text(std::string_view key) const;
   Result<std::optional<std::string>> opt_text(std::string_view key) const;
   Result<std::optional<std::int64_t>> opt_i64(std::string_view key) const;

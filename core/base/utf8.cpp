@@ -129,7 +129,13 @@ bool is_unicode_white_space(char32_t c) {
   }
 }
 
-std::string trim(std::string_view s) {
+std::string trim(std::string_view s) { return std::string(trim_view(s)); }
+
+std::string_view trim_view(std::string_view s) {
+  // Nearly every text starts and ends with a visible ASCII character.
+  if (s.empty()) return s;
+  auto visible_ascii = [](char c) { return c > 0x20 && c < 0x7F; };
+  if (visible_ascii(s.front()) && visible_ascii(s.back())) return s;
   std::size_t start = 0;
   std::size_t end = s.size();
   // Leading.
@@ -148,7 +154,7 @@ std::string trim(std::string_view s) {
     if (n == 0 || k + n != end || !is_unicode_white_space(cp)) break;
     end = k;
   }
-  return std::string(s.substr(start, end - start));
+  return s.substr(start, end - start);
 }
 
 }  // namespace pennaroy

@@ -20,6 +20,9 @@ std::string utf8_lossy(std::string_view bytes);
 bool is_unicode_white_space(char32_t c);
 // Removes leading and trailing Unicode white space.
 std::string trim(std::string_view s);
-inline bool is_blank(std::string_view s) { return trim(s).empty(); }
+// The same as a view into `s`, for readers that look at many texts and keep
+// none (no copy is made).
+std::string_view trim_view(std::string_view s);
+inline bool is_blank(std::string_view s) { return trim_view(s).empty(); }
 
 }  // namespace pennaroy

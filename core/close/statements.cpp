@@ -47,7 +47,7 @@ namespace {
 // donor (?3), with their totals; inactive donors are included.
 constexpr std::string_view kStatementDonorsSql =
     "SELECT donors.id, donors.name, donors.email, donors.phone, "
-    "COALESCE(SUM(donations.amount_cents), 0) AS total_cents "
+    "COALESCE(clamped_sum(donations.amount_cents), 0) AS total_cents "
     "FROM donors INNER JOIN donations ON donations.donor_id = donors.id "
     "WHERE donations.status = 'posted' AND donations.donation_date BETWEEN ?1 AND ?2 "
     "AND (?3 IS NULL OR donors.id = ?3) "

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "access/sessions.h"
+#include "base/money.h"
 #include "close/gates.h"
 #include "funds/balances.h"
 #include "period/period_lock.h"
@@ -79,18 +80,18 @@ std::string board_dollars(std::int64_t cents) {
 namespace {
 
 constexpr std::string_view kIncomeSql =
-    "SELECT COALESCE(SUM(amount_cents), 0) FROM donations WHERE status = 'posted' AND "
+    "SELECT COALESCE(clamped_sum(amount_cents), 0) FROM donations WHERE status = 'posted' AND "
     "donation_date >= ?1 AND donation_date < ?2";
 
 constexpr std::string_view kExpenseSql =
-    "SELECT COALESCE(SUM(amount_cents), 0) FROM expenses WHERE status = 'posted' AND "
+    "SELECT COALESCE(clamped_sum(amount_cents), 0) FROM expenses WHERE status = 'posted' AND "
     "expense_date >= ?1 AND expense_date < ?2";
 
 // A donation carrying a fund (account) id is named by the record's current
 // name; an older one without an id by the name stored on it.
 constexpr std::string_view kByFundSql =
     "SELECT donations.fund_id, COALESCE(funds.name, donations.fund) AS fund_name, "
-    "COALESCE(SUM(donations.amount_cents), 0) FROM donations "
+    "COALESCE(clamped_sum(donations.amount_cents), 0) FROM donations "
     "LEFT JOIN funds ON funds.id = donations.fund_id "
     "WHERE donations.status = 'posted' AND donations.donation_date >= ?1 AND "
     "donations.donation_date < ?2 "
@@ -98,7 +99,7 @@ constexpr std::string_view kByFundSql =
 
 constexpr std::string_view kByAccountSql =
     "SELECT donations.account_id, COALESCE(accounts.name, donations.account) AS account_name, "
-    "COALESCE(SUM(donations.amount_cents), 0) FROM donations "
+    "COALESCE(clamped_sum(donations.amount_cents), 0) FROM donations "
     "LEFT JOIN accounts ON accounts.id = donations.account_id "
     "WHERE donations.status = 'posted' AND donations.donation_date >= ?1 AND "
     "donations.donation_date < ?2 "
@@ -150,12 +151,6 @@ CloseRow read_close_row(Db& db, std::string_view sql, const Keys&... keys) {
   return read().value_or(CloseRow{});
 }
 
-Result<std::int64_t> checked_difference(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_sub_overflow(a, b, &out)) return fail(kIntegerOverflowText);
-  return out;
-}
-
 // Income, expense, net and the two income lists of one range.
 struct PeriodTotals {
   std::int64_t income = 0;
@@ -171,7 +166,7 @@ Result<PeriodTotals> totals_in_range(Db& db, const MonthDateRange& range) {
   PR_ASSIGN(totals.expense, sum_in_range(db, kExpenseSql, range));
   PR_ASSIGN(totals.by_fund, lines_in_range(db, kByFundSql, range));
   PR_ASSIGN(totals.by_account, lines_in_range(db, kByAccountSql, range));
-  PR_ASSIGN(totals.net, checked_difference(totals.income, totals.expense));
+  totals.net = subtract_cents(totals.income, totals.expense);
   return totals;
 }
 

@@ -18,7 +18,7 @@ Result<NewDonationInput> NewDonationInput::read_fields(const InputReader& r, std
   PR_ASSIGN(in.weekly_batch_id, r.opt_i64(first + 2, "weeklyBatchId"));
   PR_ASSIGN(in.fund, r.text(first + 3, "fund"));
   PR_ASSIGN(in.account, r.text(first + 4, "account"));
-  PR_ASSIGN(in.amount_cents, r.i64(first + 5, "amountCents"));
+  PR_ASSIGN(in.amount_cents, r.amount_cents(first + 5, "amountCents"));
   PR_ASSIGN(in.reference, r.text(first + 6, "reference"));
   return in;
 }
@@ -162,7 +162,7 @@ Result<DonationLists> load_donation_lists(Db& db) {
 
 Result<CheckedDonation> check_new_donation(Db& db, const NewDonationInput& input) {
   CheckedDonation d = checked_values(input);
-  PR_TRY(ensure_month_editable(db, d.date));
+  PR_TRY(ensure_input_date_editable(db, d.date));
   PR_TRY(resolve_fund_and_account(db, input, d));
   PR_TRY(ensure_weekly_batch_open_for_assignment(db, d.weekly_batch_id));
   return d;
@@ -202,7 +202,7 @@ Result<DonationLists> update_donation(const UpdateDonationInput& input,
   PR_TRY(ensure_positive_amount(input.donation.amount_cents));
   PR_ASSIGN(auto db, state.db.lock());
   CheckedDonation d = checked_values(input.donation);
-  PR_TRY(ensure_month_editable(*db, d.date));
+  PR_TRY(ensure_input_date_editable(*db, d.date));
   PR_TRY(ensure_donation_current_weekly_batch_open(*db, input.id));
   PR_TRY(ensure_weekly_batch_open_for_assignment(*db, d.weekly_batch_id));
   PR_ASSIGN(std::string stored_date, stored_donation_date(*db, input.id, kDonationNotEditableText));

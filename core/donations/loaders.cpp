@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/money.h"
 #include "store/rows.h"
 
 namespace pennaroy {
@@ -9,7 +10,7 @@ namespace {
 
 constexpr std::string_view kDonorsSql =
     "SELECT donors.id, donors.name, donors.email, donors.phone, donors.preferred_language, "
-    "COALESCE(SUM(CASE WHEN donations.status = 'posted' THEN donations.amount_cents ELSE 0 "
+    "COALESCE(clamped_sum(CASE WHEN donations.status = 'posted' THEN donations.amount_cents ELSE 0 "
     "END), 0) AS year_total_cents, CASE WHEN donors.is_active = 1 THEN 'Active' ELSE "
     "'Inactive' END AS status FROM donors LEFT JOIN donations ON donations.donor_id = "
     "donors.id GROUP BY donors.id ORDER BY donors.name COLLATE NOCASE";
@@ -28,7 +29,7 @@ constexpr std::string_view kWeeklyBatchesSql =
     "weekly_donation_batches.notes, COALESCE(weekly_donation_batches.counted_total_cents, 0) "
     "AS counted_total_cents, COALESCE(weekly_donation_batches.closed_at, '') AS closed_at, "
     "COALESCE(weekly_donation_batches.close_notes, '') AS close_notes, "
-    "COALESCE(SUM(CASE WHEN donations.status = 'posted' THEN donations.amount_cents ELSE 0 "
+    "COALESCE(clamped_sum(CASE WHEN donations.status = 'posted' THEN donations.amount_cents ELSE 0 "
     "END), 0) AS total_cents FROM weekly_donation_batches LEFT JOIN donations ON "
     "donations.weekly_batch_id = weekly_donation_batches.id GROUP BY "
     "weekly_donation_batches.id ORDER BY weekly_donation_batches.week_start_date DESC, "
@@ -75,10 +76,9 @@ WeeklyBatch read_weekly_batch(RowReader& r) {
   b.closed_at = r.text(8);
   b.close_notes = r.text(9);
   b.total_cents = r.i64(10);
-  // A difference beyond 64 bits is refused rather than wrapped.
-  if (__builtin_sub_overflow(b.counted_total_cents, b.total_cents, &b.difference_cents)) {
-    r.set_error("integer overflow");
-  }
+  // A difference beyond 64 bits reads as the nearest bound: a list that
+  // failed here would lock everyone out at sign-in.
+  b.difference_cents = subtract_cents(b.counted_total_cents, b.total_cents);
   return b;
 }
 

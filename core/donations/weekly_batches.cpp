@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "access/sessions.h"
+#include "base/money.h"
 #include "audit/mutation.h"
 #include "base/error_text.h"
 #include "base/utf8.h"
@@ -26,7 +27,7 @@ Result<NewWeeklyBatchInput> NewWeeklyBatchInput::read(const InputReader& r) {
 Result<CloseWeeklyBatchInput> CloseWeeklyBatchInput::read(const InputReader& r) {
   CloseWeeklyBatchInput in;
   PR_ASSIGN(in.id, r.i64(0, "id"));
-  PR_ASSIGN(in.counted_total_cents, r.i64(1, "countedTotalCents"));
+  PR_ASSIGN(in.counted_total_cents, r.amount_cents(1, "countedTotalCents"));
   PR_ASSIGN(in.notes, r.text(2, "notes"));
   return in;
 }
@@ -40,7 +41,7 @@ Result<ReopenWeeklyBatchInput> ReopenWeeklyBatchInput::read(const InputReader& r
 
 Result<std::int64_t> weekly_batch_registered_total(Db& db, std::int64_t batch_id) {
   PR_ASSIGN(Stmt stmt,
-            db.prepare("SELECT COALESCE(SUM(CASE WHEN status = 'posted' THEN amount_cents ELSE 0 "
+            db.prepare("SELECT COALESCE(clamped_sum(CASE WHEN status = 'posted' THEN amount_cents ELSE 0 "
                        "END), 0) FROM donations WHERE weekly_batch_id = ?1"));
   PR_TRY(stmt.bind(1, batch_id));
   PR_ASSIGN(bool row, stmt.step());
@@ -93,8 +94,15 @@ Result<std::vector<WeeklyBatch>> create_weekly_batch(const NewWeeklyBatchInput& 
   const std::string deposit = trim(input.deposit_date);
   const std::string notes = trim(input.notes);
 
+  // The lock reads only the start; the end and a deposit date are stored
+  // as given, so they must be calendar dates too. A blank deposit date is
+  // allowed (the deposit may not have been made yet).
+  if (!is_calendar_date(end) || (!deposit.empty() && !is_calendar_date(deposit))) {
+    return fail(kInvalidDateText);
+  }
+
   PR_ASSIGN(auto db, state.db.lock());
-  PR_TRY(ensure_month_editable(*db, start));
+  PR_TRY(ensure_input_date_editable(*db, start));
   const nlohmann::json after = {{"depositDate", deposit},
                                 {"notes", notes},
                                 {"title", title},
@@ -127,8 +135,9 @@ Result<std::vector<WeeklyBatch>> close_weekly_batch(const CloseWeeklyBatchInput&
   if (input.counted_total_cents != registered && notes.empty()) {
     return fail(kClosingNoteRequiredText);
   }
-  // Both totals are at least zero, so the difference cannot overflow.
-  const std::int64_t difference = input.counted_total_cents - registered;
+  // A registered total from before amounts were bounded may lie anywhere in
+  // 64 bits: the difference is clamped, never wrapped.
+  const std::int64_t difference = subtract_cents(input.counted_total_cents, registered);
 
   const nlohmann::json after = {{"countedTotalCents", input.counted_total_cents},
                                 {"differenceCents", difference},

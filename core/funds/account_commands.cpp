@@ -14,7 +14,7 @@ Result<NewAccountInput> NewAccountInput::read(const InputReader& r) {
   NewAccountInput in;
   PR_ASSIGN(in.name, r.text(0, "name"));
   PR_ASSIGN(in.account_type, r.text(1, "accountType"));
-  PR_ASSIGN(in.opening_balance_cents, r.i64(2, "openingBalanceCents"));
+  PR_ASSIGN(in.opening_balance_cents, r.amount_cents(2, "openingBalanceCents"));
   PR_ASSIGN(in.description, r.text(3, "description"));
   return in;
 }

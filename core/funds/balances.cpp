@@ -1,6 +1,7 @@
 #include "funds/balances.h"
 
 #include "base/error_text.h"
+#include "base/money.h"
 
 namespace pennaroy {
 
@@ -52,7 +53,7 @@ Result<std::int64_t> movement_sum(Db& db, const MovementColumns& kind, const Hol
   const bool fund = holder.side == Side::fund;
   const std::string id_column = fund ? kind.fund_id : kind.account_id;
   const std::string name_column = fund ? kind.fund_name : kind.account_name;
-  std::string sql = "SELECT COALESCE(SUM(amount_cents), 0) FROM " + std::string(kind.table) +
+  std::string sql = "SELECT COALESCE(clamped_sum(amount_cents), 0) FROM " + std::string(kind.table) +
                     " WHERE status = 'posted' AND (" + id_column + " = ?1 OR (" + id_column +
                     " IS NULL AND " + name_column + " = ?2)) AND " + kind.date + " <= ?3";
   if (leave_out != nullptr) sql += " AND (?4 IS NULL OR id != ?4)";
@@ -64,22 +65,11 @@ Result<std::int64_t> movement_sum(Db& db, const MovementColumns& kind, const Hol
   return stmt.col_i64(0);
 }
 
-Result<std::int64_t> checked_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return fail(kIntegerOverflowText);
-  return sum;
-}
-
-Result<std::int64_t> checked_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference)) return fail(kIntegerOverflowText);
-  return difference;
-}
-
 // (start + donations + transfers in) - (expenses + transfers out +
 // remittances); the sums are read in that order and the first failure
-// answers. Every step is checked: an opening balance of any size cannot
-// wrap silently.
+// answers. The arithmetic is carried in 128 bits and clamped once at the
+// end (base/money.h): a stored amount of any size can neither wrap nor make
+// the balance fail, and a balance beyond 64 bits reads as the nearest bound.
 Result<std::int64_t> movement_balance(Db& db, const Holder& holder, std::string_view date,
                                       std::int64_t start, const LeaveOut& leave_out) {
   PR_ASSIGN(std::int64_t donations, movement_sum(db, kDonations, holder, date, nullptr));
@@ -90,11 +80,9 @@ Result<std::int64_t> movement_balance(Db& db, const Holder& holder, std::string_
             movement_sum(db, kTransfersOut, holder, date, leave_out.transfer));
   PR_ASSIGN(std::int64_t remittances, movement_sum(db, kRemittances, holder, date, nullptr));
 
-  PR_ASSIGN(std::int64_t income, checked_add(start, donations));
-  PR_ASSIGN(income, checked_add(income, transfers_in));
-  PR_ASSIGN(std::int64_t spending, checked_add(expenses, transfers_out));
-  PR_ASSIGN(spending, checked_add(spending, remittances));
-  return checked_sub(income, spending);
+  const WideCents income = WideCents{start} + donations + transfers_in;
+  const WideCents spending = WideCents{expenses} + transfers_out + remittances;
+  return clamp_cents(income - spending);
 }
 
 Result<std::int64_t> fund_balance(Db& db, const LedgerFundRef& fund, std::string_view date,

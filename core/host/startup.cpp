@@ -89,6 +89,9 @@ Status claim_data_folder(const fs::path& data_dir) {
 }
 
 Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
+  // Warnings go to standard error from the first step on: the restore
+  // recovery below may report where it kept the previous data.
+  install_standard_error_log_sink();
   // The command table first: a command registered twice stops the program
   // before anything is created or opened.
   PR_TRY(build_command_table());

@@ -1,6 +1,7 @@
 #include "payments/conference_report.h"
 
 #include "access/sessions.h"
+#include "base/money.h"
 #include "funds/balances.h"
 #include "period/period_lock.h"
 #include "store/db.h"
@@ -24,7 +25,7 @@ namespace {
 // stored name; the scope is the fund's scope today.
 constexpr std::string_view kConferenceReportSql =
     "SELECT donations.fund_id, COALESCE(funds.name, donations.fund) AS fund_name, "
-    "COALESCE(SUM(donations.amount_cents), 0) "
+    "COALESCE(clamped_sum(donations.amount_cents), 0) "
     "FROM donations INNER JOIN funds ON funds.id = donations.fund_id "
     "OR (donations.fund_id IS NULL AND funds.name = donations.fund) "
     "WHERE donations.status = 'posted' AND donations.donation_date >= ?1 "
@@ -61,11 +62,9 @@ Result<ConferenceReport> get_conference_report(const MonthlySummaryInput& input,
               PR_ASSIGN(item.total_cents, row.col_i64(2));
               return item;
             }));
-  for (const MonthlyLineItem& item : report.by_fund) {
-    if (__builtin_add_overflow(report.total_cents, item.total_cents, &report.total_cents)) {
-      return fail(kIntegerOverflowText);
-    }
-  }
+  WideCents total = 0;
+  for (const MonthlyLineItem& item : report.by_fund) total += item.total_cents;
+  report.total_cents = clamp_cents(total);
   report.summary = conference_summary(report.year, report.month, report.total_cents);
   return report;
 }

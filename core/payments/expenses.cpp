@@ -23,7 +23,7 @@ Result<NewExpenseInput> read_expense_fields(const InputReader& r, std::size_t fi
   PR_ASSIGN(in.payee, r.text(first + 1, "payee"));
   PR_ASSIGN(in.fund, r.text(first + 2, "fund"));
   PR_ASSIGN(in.account, r.text(first + 3, "account"));
-  PR_ASSIGN(in.amount_cents, r.i64(first + 4, "amountCents"));
+  PR_ASSIGN(in.amount_cents, r.amount_cents(first + 4, "amountCents"));
   PR_ASSIGN(in.category, r.text(first + 5, "category"));
   PR_ASSIGN(in.reference, r.text(first + 6, "reference"));
   PR_ASSIGN(in.notes, r.text(first + 7, "notes"));
@@ -160,7 +160,7 @@ Result<std::vector<Expense>> create_expense(const NewExpenseInput& input,
   PR_TRY(check_expense_input(e));
 
   PR_ASSIGN(auto db, state.db.lock());
-  PR_TRY(ensure_month_editable(*db, e.date));
+  PR_TRY(ensure_input_date_editable(*db, e.date));
   PR_ASSIGN(ExpenseSources sources, resolve_and_check_sources(*db, e, std::nullopt));
 
   PR_TRY(commit_recoverable_audit_mutation(
@@ -188,7 +188,7 @@ Result<std::vector<Expense>> update_expense(const UpdateExpenseInput& input,
   PR_ASSIGN(auto db, state.db.lock());
   // The new date first: a move into a closed month is refused before the id
   // is even looked at.
-  PR_TRY(ensure_month_editable(*db, e.date));
+  PR_TRY(ensure_input_date_editable(*db, e.date));
   PR_ASSIGN(std::string stored_date,
             read_posted_expense_date(*db, input.id, kExpenseNotEditableText));
   PR_TRY(ensure_month_editable(*db, stored_date));

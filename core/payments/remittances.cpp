@@ -23,7 +23,7 @@ Result<NewConferenceRemittanceInput> NewConferenceRemittanceInput::read(const In
   PR_ASSIGN(in.date, r.text(0, "date"));
   PR_ASSIGN(in.fund, r.text(1, "fund"));
   PR_ASSIGN(in.account, r.text(2, "account"));
-  PR_ASSIGN(in.amount_cents, r.i64(3, "amountCents"));
+  PR_ASSIGN(in.amount_cents, r.amount_cents(3, "amountCents"));
   PR_ASSIGN(in.recipient, r.text(4, "recipient"));
   PR_ASSIGN(in.reference, r.text(5, "reference"));
   PR_ASSIGN(in.notes, r.text(6, "notes"));
@@ -34,7 +34,7 @@ Result<NewConferenceRemittanceBatchLineInput> NewConferenceRemittanceBatchLineIn
     const InputReader& r) {
   NewConferenceRemittanceBatchLineInput in;
   PR_ASSIGN(in.fund, r.text(0, "fund"));
-  PR_ASSIGN(in.amount_cents, r.i64(1, "amountCents"));
+  PR_ASSIGN(in.amount_cents, r.amount_cents(1, "amountCents"));
   PR_ASSIGN(in.notes, r.text(2, "notes"));
   return in;
 }
@@ -292,7 +292,7 @@ Result<std::vector<ConferenceRemittance>> create_conference_remittance(
   const std::string notes = trim(input.notes);
 
   PR_ASSIGN(auto db, state.db.lock());
-  PR_TRY(ensure_month_editable(*db, date));
+  PR_TRY(ensure_input_date_editable(*db, date));
   // The conference-fund lookup's own text is the answer here.
   PR_ASSIGN(LedgerFundRef fund, active_conference_fund_ref_by_name(*db, fund_text));
   PR_ASSIGN(LedgerAccountRef account, or_text(active_account_ref_by_name(*db, account_text),
@@ -331,7 +331,7 @@ Result<RemittanceLists> create_conference_remittance_batch(
   if (input.lines.empty()) return fail(kRemittanceLinesRequiredText);
 
   PR_ASSIGN(auto db, state.db.lock());
-  PR_TRY(ensure_month_editable(*db, b.date));
+  PR_TRY(ensure_input_date_editable(*db, b.date));
   PR_ASSIGN(LedgerAccountRef account, or_text(active_account_ref_by_name(*db, b.account),
                                               kRemittanceAccountNotFoundText));
   PR_ASSIGN(CheckedBatch checked, check_batch_lines(*db, input.lines));

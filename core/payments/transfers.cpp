@@ -22,7 +22,7 @@ Result<NewInternalTransferInput> read_transfer_fields(const InputReader& r, std:
   PR_ASSIGN(in.to_fund, r.text(first + 2, "toFund"));
   PR_ASSIGN(in.from_account, r.text(first + 3, "fromAccount"));
   PR_ASSIGN(in.to_account, r.text(first + 4, "toAccount"));
-  PR_ASSIGN(in.amount_cents, r.i64(first + 5, "amountCents"));
+  PR_ASSIGN(in.amount_cents, r.amount_cents(first + 5, "amountCents"));
   PR_ASSIGN(in.reference, r.text(first + 6, "reference"));
   PR_ASSIGN(in.notes, r.text(first + 7, "notes"));
   return in;
@@ -161,7 +161,7 @@ Result<std::vector<InternalTransfer>> create_internal_transfer(
   PR_TRY(check_transfer_input(t));
 
   PR_ASSIGN(auto db, state.db.lock());
-  PR_TRY(ensure_month_editable(*db, t.date));
+  PR_TRY(ensure_input_date_editable(*db, t.date));
   PR_ASSIGN(TransferSides sides, resolve_and_check_sides(*db, t, std::nullopt));
 
   PR_TRY(commit_recoverable_audit_mutation(
@@ -193,7 +193,7 @@ Result<std::vector<InternalTransfer>> update_internal_transfer(
   // transfer can be moved neither out of nor into a closed period.
   PR_ASSIGN(StoredTransfer stored, read_posted_transfer(*db, input.id));
   PR_TRY(ensure_month_editable(*db, stored.date));
-  PR_TRY(ensure_month_editable(*db, t.date));
+  PR_TRY(ensure_input_date_editable(*db, t.date));
   PR_ASSIGN(TransferSides sides, resolve_and_check_sides(*db, t, input.id));
 
   PR_TRY(commit_recoverable_audit_mutation(

@@ -68,7 +68,31 @@ std::string first_day(const std::string& year, std::int64_t month) {
 
 }  // namespace
 
-Status ensure_month_editable(Db& db, std::string_view date) {
+bool is_calendar_date(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
+  auto digits = [&](std::size_t at, std::size_t count) -> int {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (date[i] < '0' || date[i] > '9') return -1;
+      value = value * 10 + (date[i] - '0');
+    }
+    return value;
+  };
+  const int year = digits(0, 4);
+  const int month = digits(5, 2);
+  const int day = digits(8, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int length = month == 2 && leap ? 29 : kDays[month - 1];
+  return day <= length;
+}
+
+namespace {
+
+enum class DateReading { stored, input };
+
+Status ensure_editable(Db& db, std::string_view date, DateReading reading) {
   if (date.size() < 4 || splits_character(date, 4)) return fail(kInvalidDateText);
   std::optional<std::int64_t> year = parse_signed_field(date.substr(0, 4));
   if (!year) return fail(kInvalidYearText);
@@ -77,11 +101,25 @@ Status ensure_month_editable(Db& db, std::string_view date) {
   }
   std::optional<std::int64_t> month = parse_signed_field(date.substr(5, 2));
   if (!month) return fail(kInvalidMonthText);
+  // An input date must also be one a calendar has: "2025-13-01" would
+  // otherwise pass a closed year (month 13 has no row) and "2025-00-05"
+  // would lie in no month's summary.
+  if (reading == DateReading::input && !is_calendar_date(date)) return fail(kInvalidDateText);
 
   // The year first: in a closed year every month answers the year's text.
   if (reads_closed(stored_annual_close_status(db, *year))) return fail(kYearClosedText);
   if (reads_closed(stored_month_close_status(db, *year, *month))) return fail(kMonthClosedText);
   return {};
+}
+
+}  // namespace
+
+Status ensure_month_editable(Db& db, std::string_view date) {
+  return ensure_editable(db, date, DateReading::stored);
+}
+
+Status ensure_input_date_editable(Db& db, std::string_view date) {
+  return ensure_editable(db, date, DateReading::input);
 }
 
 Result<MonthDateRange> month_date_range(std::int64_t year, std::int64_t month) {

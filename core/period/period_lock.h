@@ -35,6 +35,18 @@ inline constexpr std::string_view kClosedStatus = "closed";
 // cannot be read counts as open: the lock never refuses for a read failure.
 Status ensure_month_editable(Db& db, std::string_view date);
 
+// The lock for a date a command takes as input: read as above (same texts,
+// same order), then refused with "Invalid date." unless it is a real
+// calendar date (is_calendar_date), and only then checked against the closed
+// periods. A stored date keeps the lenient reading above, so that rows
+// written before this check can still be corrected or voided.
+Status ensure_input_date_editable(Db& db, std::string_view date);
+
+// True for a date written YYYY-MM-DD that some calendar has: four ASCII
+// digits, '-', a month 01-12, '-', a day from 01 to the month's length
+// (February has 29 days in a Gregorian leap year). Nothing before or after.
+bool is_calendar_date(std::string_view date);
+
 // The half-open range [start, end) of one calendar month as "YYYY-MM-DD"
 // texts: its first day and the first day of the next month.
 struct MonthDateRange {

@@ -1,9 +1,35 @@
 #include "store/db.h"
 
 #include "base/error_text.h"
+#include "base/money.h"
 #include "base/utf8.h"
 
 namespace pennaroy {
+
+namespace {
+
+// clamped_sum(x): the sum of the non-NULL values as integers, carried in 128
+// bits and clamped to the 64-bit range at the end; 0 over no rows. SQLite's
+// SUM() answers "integer overflow" instead, and a single stored amount near
+// the 64-bit bound (from before amounts were bounded) would then fail every
+// list and sign-in that totals it. Costs one call per row, as SUM() does.
+void clamped_sum_step(sqlite3_context* context, int, sqlite3_value** values) {
+  auto* total = static_cast<WideCents*>(sqlite3_aggregate_context(context, sizeof(WideCents)));
+  if (total == nullptr) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  if (sqlite3_value_type(values[0]) == SQLITE_NULL) return;
+  *total += sqlite3_value_int64(values[0]);
+}
+
+void clamped_sum_final(sqlite3_context* context) {
+  // Size 0: no row was seen, nothing is allocated.
+  auto* total = static_cast<WideCents*>(sqlite3_aggregate_context(context, 0));
+  sqlite3_result_int64(context, total == nullptr ? 0 : clamp_cents(*total));
+}
+
+}  // namespace
 
 Db& Db::operator=(Db&& other) noexcept {
   if (this != &other) {
@@ -42,6 +68,10 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   Db db(handle);
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, 5000);
+  rc = sqlite3_create_function_v2(handle, "clamped_sum", 1,
+                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                  nullptr, clamped_sum_step, clamped_sum_final, nullptr);
+  if (rc != SQLITE_OK) return fail(db.error_text(rc));
   return db;
 }
 

@@ -102,8 +102,9 @@ TEST_F(AuditFlushTest, AJournalOfBlankLinesGetsTheEventAppended) {
 // The line reached the file but the state file or the mark did not follow.
 TEST_F(AuditFlushTest, ALineAlreadyWrittenIsNotWrittenTwiceAndTheStateCatchesUp) {
   enum class State { OneBehind, Missing, Current };
+  for (bool without_feed : {false, true})
   for (State state : {State::OneBehind, State::Missing, State::Current}) {
-    SCOPED_TRACE(static_cast<int>(state));
+    SCOPED_TRACE(static_cast<int>(state) + (without_feed ? 10 : 0));
     TempDir dir;
     db_ = open_migrated(dir.path() / "db.sqlite3");
     journal_dir_ = dir.path() / "journal";
@@ -116,6 +117,13 @@ TEST_F(AuditFlushTest, ALineAlreadyWrittenIsNotWrittenTwiceAndTheStateCatchesUp)
     write_line_for("k2", "second");
     if (state == State::OneBehind) write_file(state_file(), state_before);
     if (state == State::Missing) fs::remove(state_file());
+    if (without_feed) {
+      // The line was written whole but for its line feed: it is ended, and
+      // its key is then found like any other.
+      std::string text = read_file(journal_file());
+      text.pop_back();
+      write_file(journal_file(), text);
+    }
     ino_t inode_before = inode(state_file());
 
     ASSERT_TRUE(flush());
@@ -127,6 +135,29 @@ TEST_F(AuditFlushTest, ALineAlreadyWrittenIsNotWrittenTwiceAndTheStateCatchesUp)
       EXPECT_EQ(inode(state_file()), inode_before);
     }
   }
+}
+
+// Two exported events, the file's last line feed lost and the state file
+// gone (a hand copy, a damaged disk): the next change must not cut the
+// second line, the only copy of a committed event. Its line is ended and
+// the new event follows it.
+TEST_F(AuditFlushTest, AWholeLastLineWithoutItsFeedIsNeverCut) {
+  add_pending("k1", "first");
+  add_pending("k2", "second");
+  ASSERT_TRUE(flush());
+  const std::string two_lines = read_file(journal_file());
+  write_file(journal_file(), two_lines.substr(0, two_lines.size() - 1));
+  fs::remove(state_file());
+
+  add_pending("k3", "third");
+  ASSERT_TRUE(flush());
+  const std::string after = read_file(journal_file());
+  EXPECT_EQ(after.compare(0, two_lines.size(), two_lines), 0) << after;
+  auto lines = split_journal_lines(after);
+  ASSERT_EQ(lines.size(), 3u) << after;
+  EXPECT_EQ(nlohmann::json::parse(lines[1])["eventKey"], "k2");
+  EXPECT_EQ(nlohmann::json::parse(lines[2])["eventKey"], "k3");
+  EXPECT_TRUE(pending_keys().empty());
 }
 
 TEST_F(AuditFlushTest, ContradictionsBetweenFileAndStateAreRefusedAndTheRowWaits) {

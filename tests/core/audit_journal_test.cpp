@@ -152,12 +152,12 @@ TEST_F(AuditJournalFileTest, ALostStateFileRestartsTheChainAtOne) {
   EXPECT_EQ(third["previousHash"], "");
 }
 
-// What the next append does with an unterminated end of the file. The state
-// file moves on only after a whole line is written, so a tail the state does
-// not account for is a torn append and is cut back to the last line feed; a
-// complete last line that the state names (sequence and hash) only lacks its
-// line feed and keeps its place. Either way the new line follows whole lines.
-TEST_F(AuditJournalFileTest, AnUnterminatedTailIsCutBackOrEndedByWhatTheStateSays) {
+// What the next append does with an unterminated end of the file. A tail
+// that does not parse as a whole entry is a torn append and is cut back to
+// the last line feed; a whole entry that only lacks its line feed keeps its
+// place and gets one, whatever the state file says (it may be the only copy
+// of a committed event). Either way the new line follows whole lines.
+TEST_F(AuditJournalFileTest, AnUnterminatedTailIsCutOnlyWhenItIsNoWholeEntry) {
   struct Case {
     const char* name;
     int whole_lines;       // appended normally first
@@ -173,7 +173,8 @@ TEST_F(AuditJournalFileTest, AnUnterminatedTailIsCutBackOrEndedByWhatTheStateSay
       {"blank tail", 1, false, false, "  \t", 2},
       {"line 1 accounted for, no line feed", 1, true, false, "", 2},
       {"line 2 accounted for, no line feed", 2, true, false, "", 3},
-      {"whole line 2 the state does not name, no line feed", 2, true, true, "", 2},
+      {"whole line 2 the state does not name, no line feed", 2, true, true, "", 3},
+      {"whole line 2 and no state file at all, no line feed", 2, true, true, "", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,25 +185,36 @@ TEST_F(AuditJournalFileTest, AnUnterminatedTailIsCutBackOrEndedByWhatTheStateSay
     std::string text = c.whole_lines > 0 ? read_file(file) : "";
     if (c.strip_last_feed) text.pop_back();
     std::string whole = text.substr(0, text.rfind('\n') + 1);
-    if (c.state_lags) {
+    const bool no_state = std::string(c.name).find("no state file") != std::string::npos;
+    if (no_state) {
+      fs::remove(journal_dir_ / "journal-state.json");
+    } else if (c.state_lags) {
       auto kept = split_journal_lines(whole);
       auto previous = nlohmann::json::parse(kept.back());
       ASSERT_TRUE(write_audit_journal_state(
           journal_dir_, {previous["sequence"].get<std::uint64_t>(),
                          previous["entryHash"].get<std::string>()}));
-    } else if (c.strip_last_feed) {
-      whole = text + "\n";  // the line stays, ended
     }
+    if (c.strip_last_feed) whole = text + "\n";  // the line stays, ended
     fs::create_directories(journal_dir_);
     write_file(file, text + c.tail);
 
     ASSERT_TRUE(append("b"));
     const std::string after = read_file(file);
     EXPECT_EQ(after.compare(0, whole.size(), whole), 0) << "the whole lines stay as they were";
+    EXPECT_EQ(after.back(), '\n');
+    if (c.state_lags) {
+      // The append takes its sequence from the lagging state, so the chain
+      // does not link here: the flush settles the tail and finds the line's
+      // key (rolling the state forward) before it ever appends.
+      auto lines = split_journal_lines(after);
+      ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.lines_after)) << after;
+      EXPECT_EQ(nlohmann::json::parse(lines.back())["summary"], "b");
+      continue;
+    }
     auto lines = expect_sound_journal(journal_dir_);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.lines_after)) << after;
     EXPECT_EQ(lines.back()["summary"], "b");
-    EXPECT_EQ(after.back(), '\n');
   }
 }
 
@@ -368,6 +380,67 @@ TEST(AuditJournalReaderTest, TheLineFormAndOtherFormsReadToTheSameEntry) {
     if (!c.ok) continue;
     EXPECT_EQ(entry->entity_id, c.id);
     EXPECT_EQ(entry->summary, c.summary);
+  }
+}
+
+// The chain walk hashes a line in the writer's own form from its bytes and
+// any other line from its decoded entry; both must judge a line the same
+// way, whatever escapes it holds. Each line's hash is the one of the
+// decoded entry (independent of how its texts were escaped), so every
+// variant is sound and a changed character is caught in each form.
+TEST_F(AuditJournalFileTest, TheWalkJudgesEveryEscapeFormByTheDecodedEntry) {
+  struct Case {
+    const char* name;
+    std::string summary;                               // as the entry holds it
+    std::vector<std::pair<std::string, std::string>> respell;  // escape -> other form
+  };
+  const std::vector<Case> cases = {
+      {"plain", "Donation created: $25.00", {}},
+      {"short escapes", "q\" b\\ \b\t\n\f\r", {}},
+      {"control as \\u00xx", std::string("nul ") + '\0' + " unit \x1f del \x7f", {}},
+      {"non-ASCII", "Ñandú 日本 🙂 \u2028", {}},
+      {"solidus escaped", "a/b", {{"a/b", "a\\/b"}}},
+      {"letter as \\u", "Abc", {{"Abc", "\\u0041bc"}}},
+      {"upper-case hex", "x\x1fy", {{"\\u001f", "\\u001F"}}},
+      {"line feed as \\u", "x\ny", {{"x\\ny", "x\\u000ay"}}},
+  };
+  for (const Case& c : cases) {
+    for (bool tampered : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tampered ? " tampered" : ""));
+      AuditJournalEntry e;
+      e.sequence = 1;
+      e.created_at_unix = 1700000000;
+      e.action = "create";
+      e.entity_type = "donation";
+      e.entity_id = -7;
+      e.summary = c.summary;
+      e.after_json = "{\"k\":\"" + c.summary + "\"}";
+      e.event_key = "0f8fad5b-d9cb-469f-a165-70867728950e";
+      e.entry_hash = audit_journal_entry_hash(e);
+      std::string line = audit_journal_line_text(e);
+      for (const auto& [from, to] : c.respell) {
+        const auto at = line.find(from);
+        ASSERT_NE(at, std::string::npos) << line;
+        line.replace(at, from.size(), to);
+      }
+      if (tampered) {
+        const auto at = line.find("\"entityId\":-7");
+        ASSERT_NE(at, std::string::npos);
+        line.replace(at, 13, "\"entityId\":-8");
+      }
+      TempDir dir;
+      write_journal_lines(dir.path(), {line});
+      std::vector<bool> hashes;
+      auto walked = walk_audit_journal_file(dir.path(), [&](const JournalLineCheck& check) -> Status {
+        EXPECT_NE(check.entry, nullptr) << check.parse_error;
+        if (check.entry != nullptr) EXPECT_EQ(check.entry->summary, c.summary);
+        hashes.push_back(check.hash_ok);
+        return {};
+      });
+      ASSERT_TRUE(walked && *walked);
+      EXPECT_EQ(hashes, std::vector<bool>{!tampered});
+      EXPECT_EQ((*walked)->last_hash, e.entry_hash);
+    }
   }
 }
 

@@ -126,9 +126,13 @@ TEST_F(WeeklyBatchesTest, CreateStoresTrimmedTextsWithoutCheckingTheirOrder) {
   EXPECT_EQ(row.after_json, R"({"depositDate":"","notes":"Youth day","title":"Week of March 17",)"
                             R"("weekEndDate":"2024-03-11","weekStartDate":"2024-03-17"})");
 
-  // The same title and week again, and an end date that is no date.
-  ASSERT_TRUE(create_weekly_batch({"Week of March 17", "2024-03-17", "someday", "", ""}, treasurer_,
-                                  state()));
+  // The same title and week again is taken; an end date that is no date is not.
+  auto no_date = create_weekly_batch({"Week of March 17", "2024-03-17", "someday", "", ""},
+                                     treasurer_, state());
+  ASSERT_FALSE(no_date);
+  EXPECT_EQ(no_date.error(), "Invalid date.");
+  ASSERT_TRUE(create_weekly_batch({"Week of March 17", "2024-03-17", "2024-03-23", "", ""},
+                                  treasurer_, state()));
   EXPECT_EQ(count("SELECT COUNT(*) FROM weekly_donation_batches WHERE title = 'Week of March 17'"),
             2);
   expect_journal_sound();

@@ -211,9 +211,12 @@ TEST_F(Ledger, CorrectedExpenseIsLeftOutOfItsOwnCheck) {
             "Insufficient expense fund balance for Choir. Available: $50.00. Requested: $50.01.");
 }
 
-// Sums and the opening balance never wrap: SQLite's SUM and the balance
-// arithmetic both answer "integer overflow".
-TEST_F(Ledger, OverflowAnswersIntegerOverflow) {
+// Sums and the opening balance never wrap and never fail: a balance beyond
+// 64 bits (only books written before amounts were bounded can hold one)
+// reads as the nearest bound; the opening balance and the sums of each kind
+// are combined in 128 bits, so a balance that comes back within range after
+// an overflowing step (opening + donations) is exact.
+TEST_F(Ledger, BalancesBeyondSixtyFourBitsReadAsTheBound) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   exec("INSERT INTO accounts (name, opening_balance_cents) VALUES ('Vault', " +
@@ -221,18 +224,20 @@ TEST_F(Ledger, OverflowAnswersIntegerOverflow) {
        "INSERT INTO donations (donation_date, donor_id, fund, account, account_id, amount_cents) "
        "VALUES ('2024-05-01', 1, 'None', 'Vault', 4, 1);"
        "INSERT INTO expenses (expense_date, payee, fund, account, account_id, amount_cents) "
-       "VALUES ('2024-05-01', 'X', 'None', 'Debt', 5, 1);");
+       "VALUES ('2024-05-01', 'X', 'None', 'Debt', 5, 1), "
+       "('2024-05-02', 'X', 'None', 'Vault', 4, 10);");
   EXPECT_EQ(account({4, "Vault"}, "2024-04-30"), std::to_string(kMax));
-  EXPECT_EQ(account({4, "Vault"}, "2024-05-01"), "integer overflow");
+  EXPECT_EQ(account({4, "Vault"}, "2024-05-01"), std::to_string(kMax));
+  EXPECT_EQ(account({4, "Vault"}, "2024-05-02"), std::to_string(kMax - 9));
   EXPECT_EQ(account({5, "Debt"}, "2024-04-30"), std::to_string(kMin));
-  EXPECT_EQ(account({5, "Debt"}, "2024-05-01"), "integer overflow");
+  EXPECT_EQ(account({5, "Debt"}, "2024-05-01"), std::to_string(kMin));
 
   exec("INSERT INTO funds (name) VALUES ('Huge');"
        "INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, amount_cents) "
        "VALUES ('2024-06-01', 1, 'Huge', 4, 'X', " + std::to_string(kMax) + "), "
        "('2024-06-02', 1, 'Huge', 4, 'X', 1);");
   EXPECT_EQ(fund({4, "Huge", "local"}, "2024-06-01"), std::to_string(kMax));
-  EXPECT_EQ(fund({4, "Huge", "local"}, "2024-06-02"), "integer overflow");
+  EXPECT_EQ(fund({4, "Huge", "local"}, "2024-06-02"), std::to_string(kMax));
 }
 
 // A failed sum passes the database's own text on.

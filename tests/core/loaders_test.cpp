@@ -625,9 +625,6 @@ TEST_F(SnapshotText, TheFirstFailureIsTheWholeAnswer) {
       {"text in a remittance batch's total", "jose",
        "UPDATE conference_remittance_batches SET total_cents = 'x' WHERE id = 1",
        "Invalid column type Text at index: 4, name: total_cents (expected Integer)"},
-      {"a batch difference beyond 64 bits", "jose",
-       "UPDATE weekly_donation_batches SET counted_total_cents = -9223372036854775807 - 1",
-       "integer overflow"},
       {"the last list's table missing", "jose", "DROP TABLE departments",
        "no such table: departments"},
   };

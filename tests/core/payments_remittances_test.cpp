@@ -165,10 +165,12 @@ TEST_F(PaymentsRemittances, BatchRefusesInTheOrderOfItsChecks) {
        "The fund 'General' is not an active conference fund."},
       {"an archived conference fund", batch({line("Old Conference", 100)}),
        "The fund 'Old Conference' is not an active conference fund."},
-      {"a total past 64 bits", batch({line("Missions", kMax), line("Youth", 1)}),
-       "Total remittance amount must be greater than zero."},
-      {"one fund's sum past 64 bits", batch({line("Youth", kMax), line("Youth", kMax)}),
-       "Total remittance amount must be greater than zero."},
+      // A line beyond the amount bound is refused as it is read, so no total
+      // of lines can reach 64 bits.
+      {"a line past the amount bound", batch({line("Missions", kMax), line("Youth", 1)}),
+       "invalid args `input` for command `create_conference_remittance_batch`: `amountCents` is "
+       "too large: an amount may be at most 100000000000 cents ($1,000,000,000.00), positive or "
+       "negative (struct NewConferenceRemittanceBatchLineInput)"},
       {"two lines of one fund over its balance though each fits",
        batch({line("Missions", 3000), line("Youth", 100), line("Missions", 4000)}),
        "Insufficient fund balance for Missions. Available: $60.00. Requested: $70.00."},
