@@ -171,6 +171,18 @@ describe("the save's checks", () => {
     );
   });
 
+  // A decimal comma or an amount past a billion dollars is refused in either language,
+  // not read as a hundred times the gift or sent for the core to overflow on.
+  it.each([
+    ["120,50", "English"],
+    ["120,50", "Spanish"],
+    ["2.500,00", "Spanish"],
+    ["1000000000.01", "English"],
+    ["50000000000000000", "Spanish"],
+  ])("refuses the amount %j in %s", (amount, language) => {
+    expect(donationProblem({ ...complete, amount }, "YYYY-MM-DD", language)).toBe("Enter a valid amount greater than zero.");
+  });
+
   it.each([
     ["$1,250.50", 125050],
     ["2.999", 300],
