@@ -19,7 +19,7 @@ export const donationsSlice = defineSlice<DonationsState>(
   {
     newDonor: emptyDonorForm,
     donorError: "",
-    newDonation: emptyDonationForm,
+    newDonation: emptyDonationForm(),
     editingDonationId: null,
     donationError: "",
     donationVoidTarget: null,

@@ -32,7 +32,7 @@ export function handleWeeklyBatchSubmit(store: AppStore) {
       return { input: "input" in result ? result.input : state.newWeeklyBatch, sessionToken: state.sessionToken };
     },
     error: "weeklyBatchError",
-    success: (weeklyBatches) => ({ weeklyBatches, newWeeklyBatch: emptyWeeklyBatchForm }),
+    success: (weeklyBatches) => ({ weeklyBatches, newWeeklyBatch: emptyWeeklyBatchForm() }),
   });
 }
 

@@ -1,6 +1,8 @@
 // The Weekly Batches section: the page and its close and reopen dialogs, fed
 // from the root's state and wired to their handlers.
+import { useEffect } from "react";
 import "../donations/ledger.css";
+import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { WeeklyCloseDialogView, WeeklyReopenDialogView } from "./BatchDialogs";
 import {
@@ -14,6 +16,8 @@ import { WeeklyBatchesPage } from "./WeeklyBatchesPage";
 
 export function WeeklyBatchesRoute({ app }: PageProps) {
   const { state, store, language } = app;
+  // Opening the page brings an untouched form's date to today.
+  useEffect(() => refreshUntouchedDates(store), [store]);
   return (
     <>
       <WeeklyBatchesPage

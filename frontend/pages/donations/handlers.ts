@@ -1,5 +1,5 @@
 // The Donations page's handlers and the void dialog's.
-import { emptyDonationForm } from "../../frame/constants";
+import { emptyDonationForm, markUntouched } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { centsToInputText } from "../../frame/money";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
@@ -31,7 +31,7 @@ export function handleDonationSubmit(store: AppStore) {
     success: (lists) => ({
       ...listsOf(lists),
       editingDonationId: null,
-      newDonation: { ...emptyDonationForm, donorId: store.get().newDonation.donorId },
+      newDonation: markUntouched({ ...emptyDonationForm(), donorId: store.get().newDonation.donorId }),
     }),
   });
 }
@@ -54,7 +54,7 @@ export function handleDonationEditStart(store: AppStore, donation: Donation) {
 }
 
 export function handleDonationEditCancel(store: AppStore) {
-  store.patch({ editingDonationId: null, newDonation: emptyDonationForm });
+  store.patch({ editingDonationId: null, newDonation: emptyDonationForm() });
 }
 
 export function handleDonationVoidOpen(store: AppStore, donation: Donation) {

@@ -38,7 +38,7 @@ export function handleExpenseSubmit(store: AppStore): Promise<boolean> {
     // Built only when `check` passed, so the form was valid.
     args: (state) => ({ input: (checked as { input: ExpenseInput }).input, sessionToken: state.sessionToken }),
     error: "expenseError",
-    success: (expenses) => ({ expenses, editingExpenseId: null, newExpense: emptyExpenseForm }),
+    success: (expenses) => ({ expenses, editingExpenseId: null, newExpense: emptyExpenseForm() }),
   });
 }
 
@@ -63,7 +63,7 @@ export function handleExpenseEditStart(store: AppStore, expense: Expense): void 
 }
 
 export function handleExpenseEditCancel(store: AppStore): void {
-  store.patch({ editingExpenseId: null, newExpense: emptyExpenseForm });
+  store.patch({ editingExpenseId: null, newExpense: emptyExpenseForm() });
 }
 
 export function handleExpenseVoidOpen(store: AppStore, expense: Expense): void {

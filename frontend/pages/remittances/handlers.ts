@@ -108,7 +108,7 @@ export function handleRemittanceSubmit(store: AppStore): Promise<boolean> {
     error: "conferenceRemittanceError",
     errorText: (text) => translateRemittanceError(text, language),
     success: async (lists) => {
-      store.patch({ ...listsPatch(lists), newConferenceRemittance: emptyRemittanceForm });
+      store.patch({ ...listsPatch(lists), newConferenceRemittance: emptyRemittanceForm() });
       await loadConferenceReport(store);
     },
   });

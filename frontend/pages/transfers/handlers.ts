@@ -41,7 +41,7 @@ export function handleTransferSubmit(store: AppStore): Promise<boolean> {
     args: (now) => ({ input: (checked as { input: TransferInput }).input, sessionToken: now.sessionToken }),
     error: "transferError",
     errorText: (text) => translateTransferError(text, language),
-    success: (internalTransfers) => ({ internalTransfers, newTransfer: emptyTransferForm, editingTransferId: null }),
+    success: (internalTransfers) => ({ internalTransfers, newTransfer: emptyTransferForm(), editingTransferId: null }),
   });
 }
 
@@ -64,5 +64,5 @@ export function handleTransferEditStart(store: AppStore, transfer: InternalTrans
 }
 
 export function handleTransferEditCancel(store: AppStore): void {
-  store.patch({ transferError: "", editingTransferId: null, newTransfer: emptyTransferForm });
+  store.patch({ transferError: "", editingTransferId: null, newTransfer: emptyTransferForm() });
 }

@@ -9,7 +9,7 @@ import {
   weeklyBatchInput,
 } from "../derive";
 
-const form = (changes: Partial<typeof emptyWeeklyBatchForm>) => ({ ...emptyWeeklyBatchForm, ...changes });
+const form = (changes: Partial<ReturnType<typeof emptyWeeklyBatchForm>>) => ({ ...emptyWeeklyBatchForm(), ...changes });
 
 describe("the new batch's input", () => {
   it("titles a batch saved without one by its week start, in the church's format and language", () => {

@@ -79,7 +79,7 @@ const lists = {
   ] as ConferenceRemittance[],
 };
 
-const form = (changes: Partial<typeof emptyDonationForm>) => ({ ...emptyDonationForm, ...changes });
+const form = (changes: Partial<ReturnType<typeof emptyDonationForm>>) => ({ ...emptyDonationForm(), ...changes });
 
 describe("the balance hints", () => {
   it("count the hand-computed ledger through the typed date, read in the church's format", () => {
