@@ -16,14 +16,26 @@ export interface Store<S> {
    * case the activation is ignored and nothing is sent. Answers whether it ran.
    */
   exclusive(action: string, body: () => Promise<void> | void): Promise<boolean>;
+  /**
+   * Ignores further activations of the action for `repeatWindowMs` from now, as
+   * `exclusive` does while it runs: the second click of a double click arrives
+   * just after a quick save has answered and emptied the form, and must not check
+   * (and refuse) the emptied form or send anything.
+   */
+  holdRepeats(action: string): void;
   /** Whether the named action is running (for tests and diagnostics). */
   isRunning(action: string): boolean;
 }
+
+/** How long after its call ended an action's repeat still counts as the same activation. */
+export const repeatWindowMs = 500;
 
 export function createStore<S extends object>(initial: S): Store<S> {
   let state = initial;
   const listeners = new Set<() => void>();
   const running = new Set<string>();
+  // When each action's repeats stop being ignored (a Date.now() time).
+  const heldUntil = new Map<string, number>();
   return {
     get: () => state,
     patch(changes) {
@@ -37,6 +49,11 @@ export function createStore<S extends object>(initial: S): Store<S> {
     },
     async exclusive(action, body) {
       if (running.has(action)) return false;
+      const held = heldUntil.get(action);
+      if (held !== undefined) {
+        if (Date.now() < held) return false;
+        heldUntil.delete(action);
+      }
       running.add(action);
       try {
         await body();
@@ -44,6 +61,9 @@ export function createStore<S extends object>(initial: S): Store<S> {
         running.delete(action);
       }
       return true;
+    },
+    holdRepeats(action) {
+      heldUntil.set(action, Date.now() + repeatWindowMs);
     },
     isRunning: (action) => running.has(action),
   };

@@ -21,6 +21,7 @@ export function handleWeeklyBatchSubmit(store: AppStore) {
   const read = (state = store.get()) => weeklyBatchInput(state.newWeeklyBatch, dateFormat, language);
   return run(store, {
     action: "weekly-batch-submit",
+    emptiesForm: true,
     clear: ["weeklyBatchError"],
     check: (state) => {
       const result = read(state);

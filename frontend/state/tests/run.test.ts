@@ -18,6 +18,7 @@ afterEach(() => {
 function submitLogin(store: ReturnType<typeof createAppStore>, action = "login-submit") {
   return run(store, {
     action,
+    emptiesForm: true,
     clear: ["loginError", "recoveryMessage"],
     check: (state) => (state.loginData.username === "nobody" ? "Enter the username." : ""),
     command: "login",
@@ -109,11 +110,50 @@ describe("the page command helper", () => {
     await first;
     pending[1].resolve({ sessionToken: "t-2" });
     await other;
-    // Once answered, the action runs again.
-    const third = submitLogin(store);
-    expect(pending).toHaveLength(3);
-    pending[2].reject("Invalid username or password.");
-    expect(await third).toBe(true);
+  });
+
+  it("ignores the second click of a double click that comes just after a quick answer", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    try {
+      vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0, 0)));
+      const store = createAppStore();
+      store.patch({ loginData: { username: "ana", password: "pw" } });
+      const first = submitLogin(store);
+      pending[0].resolve({ sessionToken: "t-1" });
+      expect(await first).toBe(true);
+      // The answer emptied the form; the second click must not check it nor send it.
+      store.patch({ loginData: { username: "nobody", password: "" } });
+      vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0, 0, 499)));
+      expect(await submitLogin(store)).toBe(false);
+      expect(store.get().loginError).toBe("");
+      expect(pending).toHaveLength(1);
+      // Another action is not held back meanwhile.
+      store.patch({ loginData: { username: "ana", password: "pw" } });
+      void submitLogin(store, "recovery-submit");
+      expect(pending).toHaveLength(2);
+      pending[1].resolve({ sessionToken: "t-2" });
+      await settle();
+      // Half a second on, the action is free; a refusal holds nothing back.
+      vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0, 0, 500)));
+      const third = submitLogin(store);
+      expect(pending).toHaveLength(3);
+      pending[2].reject("Invalid username or password.");
+      expect(await third).toBe(true);
+      void submitLogin(store);
+      expect(pending).toHaveLength(4);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("holds nothing back after a failed check", async () => {
+    const store = createAppStore();
+    store.patch({ loginData: { username: "nobody", password: "" } });
+    expect(await submitLogin(store)).toBe(true);
+    expect(store.get().loginError).toBe("Enter the username.");
+    store.patch({ loginData: { username: "ana", password: "pw" } });
+    void submitLogin(store);
+    expect(pending).toHaveLength(1);
   });
 
   it("frees the action when its handler fails", async () => {
