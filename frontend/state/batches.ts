@@ -24,5 +24,5 @@ export interface BatchesState {
 
 export const batchesSlice = defineSlice<BatchesState>(
   { newWeeklyBatch: emptyWeeklyBatchForm(), weeklyBatchError: "", weeklyCloseDialog: null, weeklyReopenDialog: null },
-  ["newWeeklyBatch"],
+  ["newWeeklyBatch", "weeklyBatchError", "weeklyCloseDialog", "weeklyReopenDialog"],
 );

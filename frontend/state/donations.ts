@@ -26,5 +26,14 @@ export const donationsSlice = defineSlice<DonationsState>(
     donationVoidReason: "",
     voidError: "",
   },
-  ["newDonor", "newDonation", "editingDonationId"],
+  [
+    "newDonor",
+    "donorError",
+    "newDonation",
+    "editingDonationId",
+    "donationError",
+    "donationVoidTarget",
+    "donationVoidReason",
+    "voidError",
+  ],
 );

@@ -13,5 +13,5 @@ export interface ExpensesState {
 
 export const expensesSlice = defineSlice<ExpensesState>(
   { newExpense: emptyExpenseForm(), editingExpenseId: null, expenseError: "", expenseVoidTarget: null, expenseVoidReason: "" },
-  ["newExpense", "editingExpenseId"],
+  ["newExpense", "editingExpenseId", "expenseError", "expenseVoidTarget", "expenseVoidReason"],
 );

@@ -17,5 +17,5 @@ export interface RemittancesState {
 
 export const remittancesSlice = defineSlice<RemittancesState>(
   { newConferenceRemittance: emptyRemittanceForm(), conferenceRemittanceError: "", remittanceVoidDialog: null },
-  [],
+  ["newConferenceRemittance", "conferenceRemittanceError", "remittanceVoidDialog"],
 );

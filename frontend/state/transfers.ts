@@ -10,5 +10,5 @@ export interface TransfersState {
 
 export const transfersSlice = defineSlice<TransfersState>(
   { newTransfer: emptyTransferForm(), editingTransferId: null, transferError: "" },
-  [],
+  ["newTransfer", "editingTransferId", "transferError"],
 );

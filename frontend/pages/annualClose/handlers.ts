@@ -107,7 +107,8 @@ export function openYearReopen(store: AppStore): void {
 }
 
 export function shutYearDialogs(store: AppStore): void {
-  store.patch({ annualCloseDialog: null, annualReopenDialog: null });
+  // Opening a dialog emptied the error line, so what it holds now is the dialog's.
+  store.patch({ annualCloseDialog: null, annualReopenDialog: null, annualSummaryError: "" });
 }
 
 /** A year close changes no month status, so none are reloaded. */

@@ -38,7 +38,7 @@ export function WeeklyBatchesRoute({ app }: PageProps) {
           dialog={state.weeklyCloseDialog}
           error={state.weeklyBatchError}
           onChange={(weeklyCloseDialog) => store.patch({ weeklyCloseDialog })}
-          onCancel={() => store.patch({ weeklyCloseDialog: null })}
+          onCancel={() => store.patch({ weeklyCloseDialog: null, weeklyBatchError: "" })}
           onSubmit={() => void handleWeeklyCloseSubmit(store)}
         />
       )}
@@ -48,7 +48,7 @@ export function WeeklyBatchesRoute({ app }: PageProps) {
           dialog={state.weeklyReopenDialog}
           error={state.weeklyBatchError}
           onChange={(weeklyReopenDialog) => store.patch({ weeklyReopenDialog })}
-          onCancel={() => store.patch({ weeklyReopenDialog: null })}
+          onCancel={() => store.patch({ weeklyReopenDialog: null, weeklyBatchError: "" })}
           onSubmit={() => void handleWeeklyReopenSubmit(store)}
         />
       )}

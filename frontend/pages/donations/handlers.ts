@@ -80,7 +80,7 @@ export function handleDonationVoidSubmit(store: AppStore) {
     success: (lists) => {
       store.patch(listsOf(lists));
       if (store.get().editingDonationId === target.id) handleDonationEditCancel(store);
-      return { donationVoidTarget: null, donationVoidReason: "" };
+      return { donationVoidTarget: null, donationVoidReason: "", donationError: "" };
     },
   });
 }

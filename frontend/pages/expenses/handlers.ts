@@ -90,7 +90,7 @@ export function handleExpenseVoidSubmit(store: AppStore): Promise<boolean> {
     error: "voidError",
     success: (expenses) => {
       if (target.id !== null && store.get().editingExpenseId === target.id) handleExpenseEditCancel(store);
-      return { expenses, expenseVoidTarget: null, expenseVoidReason: "" };
+      return { expenses, expenseVoidTarget: null, expenseVoidReason: "", expenseError: "" };
     },
   });
 }

@@ -61,7 +61,8 @@ export function openMonthReopen(store: AppStore): void {
 }
 
 export function shutMonthDialogs(store: AppStore): void {
-  store.patch({ monthlyCloseDialog: null, monthlyReopenDialog: null });
+  // Opening a dialog emptied the error line, so what it holds now is the dialog's.
+  store.patch({ monthlyCloseDialog: null, monthlyReopenDialog: null, monthlySummaryError: "" });
 }
 
 type RefreshStatuses = (token?: string) => Promise<void>;

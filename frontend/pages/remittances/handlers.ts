@@ -125,9 +125,9 @@ export function handleRemittanceVoidReasonChange(store: AppStore, reason: string
   );
 }
 
-/** Cancel shuts the dialog and does nothing else. */
+/** Cancel shuts the dialog and empties the error line it may have filled. */
 export function handleRemittanceVoidCancel(store: AppStore): void {
-  store.patch({ remittanceVoidDialog: null });
+  store.patch({ remittanceVoidDialog: null, conferenceRemittanceError: "" });
 }
 
 export function handleRemittanceVoidSubmit(store: AppStore): Promise<boolean> {
