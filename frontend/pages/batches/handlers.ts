@@ -1,4 +1,5 @@
 // The Weekly Batches page's handlers and its two dialogs'.
+import { focusPageHeading } from "../../kit/arrival";
 import { emptyWeeklyBatchForm } from "../../frame/constants";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
 import type { WeeklyBatch } from "../../frame/types";
@@ -72,7 +73,10 @@ export function handleWeeklyCloseSubmit(store: AppStore) {
     },
     error: "weeklyBatchError",
     errorText: (text) => shownCloseError(text, language),
-    success: (weeklyBatches) => ({ weeklyBatches, weeklyCloseDialog: null }),
+    success: (weeklyBatches) => {
+      focusPageHeading();
+      return { weeklyBatches, weeklyCloseDialog: null };
+    },
   });
 }
 
@@ -99,6 +103,9 @@ export function handleWeeklyReopenSubmit(store: AppStore) {
     }),
     error: "weeklyBatchError",
     errorText: (text) => shownReopenError(text, language),
-    success: (weeklyBatches) => ({ weeklyBatches, weeklyReopenDialog: null }),
+    success: (weeklyBatches) => {
+      focusPageHeading();
+      return { weeklyBatches, weeklyReopenDialog: null };
+    },
   });
 }

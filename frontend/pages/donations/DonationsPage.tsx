@@ -13,6 +13,7 @@ import {
   SaveButtons,
   Select,
   formSubmit,
+  useCorrectionFocus,
   type DataColumn,
 } from "../../kit";
 import type { Donation } from "../../frame/types";
@@ -58,6 +59,7 @@ export function DonationsPage(props: DonationsPageProps) {
   const labels = donationsLabels[language];
   const texts = donationsPageTexts[language];
   const correcting = props.editingDonationId !== null;
+  const focus = useCorrectionFocus(props.editingDonationId);
   const hints = donationHints(newDonation, props.editingDonationId, props, dateFormat, language);
   const options = batchOptions(weeklyBatches, props.donations, props.editingDonationId);
   const chosenBatch = weeklyBatches.find((batch) => String(batch.id) === newDonation.weeklyBatchId);
@@ -80,7 +82,12 @@ export function DonationsPage(props: DonationsPageProps) {
       default:
         return (
           <div className="row-actions">
-            <button type="button" className="compact-button" onClick={() => props.onStartEdit(donation)}>
+            <button
+              type="button"
+              className="compact-button"
+              data-edit-id={donation.id ?? undefined}
+              onClick={() => props.onStartEdit(donation)}
+            >
               {labels.edit}
             </button>
             <button type="button" className="danger compact-button" onClick={() => props.onVoid(donation)}>
@@ -131,7 +138,7 @@ export function DonationsPage(props: DonationsPageProps) {
 
   return (
     <div className="content-grid donations-layout">
-      <section className="panel page-panel">
+      <section ref={focus.listRef} className="panel page-panel">
         <PanelHeader eyebrow={labels.givingRecords} title={labels.donationList} />
         <DataTable
           columns={columns}
@@ -148,7 +155,7 @@ export function DonationsPage(props: DonationsPageProps) {
             title={correcting ? labels.editDonation : labels.newDonation}
             note={correcting && labels.correctionHelp}
           />
-          <form className="stacked-form" onSubmit={submit} noValidate>
+          <form ref={focus.formRef} className="stacked-form" onSubmit={submit} noValidate>
             <Field
               label={`${labels.date} *`}
               name="donation-date"
@@ -214,7 +221,7 @@ export function DonationsPage(props: DonationsPageProps) {
               saveLabel={correcting ? labels.saveCorrection : labels.saveDonation}
               editing={correcting}
               cancelLabel={labels.cancelCorrection}
-              onCancel={props.onCancelEdit}
+              onCancel={focus.cancel(props.onCancelEdit)}
               cancelClassName="ghost full-width"
             />
           </form>

@@ -17,6 +17,7 @@ import {
   ViewerPanel,
   activeNameOptions,
   formSubmit,
+  useCorrectionFocus,
   type DataColumn,
 } from "../../kit";
 import { expensesLabels } from "./labels";
@@ -39,6 +40,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
   const { language, dateFormat, newExpense: form, canEdit } = props;
   const labels = expensesLabels[language];
   const correcting = props.editingExpenseId !== null;
+  const focus = useCorrectionFocus(props.editingExpenseId);
   const set = props.onExpenseChange;
 
   const actionCell = (expense: Expense) => {
@@ -50,7 +52,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
         monthClosed={labels.monthClosed}
         onOpenMonthlyClose={() => props.onOpenMonthlyClose(expense.date)}
       >
-        <button type="button" onClick={() => props.onStartEdit(expense)}>
+        <button type="button" data-edit-id={expense.id ?? undefined} onClick={() => props.onStartEdit(expense)}>
           {labels.edit}
         </button>
         <button type="button" className="danger" onClick={() => props.onVoid(expense)}>
@@ -76,7 +78,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
 
   return (
     <div className="content-grid donations-layout">
-      <section className="panel page-panel expenses-list">
+      <section ref={focus.listRef} className="panel page-panel expenses-list">
         <PanelHeader eyebrow={labels.moneyOut} title={labels.expenseList} />
         <DataTable
           columns={columns}
@@ -93,7 +95,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
             title={correcting ? labels.editExpense : labels.newExpense}
             note={correcting && labels.correctionNote}
           />
-          <form className="stacked-form" onSubmit={submit} noValidate>
+          <form ref={focus.formRef} className="stacked-form" onSubmit={submit} noValidate>
             <DateInput
               label={`${labels.date} *`}
               name="expenseDate"
@@ -161,7 +163,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               saveLabel={correcting ? labels.saveCorrection : labels.saveExpense}
               editing={correcting}
               cancelLabel={labels.cancelCorrection}
-              onCancel={props.onCancelEdit}
+              onCancel={focus.cancel(props.onCancelEdit)}
               cancelClassName="ghost full-width"
             />
           </form>

@@ -19,6 +19,7 @@ import {
   ViewerPanel,
   activeNameOptions,
   formSubmit,
+  useCorrectionFocus,
   type DataColumn,
 } from "../../kit";
 import { internalTransfersLabels } from "./labels";
@@ -39,6 +40,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
   const { language, dateFormat, newTransfer: form, canEdit } = props;
   const labels = internalTransfersLabels[language];
   const correcting = props.editingTransferId !== null;
+  const focus = useCorrectionFocus(props.editingTransferId);
   const set = props.onTransferChange;
 
   const columns: DataColumn<InternalTransfer>[] = [
@@ -61,7 +63,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
           monthClosed={labels.monthClosed}
           onOpenMonthlyClose={() => props.onOpenMonthlyClose(t.date)}
         >
-          <button type="button" onClick={() => props.onStartEdit(t)}>
+          <button type="button" data-edit-id={t.id ?? undefined} onClick={() => props.onStartEdit(t)}>
             {labels.edit}
           </button>
         </MonthRowActions>
@@ -75,7 +77,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
 
   return (
     <div className="content-grid donations-layout">
-      <section className="panel page-panel transfers-list">
+      <section ref={focus.listRef} className="panel page-panel transfers-list">
         <PanelHeader eyebrow={labels.section} title={labels.title} note={labels.description} />
         <ErrorLine id="transfer-error" text={props.transferError} />
         <DataTable
@@ -89,7 +91,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
       {canEdit ? (
         <section className="panel form-panel transfer-form-panel">
           <PanelHeader eyebrow={labels.section} title={correcting ? labels.editTitle : labels.title} />
-          <form className="stacked-form" onSubmit={submit} noValidate>
+          <form ref={focus.formRef} className="stacked-form" onSubmit={submit} noValidate>
             <DateInput
               label={`${labels.date} *`}
               name="transferDate"
@@ -151,7 +153,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               saveLabel={correcting ? labels.update : labels.save}
               editing={correcting}
               cancelLabel={labels.cancelEditing}
-              onCancel={props.onCancelEdit}
+              onCancel={focus.cancel(props.onCancelEdit)}
             />
           </form>
         </section>
