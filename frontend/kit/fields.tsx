@@ -221,3 +221,17 @@ export function useCorrectionFocus(editingId: number | null) {
     },
   };
 }
+
+/**
+ * The field a form's error line speaks of: the first rule whose text is the line's.
+ * A text no rule names (the core's, say) ties to no field.
+ */
+export function faultyField<K extends string>(error: string, rules: readonly (readonly [string, K])[]): K | null {
+  if (error === "") return null;
+  return rules.find(([text]) => text === error)?.[1] ?? null;
+}
+
+/** The attributes that mark a control at fault and tie it to its error line. */
+export function faultAttributes(atFault: boolean, errorId: string) {
+  return atFault ? { "aria-invalid": true as const, "aria-describedby": errorId } : {};
+}

@@ -10,6 +10,8 @@ export {
   SuccessLine,
   TextAreaField,
   useCorrectionFocus,
+  faultAttributes,
+  faultyField,
   type FieldProps,
   type SelectOption,
 } from "./fields";

@@ -1,7 +1,7 @@
 // The posted donations and the entry and correction form, with the balance
 // hints of the chosen fund and account as the user types.
 import type { DonationForm } from "../../frame/constants";
-import { dateFormatHint, formatDisplayDate } from "../../frame/dates";
+import { dateFormatHint, formatDisplayDate, invalidDateMessage } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
 import {
@@ -14,6 +14,8 @@ import {
   Select,
   formSubmit,
   useCorrectionFocus,
+  faultAttributes,
+  faultyField,
   type DataColumn,
 } from "../../kit";
 import type { Donation } from "../../frame/types";
@@ -109,6 +111,15 @@ export function DonationsPage(props: DonationsPageProps) {
   ];
 
   const submit = formSubmit(props.onSubmit);
+  // The field the error line speaks of is marked invalid and described by it.
+  const fault = faultyField<keyof DonationForm>(props.donationError, [
+    [invalidDateMessage(dateFormat, language), "date"],
+    ["Select a donor before saving a donation.", "donorId"],
+    ["Enter a valid amount greater than zero.", "amount"],
+    ["Select a fund before saving a donation.", "fund"],
+    ["Select an account before saving a donation.", "account"],
+  ]);
+  const tie = (field: keyof DonationForm) => (fault === field ? "donation-error" : undefined);
   const change = (field: keyof DonationForm) => (value: string) =>
     props.onDonationChange({ ...newDonation, [field]: value });
   const select = (
@@ -124,6 +135,7 @@ export function DonationsPage(props: DonationsPageProps) {
       onChange={change(field)}
       aria-label={label}
       aria-required={required || undefined}
+      {...faultAttributes(fault === field, "donation-error")}
     >
       <option value="">{empty}</option>
       {choices.map((choice) => (
@@ -160,6 +172,7 @@ export function DonationsPage(props: DonationsPageProps) {
               label={`${labels.date} *`}
               name="donation-date"
               required
+              errorId={tie("date")}
               autoComplete="off"
               placeholder={dateFormatHint(dateFormat, language)}
               value={newDonation.date}
@@ -195,6 +208,7 @@ export function DonationsPage(props: DonationsPageProps) {
               label={`${labels.amount} *`}
               name="donation-amount"
               required
+              errorId={tie("amount")}
               placeholder="$0.00"
               value={newDonation.amount}
               onChange={change("amount")}

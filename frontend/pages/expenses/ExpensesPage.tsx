@@ -18,9 +18,11 @@ import {
   activeNameOptions,
   formSubmit,
   useCorrectionFocus,
+  faultyField,
   type DataColumn,
 } from "../../kit";
-import { expensesLabels } from "./labels";
+import { expenseMessages, expensesLabels } from "./labels";
+import { invalidDateMessage } from "../../frame/dates";
 import type { MoneyOutPageProps } from "../moneyOut/pageProps";
 
 export interface ExpensesPageProps extends MoneyOutPageProps<Expense> {
@@ -75,6 +77,14 @@ export function ExpensesPage(props: ExpensesPageProps) {
 
 
   const submit = formSubmit(props.onSubmit);
+  // The field the error line speaks of is marked invalid and described by it.
+  const fault = faultyField(props.expenseError, [
+    [invalidDateMessage(dateFormat, language), "date"],
+    [expenseMessages.payeeRequired, "payee"],
+    [expenseMessages.amountInvalid, "amount"],
+    [expenseMessages.fundAndAccount, form.fund === "" ? "fund" : "account"],
+  ]);
+  const tie = (field: string) => (fault === field ? errorId : undefined);
 
   return (
     <div className="content-grid donations-layout">
@@ -100,6 +110,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.date} *`}
               name="expenseDate"
               required
+              errorId={tie("date")}
               dateFormat={dateFormat}
               language={language}
               value={form.date}
@@ -109,6 +120,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.payee} *`}
               name="expensePayee"
               required
+              errorId={tie("payee")}
               placeholder={labels.payeePlaceholder}
               value={form.payee}
               onChange={(payee) => set({ payee })}
@@ -117,6 +129,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.amount} *`}
               name="expenseAmount"
               required
+              errorId={tie("amount")}
               placeholder="$0.00"
               value={form.amount}
               onChange={(amount) => set({ amount })}
@@ -125,6 +138,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.fundDepartment} *`}
               name="expenseFund"
               required
+              errorId={tie("fund")}
               value={form.fund}
               onChange={(fund) => set({ fund })}
               options={activeNameOptions(props.funds, labels.selectFund)}
@@ -136,6 +150,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.account} *`}
               name="expenseAccount"
               required
+              errorId={tie("account")}
               value={form.account}
               onChange={(account) => set({ account })}
               options={activeNameOptions(props.accounts, labels.selectAccount)}

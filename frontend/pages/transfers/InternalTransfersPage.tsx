@@ -1,7 +1,7 @@
 // The Internal Transfers page: the posted transfers, and the entry and
 // correction form with what the source fund and account hold as of its date.
 import type { TransferForm } from "../../frame/constants";
-import { formatDisplayDate } from "../../frame/dates";
+import { formatDisplayDate, invalidDateMessage } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { InternalTransfer } from "../../frame/types";
 import {
@@ -20,6 +20,7 @@ import {
   activeNameOptions,
   formSubmit,
   useCorrectionFocus,
+  faultyField,
   type DataColumn,
 } from "../../kit";
 import { internalTransfersLabels } from "./labels";
@@ -42,6 +43,16 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
   const correcting = props.editingTransferId !== null;
   const focus = useCorrectionFocus(props.editingTransferId);
   const set = props.onTransferChange;
+  // The field the error line speaks of is marked invalid and described by it: of the
+  // four choices, the first left empty (or, when both sides are the same, the destination fund).
+  const firstEmpty = (["fromFund", "toFund", "fromAccount", "toAccount"] as const).find((field) => form[field] === "");
+  const fault = faultyField(props.transferError, [
+    [invalidDateMessage(dateFormat, language), "date"],
+    [labels.amountInvalid, "amount"],
+    [labels.namesRequired, firstEmpty ?? "fromFund"],
+    [labels.sameSides, "toFund"],
+  ]);
+  const tie = (field: string) => (fault === field ? "transfer-error" : undefined);
 
   const columns: DataColumn<InternalTransfer>[] = [
     { header: labels.date, cell: (t) => formatDisplayDate(t.date, dateFormat, language) },
@@ -96,6 +107,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.date} *`}
               name="transferDate"
               required
+              errorId={tie("date")}
               dateFormat={dateFormat}
               language={language}
               value={formatDisplayDate(form.date, dateFormat, language)}
@@ -105,6 +117,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.fromFund} *`}
               name="transferFromFund"
               required
+              errorId={tie("fromFund")}
               value={form.fromFund}
               onChange={(fromFund) => set({ fromFund })}
               options={fundOptions}
@@ -116,6 +129,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.toFund} *`}
               name="transferToFund"
               required
+              errorId={tie("toFund")}
               value={form.toFund}
               onChange={(toFund) => set({ toFund })}
               options={fundOptions}
@@ -124,6 +138,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.fromAccount} *`}
               name="transferFromAccount"
               required
+              errorId={tie("fromAccount")}
               value={form.fromAccount}
               onChange={(fromAccount) => set({ fromAccount })}
               options={accountOptions}
@@ -135,6 +150,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.toAccount} *`}
               name="transferToAccount"
               required
+              errorId={tie("toAccount")}
               value={form.toAccount}
               onChange={(toAccount) => set({ toAccount })}
               options={accountOptions}
@@ -143,6 +159,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.amount} *`}
               name="transferAmount"
               required
+              errorId={tie("amount")}
               placeholder="$0.00"
               value={form.amount}
               onChange={(amount) => set({ amount })}
