@@ -30,11 +30,11 @@ export interface CommandRun<K extends CommandName> {
   /** The arguments, built from the state as it is when the call is sent. */
   args: (state: AppState) => ArgsOf<K>;
   /**
-   * The submit empties its form when it succeeds: a repeat within half a second is
-   * the second click of the same double click, and is ignored rather than checking
-   * the emptied form.
+   * The form the submit empties when it succeeds: a repeat within half a second,
+   * the form untouched since, is the second click of the same double click, and
+   * is ignored rather than checking the emptied form.
    */
-  emptiesForm?: boolean;
+  emptiesForm?: keyof AppState;
   /** Where a refusal's text is shown. */
   error: TextField;
   /** The text shown for a refusal, for pages that translate a fixed set of core texts. */
@@ -76,7 +76,11 @@ export function run<K extends CommandName>(store: AppStore, step: CommandRun<K>)
       const answer = await send(step.command, step.args(store.get()));
       const changes = step.success ? await step.success(answer, started) : undefined;
       if (changes) store.patch(changes);
-      if (step.emptiesForm) store.holdRepeats(step.action);
+      const form = step.emptiesForm;
+      if (form !== undefined) {
+        const emptied = store.get()[form];
+        store.holdRepeats(step.action, () => store.get()[form] === emptied);
+      }
     } catch (error) {
       const text = errorText(error);
       store.patch({ [step.error]: step.errorText ? step.errorText(text) : text } as Partial<AppState>);

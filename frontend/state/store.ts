@@ -18,11 +18,12 @@ export interface Store<S> {
   exclusive(action: string, body: () => Promise<void> | void): Promise<boolean>;
   /**
    * Ignores further activations of the action for `repeatWindowMs` from now, as
-   * `exclusive` does while it runs: the second click of a double click arrives
-   * just after a quick save has answered and emptied the form, and must not check
-   * (and refuse) the emptied form or send anything.
+   * `exclusive` does while it runs, as long as `unchanged` holds: the second click
+   * of a double click arrives just after a quick save has answered and emptied the
+   * form, and must not check (and refuse) the emptied form or send anything. Once
+   * the user has changed the form, a save is a new one.
    */
-  holdRepeats(action: string): void;
+  holdRepeats(action: string, unchanged: () => boolean): void;
   /** Whether the named action is running (for tests and diagnostics). */
   isRunning(action: string): boolean;
 }
@@ -34,8 +35,8 @@ export function createStore<S extends object>(initial: S): Store<S> {
   let state = initial;
   const listeners = new Set<() => void>();
   const running = new Set<string>();
-  // When each action's repeats stop being ignored (a Date.now() time).
-  const heldUntil = new Map<string, number>();
+  // When each action's repeats stop being ignored (a Date.now() time), and while what holds.
+  const held = new Map<string, { until: number; unchanged: () => boolean }>();
   return {
     get: () => state,
     patch(changes) {
@@ -49,10 +50,10 @@ export function createStore<S extends object>(initial: S): Store<S> {
     },
     async exclusive(action, body) {
       if (running.has(action)) return false;
-      const held = heldUntil.get(action);
-      if (held !== undefined) {
-        if (Date.now() < held) return false;
-        heldUntil.delete(action);
+      const hold = held.get(action);
+      if (hold !== undefined) {
+        if (Date.now() < hold.until && hold.unchanged()) return false;
+        held.delete(action);
       }
       running.add(action);
       try {
@@ -62,8 +63,8 @@ export function createStore<S extends object>(initial: S): Store<S> {
       }
       return true;
     },
-    holdRepeats(action) {
-      heldUntil.set(action, Date.now() + repeatWindowMs);
+    holdRepeats(action, unchanged) {
+      held.set(action, { until: Date.now() + repeatWindowMs, unchanged });
     },
     isRunning: (action) => running.has(action),
   };

@@ -22,7 +22,7 @@ export function handleWeeklyBatchSubmit(store: AppStore) {
   const read = (state = store.get()) => weeklyBatchInput(state.newWeeklyBatch, dateFormat, language);
   return run(store, {
     action: "weekly-batch-submit",
-    emptiesForm: true,
+    emptiesForm: "newWeeklyBatch",
     clear: ["weeklyBatchError"],
     check: (state) => {
       const result = read(state);

@@ -19,7 +19,7 @@ export function handleDonationSubmit(store: AppStore) {
   const editing = started.editingDonationId;
   return run(store, {
     action: "donation-submit",
-    emptiesForm: true,
+    emptiesForm: "newDonation",
     clear: ["donationError"],
     check: (state) => donationProblem(state.newDonation, dateFormat, language),
     command: editing === null ? "create_donation" : "update_donation",

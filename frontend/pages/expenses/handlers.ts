@@ -32,7 +32,7 @@ export function handleExpenseSubmit(store: AppStore): Promise<boolean> {
   const correcting = store.get().editingExpenseId !== null;
   return run(store, {
     action: "expense-submit",
-    emptiesForm: true,
+    emptiesForm: "newExpense",
     clear: ["expenseError"],
     check: () => ("error" in checked ? checked.error : ""),
     command: correcting ? "update_expense" : "create_expense",

@@ -50,7 +50,7 @@ export function handleFundSubmit(store: AppStore) {
   const editing = store.get().editingFundId;
   const common = {
     action: "fund-submit",
-    emptiesForm: true,
+    emptiesForm: "newFund" as const,
     clear: ["fundError"] as const,
     check: (state: AppState) =>
       state.newFund.name.trim() === "" ? catalogMessages[languageNow(store)].fundNameRequired : "",

@@ -122,7 +122,7 @@ export function handleRemittanceSubmit(store: AppStore): Promise<boolean> {
   const checked = remittanceBatchInput(state.newConferenceRemittance, dateFormat, language);
   return run(store, {
     action: "remittance-submit",
-    emptiesForm: true,
+    emptiesForm: "newConferenceRemittance",
     clear: ["conferenceRemittanceError"],
     check: () => ("error" in checked ? checked.error : ""),
     command: "create_conference_remittance_batch",

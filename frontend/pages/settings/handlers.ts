@@ -132,7 +132,7 @@ export function loadUsers(store: AppStore): Promise<boolean> {
 export function handleUserCreate(store: AppStore): Promise<boolean> {
   return run(store, {
     action: "create-user",
-    emptiesForm: true,
+    emptiesForm: "newUser",
     clear: userTexts,
     check: ({ newUser }) => {
       if (blank(newUser.fullName) || blank(newUser.username)) return "Full name and username are required.";
@@ -225,7 +225,7 @@ export function handleUserUpdate(store: AppStore): Promise<boolean> {
 export function handlePasswordSubmit(store: AppStore): Promise<boolean> {
   return run(store, {
     action: "change-password",
-    emptiesForm: true,
+    emptiesForm: "passwordForm",
     clear: passwordTexts,
     check: (state) => {
       const form = state.passwordForm;

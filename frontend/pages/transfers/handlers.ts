@@ -34,7 +34,7 @@ export function handleTransferSubmit(store: AppStore): Promise<boolean> {
   const language = uiLanguageOf(state.churchProfile);
   return run(store, {
     action: "transfer-submit",
-    emptiesForm: true,
+    emptiesForm: "newTransfer",
     clear: ["transferError"],
     check: () => ("error" in checked ? checked.error : ""),
     command: state.editingTransferId !== null ? "update_internal_transfer" : "create_internal_transfer",

@@ -18,7 +18,7 @@ afterEach(() => {
 function submitLogin(store: ReturnType<typeof createAppStore>, action = "login-submit") {
   return run(store, {
     action,
-    emptiesForm: true,
+    emptiesForm: "loginData",
     clear: ["loginError", "recoveryMessage"],
     check: (state) => (state.loginData.username === "nobody" ? "Enter the username." : ""),
     command: "login",
@@ -112,34 +112,47 @@ describe("the page command helper", () => {
     await other;
   });
 
-  it("ignores the second click of a double click that comes just after a quick answer", async () => {
+  it("ignores the second click of a double click that comes just after a save emptied its form", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     try {
-      vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0, 0)));
+      const at = (ms: number) => vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0, 0, ms)));
+      at(0);
       const store = createAppStore();
+      // A save that empties its form, whose own check refuses the empty form.
+      const save = () =>
+        run(store, {
+          action: "save",
+          emptiesForm: "loginData",
+          check: (state) => (state.loginData.username === "" ? "Enter the username." : ""),
+          command: "login",
+          args: (state) => ({ input: state.loginData }),
+          error: "loginError",
+          success: () => ({ loginData: { username: "", password: "" } }),
+        });
       store.patch({ loginData: { username: "ana", password: "pw" } });
-      const first = submitLogin(store);
+      const first = save();
       pending[0].resolve({ sessionToken: "t-1" });
       expect(await first).toBe(true);
-      // The answer emptied the form; the second click must not check it nor send it.
-      store.patch({ loginData: { username: "nobody", password: "" } });
-      vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0, 0, 499)));
-      expect(await submitLogin(store)).toBe(false);
+      // The second click, just after: no check of the emptied form, nothing sent.
+      at(499);
+      expect(await save()).toBe(false);
       expect(store.get().loginError).toBe("");
       expect(pending).toHaveLength(1);
       // Another action is not held back meanwhile.
-      store.patch({ loginData: { username: "ana", password: "pw" } });
-      void submitLogin(store, "recovery-submit");
+      void submitLogin(store, "other");
       expect(pending).toHaveLength(2);
-      pending[1].resolve({ sessionToken: "t-2" });
-      await settle();
-      // Half a second on, the action is free; a refusal holds nothing back.
-      vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0, 0, 500)));
-      const third = submitLogin(store);
-      expect(pending).toHaveLength(3);
-      pending[2].reject("Invalid username or password.");
-      expect(await third).toBe(true);
-      void submitLogin(store);
+      // Half a second on, the same click is a new save, and checks the form.
+      at(500);
+      expect(await save()).toBe(true);
+      expect(store.get().loginError).toBe("Enter the username.");
+      // A form changed since the save is a new save at once, however quick.
+      store.patch({ loginData: { username: "ana", password: "pw" } });
+      const third = save();
+      pending[2].resolve({ sessionToken: "t-3" });
+      await third;
+      at(600);
+      store.patch({ loginData: { username: "teo", password: "pw" } });
+      void save();
       expect(pending).toHaveLength(4);
     } finally {
       vi.useRealTimers();

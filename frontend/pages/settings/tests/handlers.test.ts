@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyNewUserForm } from "../../../frame/constants";
 import type { AppSnapshot, ChurchProfile, UserAccount } from "../../../frame/types";
 import { createAppStore, type AppState, type AppStore } from "../../../state";
-import { repeatWindowMs } from "../../../state/store";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import recorded from "./settings.answers.json";
 import { profile } from "./settings.scenarios.mjs";
@@ -78,11 +77,9 @@ describe("user administration", () => {
     ]);
     expect(store.get().newUser).toEqual(emptyNewUserForm);
 
-    // The core's refusal is shown as received and the form stays as typed (past the
-    // half second in which a repeat counts as the same click).
+    // The core's refusal is shown as received and the form stays as typed.
     const again = { fullName: "Teo Again", username: "teo", password: "password2", role: "Viewer" };
     store.patch({ newUser: again });
-    await new Promise((resolve) => setTimeout(resolve, repeatWindowMs));
     await handlers.handleUserCreate(store);
     expect(texts(store.get(), "userManagementError", "userManagementSuccess")).toEqual(["Username already exists.", ""]);
     expect(store.get().newUser).toEqual(again);

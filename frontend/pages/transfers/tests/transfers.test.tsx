@@ -7,7 +7,6 @@ import { setup } from "../../remittances/tests/remittances.scenarios.mjs";
 import { testPageContext } from "../../testing";
 import { translateTransferError } from "../translate";
 import recorded from "./transfers.answers.json";
-import { repeatWindowMs } from "../../../state/store";
 
 const answers = recorded as unknown as Record<string, Exchange[]>;
 let core: ReplayCore = replayCore();
@@ -95,8 +94,6 @@ describe("the Internal Transfers page against the recorded core", () => {
     expect(hint("fund")).toBe("Disponible en fondo de origen: $30.00");
     await type("transferAmount", "25");
     await type("transferNotes", "Camp");
-    // Past the half second in which a repeat of the save counts as the same click.
-    await new Promise((resolve) => setTimeout(resolve, repeatWindowMs));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Actualizar movimiento interno" })));
     expect(core.calls("update_internal_transfer")).toEqual([exchanges[2].args]);
     expect(app.store.get().editingTransferId).toBeNull();
