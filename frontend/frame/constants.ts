@@ -7,12 +7,31 @@ const loadTime = new Date();
 export const currentYear: number = loadTime.getFullYear();
 export const currentMonth: number = loadTime.getMonth() + 1;
 
-// The UTC calendar date, so west of Greenwich in the evening it is already tomorrow.
-function utcToday(): string {
-  return new Date().toISOString().slice(0, 10);
+/**
+ * Today's local calendar date as "YYYY-MM-DD", read when asked: the UTC date is already
+ * tomorrow on a Sunday evening west of Greenwich, and a date read at load goes stale in
+ * a window left open overnight.
+ */
+export function localToday(now: Date = new Date()): string {
+  const month = String(now.getMonth() + 1).padStart(2, "0");
+  const day = String(now.getDate()).padStart(2, "0");
+  return `${String(now.getFullYear()).padStart(4, "0")}-${month}-${day}`;
 }
 
-export const todayIso: string = utcToday();
+// The forms as the empty functions made them, not yet changed by the user: their
+// default date may be worked out again when their page is opened. Every change of
+// a form replaces its object, so a changed form is never in here.
+const untouchedForms = new WeakSet<object>();
+
+/** Marks a form just emptied or reset, so its default date is kept current. */
+export function markUntouched<T extends object>(form: T): T {
+  untouchedForms.add(form);
+  return form;
+}
+
+export function isUntouched(form: object): boolean {
+  return untouchedForms.has(form);
+}
 
 // Written once for the page and the core.
 export const legalTermsVersion: string = legalTerms.version;
@@ -83,15 +102,18 @@ export interface DonationForm {
   reference: string;
 }
 
-export const emptyDonationForm: DonationForm = {
-  date: utcToday(),
-  donorId: "",
-  weeklyBatchId: "",
-  amount: "",
-  fund: "",
-  account: "",
-  reference: "",
-};
+export function emptyDonationForm(): DonationForm {
+  const today = localToday();
+  return markUntouched({
+    date: today,
+    donorId: "",
+    weeklyBatchId: "",
+    amount: "",
+    fund: "",
+    account: "",
+    reference: "",
+  });
+}
 
 export interface ExpenseForm {
   date: string;
@@ -104,16 +126,19 @@ export interface ExpenseForm {
   notes: string;
 }
 
-export const emptyExpenseForm: ExpenseForm = {
-  date: utcToday(),
-  payee: "",
-  amount: "",
-  fund: "",
-  account: "",
-  category: "",
-  reference: "",
-  notes: "",
-};
+export function emptyExpenseForm(): ExpenseForm {
+  const today = localToday();
+  return markUntouched({
+    date: today,
+    payee: "",
+    amount: "",
+    fund: "",
+    account: "",
+    category: "",
+    reference: "",
+    notes: "",
+  });
+}
 
 export interface TransferForm {
   date: string;
@@ -126,16 +151,19 @@ export interface TransferForm {
   notes: string;
 }
 
-export const emptyTransferForm: TransferForm = {
-  date: utcToday(),
-  fromFund: "",
-  toFund: "",
-  fromAccount: "",
-  toAccount: "",
-  amount: "",
-  reference: "",
-  notes: "",
-};
+export function emptyTransferForm(): TransferForm {
+  const today = localToday();
+  return markUntouched({
+    date: today,
+    fromFund: "",
+    toFund: "",
+    fromAccount: "",
+    toAccount: "",
+    amount: "",
+    reference: "",
+    notes: "",
+  });
+}
 
 export interface RemittanceLineForm {
   fund: string;
@@ -152,14 +180,17 @@ export interface RemittanceForm {
   lines: RemittanceLineForm[];
 }
 
-export const emptyRemittanceForm: RemittanceForm = {
-  date: utcToday(),
-  account: "",
-  recipient: "",
-  reference: "",
-  notes: "",
-  lines: [{ fund: "", amount: "", notes: "" }],
-};
+export function emptyRemittanceForm(): RemittanceForm {
+  const today = localToday();
+  return markUntouched({
+    date: today,
+    account: "",
+    recipient: "",
+    reference: "",
+    notes: "",
+    lines: [{ fund: "", amount: "", notes: "" }],
+  });
+}
 
 export interface WeeklyBatchForm {
   title: string;
@@ -169,13 +200,16 @@ export interface WeeklyBatchForm {
   notes: string;
 }
 
-export const emptyWeeklyBatchForm: WeeklyBatchForm = {
-  title: "",
-  weekStartDate: utcToday(),
-  weekEndDate: utcToday(),
-  depositDate: "",
-  notes: "",
-};
+export function emptyWeeklyBatchForm(): WeeklyBatchForm {
+  const today = localToday();
+  return markUntouched({
+    title: "",
+    weekStartDate: today,
+    weekEndDate: today,
+    depositDate: "",
+    notes: "",
+  });
+}
 
 export interface FundForm {
   name: string;

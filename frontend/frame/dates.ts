@@ -98,10 +98,11 @@ export function defaultWeekTitle(startDate: string, language: string, format: st
   return language === "Spanish" ? `Semana del ${shown}` : `Week of ${shown}`;
 }
 
-// The core's time stamps are "YYYY-MM-DD HH:MM:SS" without a zone. They are read here
-// rather than by the web view's date parser, which need not accept that form. A stamp
-// without a zone is taken as local time, as the web view takes an ISO date-time without
-// one; a stamp with "Z" or an offset is a fixed instant, shown in local time.
+// The core's time stamps are "YYYY-MM-DD HH:MM:SS" in UTC without a zone. They are read
+// here rather than by the web view's date parser, which takes a date-time without a zone
+// as local time and would show a Chicago evening's close as the next morning. A stamp
+// without a zone is read as UTC, one with "Z" or an offset as that instant; both are
+// shown in local time. A bare date is a calendar day, not an instant, and stays as it is.
 const dateTimePattern =
   /^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(Z|[+-]\d{2}:?\d{2})?)?$/;
 
@@ -121,12 +122,12 @@ function readDateTime(text: string): Date | null {
   if (hour === 24 && (minute !== 0 || second !== 0 || millis !== 0)) return null;
 
   const date = new Date(0);
-  if (zone === undefined) {
+  if (h === undefined) {
     date.setFullYear(year, month - 1, day);
     date.setHours(hour, minute, second, millis);
   } else {
     let offsetMinutes = 0;
-    if (zone !== "Z") {
+    if (zone !== undefined && zone !== "Z") {
       const sign = zone.startsWith("-") ? -1 : 1;
       const digits = zone.slice(1).replace(":", "");
       offsetMinutes = sign * (Number(digits.slice(0, 2)) * 60 + Number(digits.slice(2, 4)));

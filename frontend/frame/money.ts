@@ -17,11 +17,42 @@ function roundCents(value: number): number {
   return Math.round(value * 100);
 }
 
+/**
+ * The largest amount, either sign, any form takes: $1,000,000,000.00. The core refuses
+ * larger ones too; far above it the sums of a year stop being exact in a double and,
+ * in the core, overflow.
+ */
+export const largestAmountCents = 100_000_000_000;
+
+function withinLimit(cents: number): number | null {
+  return Math.abs(cents) > largestAmountCents ? null : cents;
+}
+
+// A comma is read only as a thousands separator: one to three digits before the first,
+// exactly three after each, none after the point. "120,50" is a decimal comma, common
+// in Spanish; dropping it would read a hundred times the amount, so it is refused.
+const groupedDigits = /^[+-]?\d{1,3}(,\d{3})+(\.\d*)?$/;
+
+/** The text with its thousands commas dropped, or null when a comma stands anywhere else. */
+function withoutThousandsCommas(text: string): string | null {
+  if (!text.includes(",")) return text;
+  return groupedDigits.test(text) ? text.replace(/,/g, "") : null;
+}
+
+/**
+ * A typed amount as a number of dollars, "$" and blanks dropped and thousands commas
+ * read as above; NaN for a misplaced comma. An empty text reads 0, as the number
+ * conversion reads it.
+ */
+export function typedDollars(text: string | null | undefined): number {
+  const rest = withoutThousandsCommas((text ?? "").replace(/\$/g, "").replace(/\s/g, ""));
+  return rest === null ? Number.NaN : Number(rest);
+}
+
 export function parseAmountCents(text: string | null | undefined): number | null {
-  const rest = (text ?? "").replace(/\$/g, "").replace(/,/g, "").replace(/\s/g, "");
-  const value = Number(rest);
+  const value = typedDollars(text);
   if (!Number.isFinite(value) || !(value > 0)) return null;
-  return roundCents(value);
+  return withinLimit(roundCents(value));
 }
 
 /**
@@ -37,9 +68,9 @@ export function positiveAmountCents(text: string | null | undefined): number | n
 export function parseOpeningBalanceCents(text: string | null | undefined): number | null {
   const trimmed = (text ?? "").trim();
   if (trimmed === "") return 0;
-  const rest = trimmed.replace(/\$/g, "").replace(/,/g, "");
-  if (!/^\d+(\.\d{1,2})?$/.test(rest)) return null;
-  return roundCents(Number(rest));
+  const rest = withoutThousandsCommas(trimmed.replace(/\$/g, ""));
+  if (rest === null || !/^\d+(\.\d{1,2})?$/.test(rest)) return null;
+  return withinLimit(roundCents(Number(rest)));
 }
 
 export function centsToInputText(cents: number): string {

@@ -44,3 +44,19 @@ export function useArrival(view: string): void {
     focusArrival();
   }, [view]);
 }
+
+/**
+ * Focus on the page's heading, once a dialog that just closed has handed focus
+ * back: after a close or reopen the button that opened the dialog is disabled
+ * or gone, and focus would fall to the page body, where a keyboard or screen
+ * reader user loses their place.
+ */
+export function focusPageHeading(): void {
+  setTimeout(() => {
+    if (document.querySelector("[aria-modal='true']")) return;
+    const heading = document.querySelector<HTMLElement>(".topbar h1") ?? document.querySelector<HTMLElement>("h1");
+    if (!heading) return;
+    if (!heading.hasAttribute("tabindex")) heading.setAttribute("tabindex", "-1");
+    heading.focus({ preventScroll: true });
+  }, 0);
+}

@@ -175,3 +175,63 @@ export function SuccessLine({ text, id, className }: MessageLineProps) {
     </p>
   );
 }
+
+const focusableField = "input:not([type=hidden]):not([disabled]), select:not([disabled]), textarea:not([disabled])";
+
+/**
+ * Focus for a list whose rows are corrected in a form beside it. Edit on a row
+ * brings the form into view with focus on its first field (it may sit below a
+ * long list, many Tab presses away); Cancel gives focus back to that row's Edit
+ * button, or to the list when the row is no longer drawn. A save leaves focus
+ * where it is. The row's Edit button carries `data-edit-id` with the row's id.
+ */
+export function useCorrectionFocus(editingId: number | null) {
+  const formRef = useRef<HTMLFormElement>(null);
+  const listRef = useRef<HTMLElement>(null);
+  const shown = useRef(editingId);
+  const returnTo = useRef<number | null>(null);
+  useEffect(() => {
+    const before = shown.current;
+    shown.current = editingId;
+    if (editingId !== null && editingId !== before) {
+      returnTo.current = null;
+      const form = formRef.current;
+      const panel = form?.closest("section") ?? form;
+      if (panel && typeof panel.scrollIntoView === "function") panel.scrollIntoView({ block: "nearest" });
+      form?.querySelector<HTMLElement>(focusableField)?.focus({ preventScroll: true });
+    } else if (editingId === null && returnTo.current !== null) {
+      const id = returnTo.current;
+      returnTo.current = null;
+      const list = listRef.current;
+      const button = list?.querySelector<HTMLElement>(`[data-edit-id="${id}"]`);
+      if (button) button.focus();
+      else if (list) {
+        if (!list.hasAttribute("tabindex")) list.setAttribute("tabindex", "-1");
+        list.focus();
+      }
+    }
+  }, [editingId]);
+  return {
+    formRef,
+    listRef,
+    /** Wraps the form's Cancel so that focus goes back to the row it came from. */
+    cancel: (onCancel: () => void) => () => {
+      returnTo.current = editingId;
+      onCancel();
+    },
+  };
+}
+
+/**
+ * The field a form's error line speaks of: the first rule whose text is the line's.
+ * A text no rule names (the core's, say) ties to no field.
+ */
+export function faultyField<K extends string>(error: string, rules: readonly (readonly [string, K])[]): K | null {
+  if (error === "") return null;
+  return rules.find(([text]) => text === error)?.[1] ?? null;
+}
+
+/** The attributes that mark a control at fault and tie it to its error line. */
+export function faultAttributes(atFault: boolean, errorId: string) {
+  return atFault ? { "aria-invalid": true as const, "aria-describedby": errorId } : {};
+}

@@ -9,11 +9,14 @@ export {
   SelectField,
   SuccessLine,
   TextAreaField,
+  useCorrectionFocus,
+  faultAttributes,
+  faultyField,
   type FieldProps,
   type SelectOption,
 } from "./fields";
 export { ModalDialog, type ModalDialogProps } from "./ModalDialog";
-export { focusArrival, useArrival } from "./arrival";
+export { focusArrival, focusPageHeading, useArrival } from "./arrival";
 export { labelTable, langAttribute, languageOf, type LabelTable } from "./labelTable";
 export { BalanceNote, type BalanceNoteProps } from "./BalanceNote";
 export {

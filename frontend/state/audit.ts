@@ -11,5 +11,5 @@ export interface AuditState {
 
 export const auditSlice = defineSlice<AuditState>(
   { auditLogs: [], auditLogsError: "", journalIntegrity: null, journalIntegrityError: "" },
-  ["auditLogs"],
+  ["auditLogs", "auditLogsError", "journalIntegrity", "journalIntegrityError"],
 );

@@ -11,4 +11,6 @@ export interface BackupState {
 
 export const backupSlice = defineSlice<BackupState>({ backupPassword: "", backupMessage: "", backupError: "" }, [
   "backupPassword",
+  "backupMessage",
+  "backupError",
 ]);

@@ -23,6 +23,6 @@ export interface BatchesState {
 }
 
 export const batchesSlice = defineSlice<BatchesState>(
-  { newWeeklyBatch: emptyWeeklyBatchForm, weeklyBatchError: "", weeklyCloseDialog: null, weeklyReopenDialog: null },
-  ["newWeeklyBatch"],
+  { newWeeklyBatch: emptyWeeklyBatchForm(), weeklyBatchError: "", weeklyCloseDialog: null, weeklyReopenDialog: null },
+  ["newWeeklyBatch", "weeklyBatchError", "weeklyCloseDialog", "weeklyReopenDialog"],
 );

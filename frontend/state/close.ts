@@ -34,5 +34,15 @@ export const closeSlice = defineSlice<CloseState>(
     annualCloseDialog: null,
     annualReopenDialog: null,
   },
-  ["monthlySummary"],
+  // Everything one user loaded or typed goes: the next user must not see it.
+  [
+    "monthlySummary",
+    "monthlySummaryError",
+    "annualSummary",
+    "annualSummaryError",
+    "monthlyCloseDialog",
+    "monthlyReopenDialog",
+    "annualCloseDialog",
+    "annualReopenDialog",
+  ],
 );

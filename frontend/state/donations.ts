@@ -19,12 +19,21 @@ export const donationsSlice = defineSlice<DonationsState>(
   {
     newDonor: emptyDonorForm,
     donorError: "",
-    newDonation: emptyDonationForm,
+    newDonation: emptyDonationForm(),
     editingDonationId: null,
     donationError: "",
     donationVoidTarget: null,
     donationVoidReason: "",
     voidError: "",
   },
-  ["newDonor", "newDonation", "editingDonationId"],
+  [
+    "newDonor",
+    "donorError",
+    "newDonation",
+    "editingDonationId",
+    "donationError",
+    "donationVoidTarget",
+    "donationVoidReason",
+    "voidError",
+  ],
 );

@@ -38,5 +38,7 @@ export const entrySlice = defineSlice<EntryState>(
     recoveryMessage: "",
     recoveryKeyNotice: null,
   },
-  ["loginData", "recoveryForm", "recoveryError", "recoveryMessage", "recoveryKeyNotice"],
+  // The legal fields and the setup form stay (the church is set up; the profile held
+  // decides the screens' language and date format).
+  ["setupError", "loginData", "loginError", "recoveryForm", "recoveryError", "recoveryMessage", "recoveryKeyNotice"],
 );

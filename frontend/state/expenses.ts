@@ -12,6 +12,6 @@ export interface ExpensesState {
 }
 
 export const expensesSlice = defineSlice<ExpensesState>(
-  { newExpense: emptyExpenseForm, editingExpenseId: null, expenseError: "", expenseVoidTarget: null, expenseVoidReason: "" },
-  ["newExpense", "editingExpenseId"],
+  { newExpense: emptyExpenseForm(), editingExpenseId: null, expenseError: "", expenseVoidTarget: null, expenseVoidReason: "" },
+  ["newExpense", "editingExpenseId", "expenseError", "expenseVoidTarget", "expenseVoidReason"],
 );

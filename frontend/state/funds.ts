@@ -20,5 +20,5 @@ export const fundsSlice = defineSlice<FundsState>(
     editingAccountId: null,
     accountError: "",
   },
-  ["newFund", "editingFundId", "newAccount", "editingAccountId"],
+  ["newFund", "editingFundId", "fundError", "newAccount", "editingAccountId", "accountError"],
 );

@@ -91,6 +91,47 @@ export function signOutPatch(): Partial<AppState> {
   return { ...(changes as Partial<AppState>), appScreen: "login" };
 }
 
+/**
+ * Every error and success line the pages show. They hold texts as they were
+ * written (the core's in English, the page's in the language of the moment), so
+ * a change of language empties them rather than show them in the old one.
+ */
+export const messageFields: readonly TextField[] = [
+  "legalError",
+  "setupError",
+  "loginError",
+  "recoveryError",
+  "recoveryMessage",
+  "storageLocationsError",
+  "monthlySummaryError",
+  "annualSummaryError",
+  "conferenceReportError",
+  "statementsError",
+  "auditLogsError",
+  "journalIntegrityError",
+  "donorError",
+  "donationError",
+  "expenseError",
+  "transferError",
+  "weeklyBatchError",
+  "fundError",
+  "accountError",
+  "voidError",
+  "conferenceRemittanceError",
+  "backupMessage",
+  "backupError",
+  "profileError",
+  "profileSuccess",
+  "userManagementError",
+  "userManagementSuccess",
+  "passwordError",
+  "passwordSuccess",
+];
+
+export function emptiedMessages(): Partial<AppState> {
+  return Object.fromEntries(messageFields.map((field) => [field, ""])) as Partial<AppState>;
+}
+
 export function createAppStore(): AppStore {
   return createStore(initialAppState());
 }

@@ -16,6 +16,6 @@ export interface RemittancesState {
 }
 
 export const remittancesSlice = defineSlice<RemittancesState>(
-  { newConferenceRemittance: emptyRemittanceForm, conferenceRemittanceError: "", remittanceVoidDialog: null },
-  [],
+  { newConferenceRemittance: emptyRemittanceForm(), conferenceRemittanceError: "", remittanceVoidDialog: null },
+  ["newConferenceRemittance", "conferenceRemittanceError", "remittanceVoidDialog"],
 );

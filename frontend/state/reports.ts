@@ -12,5 +12,5 @@ export interface ReportsState {
 
 export const reportsSlice = defineSlice<ReportsState>(
   { conferenceReport: null, conferenceReportError: "", statements: [], statementsError: "" },
-  ["statements", "statementsError"],
+  ["conferenceReport", "conferenceReportError", "statements", "statementsError"],
 );

@@ -11,8 +11,11 @@
 //   });
 //
 // An action ignores a further activation of itself while its own call is
-// still running (a double click sends one call, not two); other actions keep
-// working. Controls are not disabled and look the same meanwhile.
+// still running (a double click sends one call, not two); a submit that empties
+// its form also for half a second after it succeeded, so the second click does
+// not check the emptied form and show a false error. Other actions keep
+// working. A refusal, the page's own or the core's, holds nothing back: the
+// form is kept, and a corrected one can be sent at once. Controls are not disabled and look the same meanwhile.
 import { call, type AnswerOf, type ArgsOf, type CommandName } from "../commands";
 import type { AppState, AppStore, TextField } from "./index";
 
@@ -26,6 +29,12 @@ export interface CommandRun<K extends CommandName> {
   command: K;
   /** The arguments, built from the state as it is when the call is sent. */
   args: (state: AppState) => ArgsOf<K>;
+  /**
+   * The form the submit empties when it succeeds: a repeat within half a second,
+   * the form untouched since, is the second click of the same double click, and
+   * is ignored rather than checking the emptied form.
+   */
+  emptiesForm?: keyof AppState;
   /** Where a refusal's text is shown. */
   error: TextField;
   /** The text shown for a refusal, for pages that translate a fixed set of core texts. */
@@ -67,6 +76,11 @@ export function run<K extends CommandName>(store: AppStore, step: CommandRun<K>)
       const answer = await send(step.command, step.args(store.get()));
       const changes = step.success ? await step.success(answer, started) : undefined;
       if (changes) store.patch(changes);
+      const form = step.emptiesForm;
+      if (form !== undefined) {
+        const emptied = store.get()[form];
+        store.holdRepeats(step.action, () => store.get()[form] === emptied);
+      }
     } catch (error) {
       const text = errorText(error);
       store.patch({ [step.error]: step.errorText ? step.errorText(text) : text } as Partial<AppState>);

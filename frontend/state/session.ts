@@ -74,6 +74,7 @@ export const sessionSlice = defineSlice<SessionState>(
     "weeklyBatches",
     "departments",
     "monthlyCloseStatuses",
+    "storageLocationsError",
     "users",
   ],
 );

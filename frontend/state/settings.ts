@@ -45,5 +45,18 @@ export const settingsSlice = defineSlice<SettingsState>(
     passwordError: "",
     passwordSuccess: "",
   },
-  ["newUser", "editingUserId", "editingUser", "passwordForm"],
+  // The profile form is filled again from the next sign-in's snapshot.
+  [
+    "profileForm",
+    "newUser",
+    "editingUserId",
+    "editingUser",
+    "passwordForm",
+    "profileError",
+    "profileSuccess",
+    "userManagementError",
+    "userManagementSuccess",
+    "passwordError",
+    "passwordSuccess",
+  ],
 );

@@ -16,14 +16,27 @@ export interface Store<S> {
    * case the activation is ignored and nothing is sent. Answers whether it ran.
    */
   exclusive(action: string, body: () => Promise<void> | void): Promise<boolean>;
+  /**
+   * Ignores further activations of the action for `repeatWindowMs` from now, as
+   * `exclusive` does while it runs, as long as `unchanged` holds: the second click
+   * of a double click arrives just after a quick save has answered and emptied the
+   * form, and must not check (and refuse) the emptied form or send anything. Once
+   * the user has changed the form, a save is a new one.
+   */
+  holdRepeats(action: string, unchanged: () => boolean): void;
   /** Whether the named action is running (for tests and diagnostics). */
   isRunning(action: string): boolean;
 }
+
+/** How long after its call ended an action's repeat still counts as the same activation. */
+export const repeatWindowMs = 500;
 
 export function createStore<S extends object>(initial: S): Store<S> {
   let state = initial;
   const listeners = new Set<() => void>();
   const running = new Set<string>();
+  // When each action's repeats stop being ignored (a Date.now() time), and while what holds.
+  const held = new Map<string, { until: number; unchanged: () => boolean }>();
   return {
     get: () => state,
     patch(changes) {
@@ -37,6 +50,11 @@ export function createStore<S extends object>(initial: S): Store<S> {
     },
     async exclusive(action, body) {
       if (running.has(action)) return false;
+      const hold = held.get(action);
+      if (hold !== undefined) {
+        if (Date.now() < hold.until && hold.unchanged()) return false;
+        held.delete(action);
+      }
       running.add(action);
       try {
         await body();
@@ -44,6 +62,9 @@ export function createStore<S extends object>(initial: S): Store<S> {
         running.delete(action);
       }
       return true;
+    },
+    holdRepeats(action, unchanged) {
+      held.set(action, { until: Date.now() + repeatWindowMs, unchanged });
     },
     isRunning: (action) => running.has(action),
   };

@@ -9,6 +9,6 @@ export interface TransfersState {
 }
 
 export const transfersSlice = defineSlice<TransfersState>(
-  { newTransfer: emptyTransferForm, editingTransferId: null, transferError: "" },
-  [],
+  { newTransfer: emptyTransferForm(), editingTransferId: null, transferError: "" },
+  ["newTransfer", "editingTransferId", "transferError"],
 );

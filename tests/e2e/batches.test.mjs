@@ -78,7 +78,7 @@ test('batches: open, close against a differing count with a note, reopen, close 
   assert.equal(await closing.fieldLabel('closingNotes'), 'Closing notes');
   await page.shot('close-batch-en');
   // A differing count asks for a note.
-  await closing.fill('countedTotal', '$1,12.00');
+  await closing.fill('countedTotal', '$112.00');
   assert.deepEqual(await closing.texts('.modal-summary'), [
     'Sunday March 8 | Registered total: $100.00 | Counted total: $112.00 | Difference: $12.00',
     'Review required | The counted total does not match the registered total. Add a note before closing this batch.',

@@ -122,6 +122,7 @@ export function onDisplay(display, cmd, args) {
  *  - printToPdf: a print writes the PDF file app.printedPdf (US Letter, landscape)
  *    instead of calling the page's print function.
  *  - screen: [width, height] of the virtual screen (default 1920x1080).
+ *  - timeZone: the program's time zone (TZ), e.g. "America/Chicago" (default: the machine's).
  *  - answerByFetchBytes: command answers larger than this many bytes are read by
  *    the page through the program's scheme, as a large church's are (0: all).
  */
@@ -156,6 +157,8 @@ export async function startApp(options = {}) {
     XDG_RUNTIME_DIR: runtimeDir,
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
+    // With timeZone the program (and its page) runs in that zone, as TZ names it.
+    ...(options.timeZone ? { TZ: options.timeZone } : {}),
     ...(options.dialogAnswers ? { PENNAROY_TEST_DIALOG_ANSWERS: dialogFile } : {}),
     // With printToPdf a print writes this PDF instead of calling the page's print function.
     ...(options.printToPdf ? { PENNAROY_TEST_PRINT_TO: path.join(tmp, 'printed.pdf') } : {}),

@@ -265,12 +265,14 @@ describe('the Settings page', () => {
       await settings.waitPasswordSuccess('Nueva clave de recuperación creada. Guárdala ahora.');
       await shotsAtBothSizes(app, page, 'settings-es');
 
-      // A save that changes the language turns the window English; its own line keeps Spanish.
+      // A save that changes the language turns the window English: its own line says so in
+      // English, and the lines written in Spanish before it are gone.
       await page.driver.executeScript('window.scrollTo(0, 0)');
       await settings.fillProfile({ defaultLanguage: 'English' });
       await settings.saveProfile();
       await top.waitShown('Settings');
-      await settings.waitProfileSuccess('Perfil de la iglesia guardado. Los reportes usarán la información actualizada.');
+      await settings.waitProfileSuccess('Church profile saved. Reports will use the updated information.');
+      assert.equal(await page.driver.executeScript('return document.body.innerText.includes("Nueva clave de recuperación creada")'), false);
       assert.equal(await page.text('.profile-form button[type="submit"]'), 'Save church profile');
     } catch (e) {
       await ui(app.driver).shotHere('settings-es-failure');

@@ -20,7 +20,6 @@ describe("parseAmountCents", () => {
     ["$1,234.5", 123450],
     ["1234.56", 123456],
     [" 12 ", 1200],
-    ["1 234,00", 12340000], // the comma is a thousands separator, never a decimal mark
     ["$ 5", 500],
     ["0.01", 1],
     ["0.005", 1],
@@ -44,6 +43,41 @@ describe("parseAmountCents", () => {
   ])("%j gives %s", (text, cents) => {
     expect(parseAmountCents(text)).toBe(cents);
   });
+
+  // A comma is only ever a thousands separator: a decimal comma, as typed in Spanish,
+  // would otherwise be dropped and the amount read a hundred times too large.
+  it.each([
+    ["1,234.56", 123456],
+    ["$12,500", 1250000],
+    ["1,234,567.89", 123456789],
+    ["999,999", 99999900],
+    ["1,234.", 123400],
+    ["120,50", null],
+    ["2.500,00", null],
+    ["310,10", null],
+    ["1 234,00", null],
+    [",500", null],
+    ["1234,567", null],
+    ["1,23", null],
+    ["1,2345", null],
+    ["1,234,56", null],
+    ["1,,234", null],
+    ["1,234.5,6", null],
+    ["1,234,", null],
+  ])("comma: %j gives %s", (text, cents) => {
+    expect(parseAmountCents(text)).toBe(cents);
+  });
+
+  it.each([
+    ["1000000000", 100000000000],
+    ["$1,000,000,000.00", 100000000000],
+    ["1000000000.004", 100000000000],
+    ["1000000000.01", null],
+    ["50000000000000000", null],
+    ["1e300", null],
+  ])("size: %j gives %s", (text, cents) => {
+    expect(parseAmountCents(text)).toBe(cents);
+  });
 });
 
 describe("parseOpeningBalanceCents", () => {
@@ -64,6 +98,14 @@ describe("parseOpeningBalanceCents", () => {
     [".5", null],
     ["1e2", null],
     ["abc", null],
+    ["12,500.25", 1250025],
+    ["1,234,567", 123456700],
+    ["120,50", null],
+    ["1.234,56", null],
+    ["1234,567", null],
+    ["1000000000.00", 100000000000],
+    ["1,000,000,000.01", null],
+    ["5000000000000000000", null],
   ])("%j gives %s", (text, cents) => {
     expect(parseOpeningBalanceCents(text)).toBe(cents);
   });

@@ -53,6 +53,7 @@ export function handleAccountSubmit(store: AppStore) {
   const editing = store.get().editingAccountId;
   const common = {
     action: "account-submit",
+    emptiesForm: "newAccount" as const,
     clear: ["accountError"] as const,
     check: (state: AppState) => accountFormProblem(state, catalogMessages[languageNow(store)]),
     error: "accountError" as const,

@@ -1,5 +1,6 @@
 // The Annual Close page's handlers: the year's summary, its blockers, and the
 // close and reopen dialogs. Every figure and blocker comes from the core.
+import { focusPageHeading } from "../../kit/arrival";
 import { padTwo } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { AnnualCloseBalanceWarning, AnnualSummary, Language } from "../../frame/types";
@@ -107,7 +108,8 @@ export function openYearReopen(store: AppStore): void {
 }
 
 export function shutYearDialogs(store: AppStore): void {
-  store.patch({ annualCloseDialog: null, annualReopenDialog: null });
+  // Opening a dialog emptied the error line, so what it holds now is the dialog's.
+  store.patch({ annualCloseDialog: null, annualReopenDialog: null, annualSummaryError: "" });
 }
 
 /** A year close changes no month status, so none are reloaded. */
@@ -123,7 +125,10 @@ export function submitYearClose(store: AppStore, language: Language): Promise<bo
     }),
     error: "annualSummaryError",
     errorText: (text) => translateCloseYearError(text, language),
-    success: (annualSummary) => ({ annualSummary, annualCloseDialog: null }),
+    success: (annualSummary) => {
+      focusPageHeading();
+      return { annualSummary, annualCloseDialog: null };
+    },
   });
 }
 
@@ -139,6 +144,9 @@ export function submitYearReopen(store: AppStore, language: Language): Promise<b
       sessionToken: state.sessionToken,
     }),
     error: "annualSummaryError",
-    success: (annualSummary) => ({ annualSummary, annualReopenDialog: null }),
+    success: (annualSummary) => {
+      focusPageHeading();
+      return { annualSummary, annualReopenDialog: null };
+    },
   });
 }

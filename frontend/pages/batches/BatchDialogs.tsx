@@ -34,6 +34,11 @@ interface DialogFrameProps {
   confirmClassName: string;
 }
 
+const dialogErrorId = "weekly-dialog-error";
+// The core's own text for a missing note, shown as received in English.
+const coreNoteRequired = "A closing note is required when counted total does not match registered total.";
+const tie = (atFault: boolean) => (atFault ? dialogErrorId : undefined);
+
 function DialogFrame(props: DialogFrameProps) {
   const submit = formSubmit(props.onSubmit);
   return (
@@ -45,7 +50,7 @@ function DialogFrame(props: DialogFrameProps) {
           <p className="muted-note">{props.note}</p>
         </div>
         {props.children}
-        <ErrorLine text={props.error} />
+        <ErrorLine id={dialogErrorId} text={props.error} />
         <DialogActions
           cancelLabel={props.cancel}
           submitLabel={props.confirm}
@@ -106,6 +111,7 @@ export function WeeklyCloseDialogView({ language, dialog, error, onChange, onCan
         value={dialog.countedTotal}
         onChange={(countedTotal) => onChange({ ...dialog, countedTotal })}
         required
+        errorId={tie(error === labels.invalidCountedTotal)}
       />
       <TextAreaField
         label={differs ? `${labels.closingNotes} *` : labels.closingNotes}
@@ -115,6 +121,7 @@ export function WeeklyCloseDialogView({ language, dialog, error, onChange, onCan
         value={dialog.notes}
         onChange={(notes) => onChange({ ...dialog, notes })}
         required={differs}
+        errorId={tie(error === labels.noteRequired || error === coreNoteRequired)}
       />
     </DialogFrame>
   );
@@ -167,6 +174,7 @@ export function WeeklyReopenDialogView({ language, dialog, error, onChange, onCa
         value={dialog.reason}
         onChange={(reason) => onChange({ ...dialog, reason })}
         required
+        errorId={tie(error === labels.reasonRequired)}
       />
     </DialogFrame>
   );

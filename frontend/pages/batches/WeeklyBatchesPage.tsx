@@ -1,7 +1,7 @@
 // The weekly donation batches with their registered and counted totals, and
 // the form that opens a new batch.
 import type { WeeklyBatchForm } from "../../frame/constants";
-import { formatDisplayDate } from "../../frame/dates";
+import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language, WeeklyBatch } from "../../frame/types";
 import { DataTable, DateInput, ErrorLine, Field, PanelHeader, formSubmit, type DataColumn } from "../../kit";
@@ -63,11 +63,20 @@ export function WeeklyBatchesPage(props: WeeklyBatchesPageProps) {
   const submit = formSubmit(props.onSubmit);
   const change = (field: keyof WeeklyBatchForm) => (value: string) =>
     props.onWeeklyBatchChange({ ...form, [field]: value });
+  // A date message speaks of the first date that does not read (a blank deposit date is allowed).
+  const dateFault =
+    props.weeklyBatchError === invalidDateMessage(dateFormat, language)
+      ? (["weekStartDate", "weekEndDate", "depositDate"] as const).find(
+          (field) =>
+            !(field === "depositDate" && form[field].trim() === "") && parseDisplayDate(form[field], dateFormat, language) === null,
+        )
+      : undefined;
   const dateField = (field: "weekStartDate" | "weekEndDate" | "depositDate", label: string, required = false) => (
     <DateInput
       label={label}
       name={field}
       required={required}
+      errorId={dateFault === field ? "weekly-batch-error" : undefined}
       dateFormat={dateFormat}
       language={language}
       value={form[field]}

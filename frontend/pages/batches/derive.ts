@@ -4,6 +4,7 @@
 import type { WeeklyBatchForm } from "../../frame/constants";
 import { exactRule, translateCoreText } from "../../frame/coreTexts";
 import { defaultWeekTitle, invalidDateMessage, parseDisplayDate } from "../../frame/dates";
+import { largestAmountCents, typedDollars } from "../../frame/money";
 import type { Language } from "../../frame/types";
 
 /** The form as sent, or the date message when a date does not read. */
@@ -29,9 +30,12 @@ export function weeklyBatchInput(
   };
 }
 
-/** The counted total typed, as a number of dollars: "$", "," and blanks dropped; an empty text is zero. */
+/**
+ * The counted total typed, as a number of dollars: "$" and blanks dropped, commas
+ * only as thousands separators; an empty text is zero.
+ */
 export function countedNumber(text: string): number {
-  return Number(text.replace(/[$,\s]/g, ""));
+  return typedDollars(text);
 }
 
 /** The counted cents the dialog shows while typing: 0 for a text that is no number. */
@@ -44,7 +48,8 @@ export function shownCountedCents(text: string): number {
 export function countedCentsToSend(text: string): number | null {
   const value = countedNumber(text);
   if (!Number.isFinite(value) || value < 0) return null;
-  return Math.round(value * 100);
+  const cents = Math.round(value * 100);
+  return cents > largestAmountCents ? null : cents;
 }
 
 /** The registered total as plain text with two decimals, as the close dialog starts. */

@@ -1,4 +1,5 @@
 // The Weekly Batches page's handlers and its two dialogs'.
+import { focusPageHeading } from "../../kit/arrival";
 import { emptyWeeklyBatchForm } from "../../frame/constants";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
 import type { WeeklyBatch } from "../../frame/types";
@@ -21,6 +22,7 @@ export function handleWeeklyBatchSubmit(store: AppStore) {
   const read = (state = store.get()) => weeklyBatchInput(state.newWeeklyBatch, dateFormat, language);
   return run(store, {
     action: "weekly-batch-submit",
+    emptiesForm: "newWeeklyBatch",
     clear: ["weeklyBatchError"],
     check: (state) => {
       const result = read(state);
@@ -32,7 +34,7 @@ export function handleWeeklyBatchSubmit(store: AppStore) {
       return { input: "input" in result ? result.input : state.newWeeklyBatch, sessionToken: state.sessionToken };
     },
     error: "weeklyBatchError",
-    success: (weeklyBatches) => ({ weeklyBatches, newWeeklyBatch: emptyWeeklyBatchForm }),
+    success: (weeklyBatches) => ({ weeklyBatches, newWeeklyBatch: emptyWeeklyBatchForm() }),
   });
 }
 
@@ -71,7 +73,10 @@ export function handleWeeklyCloseSubmit(store: AppStore) {
     },
     error: "weeklyBatchError",
     errorText: (text) => shownCloseError(text, language),
-    success: (weeklyBatches) => ({ weeklyBatches, weeklyCloseDialog: null }),
+    success: (weeklyBatches) => {
+      focusPageHeading();
+      return { weeklyBatches, weeklyCloseDialog: null };
+    },
   });
 }
 
@@ -98,6 +103,9 @@ export function handleWeeklyReopenSubmit(store: AppStore) {
     }),
     error: "weeklyBatchError",
     errorText: (text) => shownReopenError(text, language),
-    success: (weeklyBatches) => ({ weeklyBatches, weeklyReopenDialog: null }),
+    success: (weeklyBatches) => {
+      focusPageHeading();
+      return { weeklyBatches, weeklyReopenDialog: null };
+    },
   });
 }

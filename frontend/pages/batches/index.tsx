@@ -1,6 +1,8 @@
 // The Weekly Batches section: the page and its close and reopen dialogs, fed
 // from the root's state and wired to their handlers.
+import { useEffect } from "react";
 import "../donations/ledger.css";
+import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { WeeklyCloseDialogView, WeeklyReopenDialogView } from "./BatchDialogs";
 import {
@@ -14,6 +16,8 @@ import { WeeklyBatchesPage } from "./WeeklyBatchesPage";
 
 export function WeeklyBatchesRoute({ app }: PageProps) {
   const { state, store, language } = app;
+  // Opening the page brings an untouched form's date to today.
+  useEffect(() => refreshUntouchedDates(store), [store]);
   return (
     <>
       <WeeklyBatchesPage
@@ -34,7 +38,7 @@ export function WeeklyBatchesRoute({ app }: PageProps) {
           dialog={state.weeklyCloseDialog}
           error={state.weeklyBatchError}
           onChange={(weeklyCloseDialog) => store.patch({ weeklyCloseDialog })}
-          onCancel={() => store.patch({ weeklyCloseDialog: null })}
+          onCancel={() => store.patch({ weeklyCloseDialog: null, weeklyBatchError: "" })}
           onSubmit={() => void handleWeeklyCloseSubmit(store)}
         />
       )}
@@ -44,7 +48,7 @@ export function WeeklyBatchesRoute({ app }: PageProps) {
           dialog={state.weeklyReopenDialog}
           error={state.weeklyBatchError}
           onChange={(weeklyReopenDialog) => store.patch({ weeklyReopenDialog })}
-          onCancel={() => store.patch({ weeklyReopenDialog: null })}
+          onCancel={() => store.patch({ weeklyReopenDialog: null, weeklyBatchError: "" })}
           onSubmit={() => void handleWeeklyReopenSubmit(store)}
         />
       )}

@@ -1,7 +1,7 @@
 // The posted donations and the entry and correction form, with the balance
 // hints of the chosen fund and account as the user types.
 import type { DonationForm } from "../../frame/constants";
-import { dateFormatHint, formatDisplayDate } from "../../frame/dates";
+import { dateFormatHint, formatDisplayDate, invalidDateMessage } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
 import {
@@ -13,6 +13,9 @@ import {
   SaveButtons,
   Select,
   formSubmit,
+  useCorrectionFocus,
+  faultAttributes,
+  faultyField,
   type DataColumn,
 } from "../../kit";
 import type { Donation } from "../../frame/types";
@@ -58,6 +61,7 @@ export function DonationsPage(props: DonationsPageProps) {
   const labels = donationsLabels[language];
   const texts = donationsPageTexts[language];
   const correcting = props.editingDonationId !== null;
+  const focus = useCorrectionFocus(props.editingDonationId);
   const hints = donationHints(newDonation, props.editingDonationId, props, dateFormat, language);
   const options = batchOptions(weeklyBatches, props.donations, props.editingDonationId);
   const chosenBatch = weeklyBatches.find((batch) => String(batch.id) === newDonation.weeklyBatchId);
@@ -80,7 +84,12 @@ export function DonationsPage(props: DonationsPageProps) {
       default:
         return (
           <div className="row-actions">
-            <button type="button" className="compact-button" onClick={() => props.onStartEdit(donation)}>
+            <button
+              type="button"
+              className="compact-button"
+              data-edit-id={donation.id ?? undefined}
+              onClick={() => props.onStartEdit(donation)}
+            >
               {labels.edit}
             </button>
             <button type="button" className="danger compact-button" onClick={() => props.onVoid(donation)}>
@@ -102,6 +111,15 @@ export function DonationsPage(props: DonationsPageProps) {
   ];
 
   const submit = formSubmit(props.onSubmit);
+  // The field the error line speaks of is marked invalid and described by it.
+  const fault = faultyField<keyof DonationForm>(props.donationError, [
+    [invalidDateMessage(dateFormat, language), "date"],
+    ["Select a donor before saving a donation.", "donorId"],
+    ["Enter a valid amount greater than zero.", "amount"],
+    ["Select a fund before saving a donation.", "fund"],
+    ["Select an account before saving a donation.", "account"],
+  ]);
+  const tie = (field: keyof DonationForm) => (fault === field ? "donation-error" : undefined);
   const change = (field: keyof DonationForm) => (value: string) =>
     props.onDonationChange({ ...newDonation, [field]: value });
   const select = (
@@ -117,6 +135,7 @@ export function DonationsPage(props: DonationsPageProps) {
       onChange={change(field)}
       aria-label={label}
       aria-required={required || undefined}
+      {...faultAttributes(fault === field, "donation-error")}
     >
       <option value="">{empty}</option>
       {choices.map((choice) => (
@@ -131,7 +150,7 @@ export function DonationsPage(props: DonationsPageProps) {
 
   return (
     <div className="content-grid donations-layout">
-      <section className="panel page-panel">
+      <section ref={focus.listRef} className="panel page-panel">
         <PanelHeader eyebrow={labels.givingRecords} title={labels.donationList} />
         <DataTable
           columns={columns}
@@ -148,11 +167,12 @@ export function DonationsPage(props: DonationsPageProps) {
             title={correcting ? labels.editDonation : labels.newDonation}
             note={correcting && labels.correctionHelp}
           />
-          <form className="stacked-form" onSubmit={submit} noValidate>
+          <form ref={focus.formRef} className="stacked-form" onSubmit={submit} noValidate>
             <Field
               label={`${labels.date} *`}
               name="donation-date"
               required
+              errorId={tie("date")}
               autoComplete="off"
               placeholder={dateFormatHint(dateFormat, language)}
               value={newDonation.date}
@@ -188,6 +208,7 @@ export function DonationsPage(props: DonationsPageProps) {
               label={`${labels.amount} *`}
               name="donation-amount"
               required
+              errorId={tie("amount")}
               placeholder="$0.00"
               value={newDonation.amount}
               onChange={change("amount")}
@@ -214,7 +235,7 @@ export function DonationsPage(props: DonationsPageProps) {
               saveLabel={correcting ? labels.saveCorrection : labels.saveDonation}
               editing={correcting}
               cancelLabel={labels.cancelCorrection}
-              onCancel={props.onCancelEdit}
+              onCancel={focus.cancel(props.onCancelEdit)}
               cancelClassName="ghost full-width"
             />
           </form>

@@ -1,5 +1,5 @@
 // The Donations page's handlers and the void dialog's.
-import { emptyDonationForm } from "../../frame/constants";
+import { emptyDonationForm, markUntouched } from "../../frame/constants";
 import { formatDisplayDate } from "../../frame/dates";
 import { centsToInputText } from "../../frame/money";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
@@ -19,6 +19,7 @@ export function handleDonationSubmit(store: AppStore) {
   const editing = started.editingDonationId;
   return run(store, {
     action: "donation-submit",
+    emptiesForm: "newDonation",
     clear: ["donationError"],
     check: (state) => donationProblem(state.newDonation, dateFormat, language),
     command: editing === null ? "create_donation" : "update_donation",
@@ -31,7 +32,7 @@ export function handleDonationSubmit(store: AppStore) {
     success: (lists) => ({
       ...listsOf(lists),
       editingDonationId: null,
-      newDonation: { ...emptyDonationForm, donorId: store.get().newDonation.donorId },
+      newDonation: markUntouched({ ...emptyDonationForm(), donorId: store.get().newDonation.donorId }),
     }),
   });
 }
@@ -54,7 +55,7 @@ export function handleDonationEditStart(store: AppStore, donation: Donation) {
 }
 
 export function handleDonationEditCancel(store: AppStore) {
-  store.patch({ editingDonationId: null, newDonation: emptyDonationForm });
+  store.patch({ editingDonationId: null, newDonation: emptyDonationForm() });
 }
 
 export function handleDonationVoidOpen(store: AppStore, donation: Donation) {
@@ -79,7 +80,7 @@ export function handleDonationVoidSubmit(store: AppStore) {
     success: (lists) => {
       store.patch(listsOf(lists));
       if (store.get().editingDonationId === target.id) handleDonationEditCancel(store);
-      return { donationVoidTarget: null, donationVoidReason: "" };
+      return { donationVoidTarget: null, donationVoidReason: "", donationError: "" };
     },
   });
 }

@@ -1,6 +1,8 @@
 // The Donations section: the page and its void dialog, fed from the root's
 // state and wired to their handlers.
+import { useEffect } from "react";
 import "../donations/ledger.css";
+import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { DonationsPage } from "./DonationsPage";
 import {
@@ -15,6 +17,8 @@ import { VoidDonationDialog } from "./VoidDonationDialog";
 
 export function DonationsRoute({ app }: PageProps) {
   const { state, store, language, dateFormat } = app;
+  // Opening the page brings an untouched form's date to today.
+  useEffect(() => refreshUntouchedDates(store), [store]);
   return (
     <>
       {state.donationVoidTarget && (

@@ -7,6 +7,7 @@ import "./commands";
 export function handleDonorSubmit(store: AppStore) {
   return run(store, {
     action: "donor-submit",
+    emptiesForm: "newDonor",
     clear: ["donorError"],
     // English in both languages, as the core's own texts.
     check: (state) => (state.newDonor.name.trim() === "" ? "Donor name is required." : ""),

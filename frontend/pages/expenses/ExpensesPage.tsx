@@ -17,9 +17,12 @@ import {
   ViewerPanel,
   activeNameOptions,
   formSubmit,
+  useCorrectionFocus,
+  faultyField,
   type DataColumn,
 } from "../../kit";
-import { expensesLabels } from "./labels";
+import { expenseMessages, expensesLabels } from "./labels";
+import { invalidDateMessage } from "../../frame/dates";
 import type { MoneyOutPageProps } from "../moneyOut/pageProps";
 
 export interface ExpensesPageProps extends MoneyOutPageProps<Expense> {
@@ -39,6 +42,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
   const { language, dateFormat, newExpense: form, canEdit } = props;
   const labels = expensesLabels[language];
   const correcting = props.editingExpenseId !== null;
+  const focus = useCorrectionFocus(props.editingExpenseId);
   const set = props.onExpenseChange;
 
   const actionCell = (expense: Expense) => {
@@ -50,7 +54,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
         monthClosed={labels.monthClosed}
         onOpenMonthlyClose={() => props.onOpenMonthlyClose(expense.date)}
       >
-        <button type="button" onClick={() => props.onStartEdit(expense)}>
+        <button type="button" data-edit-id={expense.id ?? undefined} onClick={() => props.onStartEdit(expense)}>
           {labels.edit}
         </button>
         <button type="button" className="danger" onClick={() => props.onVoid(expense)}>
@@ -73,10 +77,18 @@ export function ExpensesPage(props: ExpensesPageProps) {
 
 
   const submit = formSubmit(props.onSubmit);
+  // The field the error line speaks of is marked invalid and described by it.
+  const fault = faultyField(props.expenseError, [
+    [invalidDateMessage(dateFormat, language), "date"],
+    [expenseMessages.payeeRequired, "payee"],
+    [expenseMessages.amountInvalid, "amount"],
+    [expenseMessages.fundAndAccount, form.fund === "" ? "fund" : "account"],
+  ]);
+  const tie = (field: string) => (fault === field ? errorId : undefined);
 
   return (
     <div className="content-grid donations-layout">
-      <section className="panel page-panel expenses-list">
+      <section ref={focus.listRef} className="panel page-panel expenses-list">
         <PanelHeader eyebrow={labels.moneyOut} title={labels.expenseList} />
         <DataTable
           columns={columns}
@@ -93,11 +105,12 @@ export function ExpensesPage(props: ExpensesPageProps) {
             title={correcting ? labels.editExpense : labels.newExpense}
             note={correcting && labels.correctionNote}
           />
-          <form className="stacked-form" onSubmit={submit} noValidate>
+          <form ref={focus.formRef} className="stacked-form" onSubmit={submit} noValidate>
             <DateInput
               label={`${labels.date} *`}
               name="expenseDate"
               required
+              errorId={tie("date")}
               dateFormat={dateFormat}
               language={language}
               value={form.date}
@@ -107,6 +120,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.payee} *`}
               name="expensePayee"
               required
+              errorId={tie("payee")}
               placeholder={labels.payeePlaceholder}
               value={form.payee}
               onChange={(payee) => set({ payee })}
@@ -115,6 +129,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.amount} *`}
               name="expenseAmount"
               required
+              errorId={tie("amount")}
               placeholder="$0.00"
               value={form.amount}
               onChange={(amount) => set({ amount })}
@@ -123,6 +138,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.fundDepartment} *`}
               name="expenseFund"
               required
+              errorId={tie("fund")}
               value={form.fund}
               onChange={(fund) => set({ fund })}
               options={activeNameOptions(props.funds, labels.selectFund)}
@@ -134,6 +150,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               label={`${labels.account} *`}
               name="expenseAccount"
               required
+              errorId={tie("account")}
               value={form.account}
               onChange={(account) => set({ account })}
               options={activeNameOptions(props.accounts, labels.selectAccount)}
@@ -161,7 +178,7 @@ export function ExpensesPage(props: ExpensesPageProps) {
               saveLabel={correcting ? labels.saveCorrection : labels.saveExpense}
               editing={correcting}
               cancelLabel={labels.cancelCorrection}
-              onCancel={props.onCancelEdit}
+              onCancel={focus.cancel(props.onCancelEdit)}
               cancelClassName="ghost full-width"
             />
           </form>

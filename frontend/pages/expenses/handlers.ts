@@ -32,13 +32,14 @@ export function handleExpenseSubmit(store: AppStore): Promise<boolean> {
   const correcting = store.get().editingExpenseId !== null;
   return run(store, {
     action: "expense-submit",
+    emptiesForm: "newExpense",
     clear: ["expenseError"],
     check: () => ("error" in checked ? checked.error : ""),
     command: correcting ? "update_expense" : "create_expense",
     // Built only when `check` passed, so the form was valid.
     args: (state) => ({ input: (checked as { input: ExpenseInput }).input, sessionToken: state.sessionToken }),
     error: "expenseError",
-    success: (expenses) => ({ expenses, editingExpenseId: null, newExpense: emptyExpenseForm }),
+    success: (expenses) => ({ expenses, editingExpenseId: null, newExpense: emptyExpenseForm() }),
   });
 }
 
@@ -63,7 +64,7 @@ export function handleExpenseEditStart(store: AppStore, expense: Expense): void 
 }
 
 export function handleExpenseEditCancel(store: AppStore): void {
-  store.patch({ editingExpenseId: null, newExpense: emptyExpenseForm });
+  store.patch({ editingExpenseId: null, newExpense: emptyExpenseForm() });
 }
 
 export function handleExpenseVoidOpen(store: AppStore, expense: Expense): void {
@@ -89,7 +90,7 @@ export function handleExpenseVoidSubmit(store: AppStore): Promise<boolean> {
     error: "voidError",
     success: (expenses) => {
       if (target.id !== null && store.get().editingExpenseId === target.id) handleExpenseEditCancel(store);
-      return { expenses, expenseVoidTarget: null, expenseVoidReason: "" };
+      return { expenses, expenseVoidTarget: null, expenseVoidReason: "", expenseError: "" };
     },
   });
 }

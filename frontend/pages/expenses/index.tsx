@@ -1,7 +1,9 @@
 // The Expenses section: the page fed from the root's state, and the expense
 // void dialog over it while an expense is being voided.
+import { useEffect } from "react";
 import { accountBalanceThrough, fundBalanceThrough } from "../../frame/balances";
 import { parseDisplayDate } from "../../frame/dates";
+import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { ExpensesPage } from "./ExpensesPage";
 import { ExpenseVoidDialog } from "./ExpenseVoidDialog";
@@ -16,6 +18,8 @@ import {
 
 export function ExpensesRoute({ app }: PageProps) {
   const { state, store, language, dateFormat } = app;
+  // Opening the page brings an untouched form's date to today.
+  useEffect(() => refreshUntouchedDates(store), [store]);
   const form = state.newExpense;
   // The hints count what was held before this expense: a correction leaves out the expense it corrects.
   const throughDate = parseDisplayDate(form.date, dateFormat, language) ?? form.date;

@@ -50,6 +50,7 @@ export function handleFundSubmit(store: AppStore) {
   const editing = store.get().editingFundId;
   const common = {
     action: "fund-submit",
+    emptiesForm: "newFund" as const,
     clear: ["fundError"] as const,
     check: (state: AppState) =>
       state.newFund.name.trim() === "" ? catalogMessages[languageNow(store)].fundNameRequired : "",

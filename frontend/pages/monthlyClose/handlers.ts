@@ -1,6 +1,7 @@
 // The Monthly Close page's handlers: the month's summary, and the close and
 // reopen dialogs. Each close or reopen answers the month's fresh summary and
 // reloads the month statuses that guard the entry pages.
+import { focusPageHeading } from "../../kit/arrival";
 import type { Language } from "../../frame/types";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";
@@ -61,7 +62,8 @@ export function openMonthReopen(store: AppStore): void {
 }
 
 export function shutMonthDialogs(store: AppStore): void {
-  store.patch({ monthlyCloseDialog: null, monthlyReopenDialog: null });
+  // Opening a dialog emptied the error line, so what it holds now is the dialog's.
+  store.patch({ monthlyCloseDialog: null, monthlyReopenDialog: null, monthlySummaryError: "" });
 }
 
 type RefreshStatuses = (token?: string) => Promise<void>;
@@ -81,6 +83,7 @@ export function submitMonthClose(store: AppStore, language: Language, refreshSta
     success: async (monthlySummary, started) => {
       store.patch({ monthlySummary });
       await refreshStatuses(started.sessionToken);
+      focusPageHeading();
       return { monthlyCloseDialog: null };
     },
   });
@@ -101,6 +104,7 @@ export function submitMonthReopen(store: AppStore, language: Language, refreshSt
     success: async (monthlySummary, started) => {
       store.patch({ monthlySummary });
       await refreshStatuses(started.sessionToken);
+      focusPageHeading();
       return { monthlyReopenDialog: null };
     },
   });

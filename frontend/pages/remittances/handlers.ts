@@ -50,6 +50,28 @@ export function remittanceBatchInput(
   return { input: { date, account, recipient, reference, notes, lines } };
 }
 
+/**
+ * The field the form's error line speaks of, by the checks above: "date", "account",
+ * "recipient", or a line's "lineFund-<index>" or "lineAmount-<index>" (the first line's
+ * fund when no line is kept); null for any other text.
+ */
+export function remittanceFault(form: RemittanceForm, error: string, dateFormat: string, language: Language): string | null {
+  if (error === "") return null;
+  const messages = remittanceMessages[language];
+  if (error === invalidDateMessage(dateFormat, language)) return "date";
+  if (error === messages.selectAccount) return "account";
+  if (error === messages.recipientRequired) return "recipient";
+  if (error === messages.linesRequired) return "lineFund-0";
+  const kept = form.lines
+    .map((line, index) => ({ index, fund: line.fund, amountCents: positiveAmountCents(line.amount), notes: line.notes }))
+    .filter((line) => !(blank(line.fund) && blank(line.notes) && line.amountCents === null));
+  for (const line of kept) {
+    if (blank(line.fund)) return error === messages.lineFundRequired ? `lineFund-${line.index}` : null;
+    if (line.amountCents === null) return error === messages.lineAmountInvalid ? `lineAmount-${line.index}` : null;
+  }
+  return null;
+}
+
 function interfaceOf(state: AppState): { language: Language; dateFormat: string } {
   return { language: uiLanguageOf(state.churchProfile), dateFormat: dateFormatOf(state.churchProfile) };
 }
@@ -100,6 +122,7 @@ export function handleRemittanceSubmit(store: AppStore): Promise<boolean> {
   const checked = remittanceBatchInput(state.newConferenceRemittance, dateFormat, language);
   return run(store, {
     action: "remittance-submit",
+    emptiesForm: "newConferenceRemittance",
     clear: ["conferenceRemittanceError"],
     check: () => ("error" in checked ? checked.error : ""),
     command: "create_conference_remittance_batch",
@@ -108,7 +131,7 @@ export function handleRemittanceSubmit(store: AppStore): Promise<boolean> {
     error: "conferenceRemittanceError",
     errorText: (text) => translateRemittanceError(text, language),
     success: async (lists) => {
-      store.patch({ ...listsPatch(lists), newConferenceRemittance: emptyRemittanceForm });
+      store.patch({ ...listsPatch(lists), newConferenceRemittance: emptyRemittanceForm() });
       await loadConferenceReport(store);
     },
   });
@@ -124,9 +147,9 @@ export function handleRemittanceVoidReasonChange(store: AppStore, reason: string
   );
 }
 
-/** Cancel shuts the dialog and does nothing else. */
+/** Cancel shuts the dialog and empties the error line it may have filled. */
 export function handleRemittanceVoidCancel(store: AppStore): void {
-  store.patch({ remittanceVoidDialog: null });
+  store.patch({ remittanceVoidDialog: null, conferenceRemittanceError: "" });
 }
 
 export function handleRemittanceVoidSubmit(store: AppStore): Promise<boolean> {

@@ -6,6 +6,7 @@ import { formatDisplayDate, parseDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
 import { BalanceNote, DateInput, ErrorLine, Field, MoneyInput, SelectField, TextAreaField } from "../../kit";
+import { remittanceFault } from "../remittances/handlers";
 import { accountChoices, checkTotalCents, conferenceFundChoices, formatAmountInput } from "./derive";
 import { conferenceReportLabels, reportsInlineTexts, reportsLabels } from "./labels";
 import type { ReportsPageProps } from "./ReportsPage";
@@ -34,6 +35,9 @@ export function RemittanceFormPanel({ page, monthStart, reportLanguage }: Remitt
     form.account === "" ? null : accountBalanceThrough({ ...lists, account: form.account, accounts: page.accounts });
   const select = { value: "", label: labels.select };
   const change = (changes: Partial<typeof form>) => page.onConferenceRemittanceChange({ ...form, ...changes });
+  // The field the error line speaks of is marked invalid and described by it.
+  const fault = remittanceFault(form, page.conferenceRemittanceError, page.dateFormat, page.language);
+  const tie = (field: string) => (fault === field ? "remittance-error" : undefined);
 
   return (
     <section className="panel form-panel remittance-form-panel">
@@ -63,6 +67,7 @@ export function RemittanceFormPanel({ page, monthStart, reportLanguage }: Remitt
             label={`${labels.date} *`}
             name="remittanceDate"
             required
+            errorId={tie("date")}
             dateFormat={page.dateFormat}
             language={page.language}
             value={formatDisplayDate(form.date, page.dateFormat, page.language)}
@@ -72,6 +77,7 @@ export function RemittanceFormPanel({ page, monthStart, reportLanguage }: Remitt
               label={`${labels.account} *`}
               name="remittanceAccount"
               required
+              errorId={tie("account")}
               value={form.account}
               options={[select, ...accountChoices(page.accounts).map((a) => ({ value: a.name, label: a.name }))]}
               onChange={(account) => change({ account })}
@@ -81,6 +87,7 @@ export function RemittanceFormPanel({ page, monthStart, reportLanguage }: Remitt
             label={`${labels.recipient} *`}
             name="remittanceRecipient"
             required
+            errorId={tie("recipient")}
             value={form.recipient}
             onChange={(recipient) => change({ recipient })}
           />
@@ -114,6 +121,7 @@ export function RemittanceFormPanel({ page, monthStart, reportLanguage }: Remitt
                     label={`${labels.fund} *`}
                     name={`remittanceLineFund-${index}`}
                     required
+                    errorId={tie(`lineFund-${index}`)}
                     value={line.fund}
                     options={[
                       select,
@@ -131,6 +139,7 @@ export function RemittanceFormPanel({ page, monthStart, reportLanguage }: Remitt
                   label={`${labels.amount} *`}
                   name={`remittanceLineAmount-${index}`}
                   required
+                  errorId={tie(`lineAmount-${index}`)}
                   placeholder="$0.00"
                   value={line.amount}
                   onChange={(amount) => page.onConferenceRemittanceLineChange(index, { amount })}

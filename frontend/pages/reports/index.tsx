@@ -1,6 +1,7 @@
 // The registered Reports page: fed from the root's state; the remittance
 // handlers and the void dialog are the remittance module's, the monthly
 // summary's load is the Monthly Close page's.
+import { useEffect } from "react";
 import { exportConferenceReportCsv, exportMonthlyBoardCsv } from "../../csv";
 import { printWithMode } from "../../print/print";
 import { loadMonthlySummary } from "../monthlyClose/handlers";
@@ -13,12 +14,15 @@ import {
   loadConferenceReport,
 } from "../remittances/handlers";
 import { RemittanceVoidDialogFor } from "../remittances/RemittanceVoidDialog";
+import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { changeReportsMonth } from "./handlers";
 import { ReportsPage } from "./ReportsPage";
 
 export function ReportsRoute({ app }: PageProps) {
   const { state, store } = app;
+  // Opening the page brings an untouched form's date to today.
+  useEffect(() => refreshUntouchedDates(store), [store]);
   return (
     <>
       <ReportsPage

@@ -7,7 +7,7 @@ import { recoveryKeyNotices } from "../../frame/entry/labels";
 import { uiLanguageOf } from "../../frame/navigation";
 import type { UserAccount } from "../../frame/types";
 import { openFile } from "../../shell";
-import type { AppState, AppStore, TextField } from "../../state";
+import { emptiedMessages, type AppState, type AppStore, type TextField } from "../../state";
 import { emptyEditingUser, emptyPasswordForm } from "../../state/settings";
 import { errorText, run } from "../../state/run";
 import "./commands";
@@ -71,11 +71,17 @@ export function handleProfileSubmit(store: AppStore): Promise<boolean> {
     command: "update_church_profile",
     args: (state) => ({ input: state.profileForm!, sessionToken: state.sessionToken }),
     error: "profileError",
-    success: (profile, started) => ({
-      churchProfile: profile,
-      profileForm: profile,
-      profileSuccess: messagesAt(started).profileSaved,
-    }),
+    // A new language empties every line written in the old one; the page's own
+    // texts are drawn again in the new one, its saved line among them.
+    success: (profile, started) => {
+      const languageChanged = uiLanguageOf(profile) !== uiLanguageOf(started.churchProfile);
+      return {
+        ...(languageChanged ? emptiedMessages() : {}),
+        churchProfile: profile,
+        profileForm: profile,
+        profileSuccess: settingsMessages[uiLanguageOf(profile)].profileSaved,
+      };
+    },
   });
 }
 
@@ -126,6 +132,7 @@ export function loadUsers(store: AppStore): Promise<boolean> {
 export function handleUserCreate(store: AppStore): Promise<boolean> {
   return run(store, {
     action: "create-user",
+    emptiesForm: "newUser",
     clear: userTexts,
     check: ({ newUser }) => {
       if (blank(newUser.fullName) || blank(newUser.username)) return "Full name and username are required.";
@@ -218,6 +225,7 @@ export function handleUserUpdate(store: AppStore): Promise<boolean> {
 export function handlePasswordSubmit(store: AppStore): Promise<boolean> {
   return run(store, {
     action: "change-password",
+    emptiesForm: "passwordForm",
     clear: passwordTexts,
     check: (state) => {
       const form = state.passwordForm;

@@ -1,7 +1,7 @@
 // The Internal Transfers page: the posted transfers, and the entry and
 // correction form with what the source fund and account hold as of its date.
 import type { TransferForm } from "../../frame/constants";
-import { formatDisplayDate } from "../../frame/dates";
+import { formatDisplayDate, invalidDateMessage } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { InternalTransfer } from "../../frame/types";
 import {
@@ -19,6 +19,8 @@ import {
   ViewerPanel,
   activeNameOptions,
   formSubmit,
+  useCorrectionFocus,
+  faultyField,
   type DataColumn,
 } from "../../kit";
 import { internalTransfersLabels } from "./labels";
@@ -39,7 +41,18 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
   const { language, dateFormat, newTransfer: form, canEdit } = props;
   const labels = internalTransfersLabels[language];
   const correcting = props.editingTransferId !== null;
+  const focus = useCorrectionFocus(props.editingTransferId);
   const set = props.onTransferChange;
+  // The field the error line speaks of is marked invalid and described by it: of the
+  // four choices, the first left empty (or, when both sides are the same, the destination fund).
+  const firstEmpty = (["fromFund", "toFund", "fromAccount", "toAccount"] as const).find((field) => form[field] === "");
+  const fault = faultyField(props.transferError, [
+    [invalidDateMessage(dateFormat, language), "date"],
+    [labels.amountInvalid, "amount"],
+    [labels.namesRequired, firstEmpty ?? "fromFund"],
+    [labels.sameSides, "toFund"],
+  ]);
+  const tie = (field: string) => (fault === field ? "transfer-error" : undefined);
 
   const columns: DataColumn<InternalTransfer>[] = [
     { header: labels.date, cell: (t) => formatDisplayDate(t.date, dateFormat, language) },
@@ -61,7 +74,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
           monthClosed={labels.monthClosed}
           onOpenMonthlyClose={() => props.onOpenMonthlyClose(t.date)}
         >
-          <button type="button" onClick={() => props.onStartEdit(t)}>
+          <button type="button" data-edit-id={t.id ?? undefined} onClick={() => props.onStartEdit(t)}>
             {labels.edit}
           </button>
         </MonthRowActions>
@@ -75,7 +88,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
 
   return (
     <div className="content-grid donations-layout">
-      <section className="panel page-panel transfers-list">
+      <section ref={focus.listRef} className="panel page-panel transfers-list">
         <PanelHeader eyebrow={labels.section} title={labels.title} note={labels.description} />
         <ErrorLine id="transfer-error" text={props.transferError} />
         <DataTable
@@ -89,11 +102,12 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
       {canEdit ? (
         <section className="panel form-panel transfer-form-panel">
           <PanelHeader eyebrow={labels.section} title={correcting ? labels.editTitle : labels.title} />
-          <form className="stacked-form" onSubmit={submit} noValidate>
+          <form ref={focus.formRef} className="stacked-form" onSubmit={submit} noValidate>
             <DateInput
               label={`${labels.date} *`}
               name="transferDate"
               required
+              errorId={tie("date")}
               dateFormat={dateFormat}
               language={language}
               value={formatDisplayDate(form.date, dateFormat, language)}
@@ -103,6 +117,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.fromFund} *`}
               name="transferFromFund"
               required
+              errorId={tie("fromFund")}
               value={form.fromFund}
               onChange={(fromFund) => set({ fromFund })}
               options={fundOptions}
@@ -114,6 +129,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.toFund} *`}
               name="transferToFund"
               required
+              errorId={tie("toFund")}
               value={form.toFund}
               onChange={(toFund) => set({ toFund })}
               options={fundOptions}
@@ -122,6 +138,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.fromAccount} *`}
               name="transferFromAccount"
               required
+              errorId={tie("fromAccount")}
               value={form.fromAccount}
               onChange={(fromAccount) => set({ fromAccount })}
               options={accountOptions}
@@ -133,6 +150,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.toAccount} *`}
               name="transferToAccount"
               required
+              errorId={tie("toAccount")}
               value={form.toAccount}
               onChange={(toAccount) => set({ toAccount })}
               options={accountOptions}
@@ -141,6 +159,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               label={`${labels.amount} *`}
               name="transferAmount"
               required
+              errorId={tie("amount")}
               placeholder="$0.00"
               value={form.amount}
               onChange={(amount) => set({ amount })}
@@ -151,7 +170,7 @@ export function InternalTransfersPage(props: InternalTransfersPageProps) {
               saveLabel={correcting ? labels.update : labels.save}
               editing={correcting}
               cancelLabel={labels.cancelEditing}
-              onCancel={props.onCancelEdit}
+              onCancel={focus.cancel(props.onCancelEdit)}
             />
           </form>
         </section>

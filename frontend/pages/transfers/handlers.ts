@@ -34,6 +34,7 @@ export function handleTransferSubmit(store: AppStore): Promise<boolean> {
   const language = uiLanguageOf(state.churchProfile);
   return run(store, {
     action: "transfer-submit",
+    emptiesForm: "newTransfer",
     clear: ["transferError"],
     check: () => ("error" in checked ? checked.error : ""),
     command: state.editingTransferId !== null ? "update_internal_transfer" : "create_internal_transfer",
@@ -41,7 +42,7 @@ export function handleTransferSubmit(store: AppStore): Promise<boolean> {
     args: (now) => ({ input: (checked as { input: TransferInput }).input, sessionToken: now.sessionToken }),
     error: "transferError",
     errorText: (text) => translateTransferError(text, language),
-    success: (internalTransfers) => ({ internalTransfers, newTransfer: emptyTransferForm, editingTransferId: null }),
+    success: (internalTransfers) => ({ internalTransfers, newTransfer: emptyTransferForm(), editingTransferId: null }),
   });
 }
 
@@ -64,5 +65,5 @@ export function handleTransferEditStart(store: AppStore, transfer: InternalTrans
 }
 
 export function handleTransferEditCancel(store: AppStore): void {
-  store.patch({ transferError: "", editingTransferId: null, newTransfer: emptyTransferForm });
+  store.patch({ transferError: "", editingTransferId: null, newTransfer: emptyTransferForm() });
 }

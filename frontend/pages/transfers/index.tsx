@@ -1,12 +1,16 @@
 // The Internal Transfers section, fed from the root's state.
+import { useEffect } from "react";
 import { accountBalanceThrough, fundBalanceThrough } from "../../frame/balances";
 import { parseDisplayDate } from "../../frame/dates";
+import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { handleTransferEditCancel, handleTransferEditStart, handleTransferSubmit } from "./handlers";
 import { InternalTransfersPage } from "./InternalTransfersPage";
 
 export function InternalTransfersRoute({ app }: PageProps) {
   const { state, store, language, dateFormat } = app;
+  // Opening the page brings an untouched form's date to today.
+  useEffect(() => refreshUntouchedDates(store), [store]);
   const form = state.newTransfer;
   // Every held transfer counts, the one being corrected too.
   const lists = {

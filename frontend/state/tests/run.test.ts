@@ -18,6 +18,7 @@ afterEach(() => {
 function submitLogin(store: ReturnType<typeof createAppStore>, action = "login-submit") {
   return run(store, {
     action,
+    emptiesForm: "loginData",
     clear: ["loginError", "recoveryMessage"],
     check: (state) => (state.loginData.username === "nobody" ? "Enter the username." : ""),
     command: "login",
@@ -109,11 +110,63 @@ describe("the page command helper", () => {
     await first;
     pending[1].resolve({ sessionToken: "t-2" });
     await other;
-    // Once answered, the action runs again.
-    const third = submitLogin(store);
-    expect(pending).toHaveLength(3);
-    pending[2].reject("Invalid username or password.");
-    expect(await third).toBe(true);
+  });
+
+  it("ignores the second click of a double click that comes just after a save emptied its form", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    try {
+      const at = (ms: number) => vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0, 0, ms)));
+      at(0);
+      const store = createAppStore();
+      // A save that empties its form, whose own check refuses the empty form.
+      const save = () =>
+        run(store, {
+          action: "save",
+          emptiesForm: "loginData",
+          check: (state) => (state.loginData.username === "" ? "Enter the username." : ""),
+          command: "login",
+          args: (state) => ({ input: state.loginData }),
+          error: "loginError",
+          success: () => ({ loginData: { username: "", password: "" } }),
+        });
+      store.patch({ loginData: { username: "ana", password: "pw" } });
+      const first = save();
+      pending[0].resolve({ sessionToken: "t-1" });
+      expect(await first).toBe(true);
+      // The second click, just after: no check of the emptied form, nothing sent.
+      at(499);
+      expect(await save()).toBe(false);
+      expect(store.get().loginError).toBe("");
+      expect(pending).toHaveLength(1);
+      // Another action is not held back meanwhile.
+      void submitLogin(store, "other");
+      expect(pending).toHaveLength(2);
+      // Half a second on, the same click is a new save, and checks the form.
+      at(500);
+      expect(await save()).toBe(true);
+      expect(store.get().loginError).toBe("Enter the username.");
+      // A form changed since the save is a new save at once, however quick.
+      store.patch({ loginData: { username: "ana", password: "pw" } });
+      const third = save();
+      pending[2].resolve({ sessionToken: "t-3" });
+      await third;
+      at(600);
+      store.patch({ loginData: { username: "teo", password: "pw" } });
+      void save();
+      expect(pending).toHaveLength(4);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("holds nothing back after a failed check", async () => {
+    const store = createAppStore();
+    store.patch({ loginData: { username: "nobody", password: "" } });
+    expect(await submitLogin(store)).toBe(true);
+    expect(store.get().loginError).toBe("Enter the username.");
+    store.patch({ loginData: { username: "ana", password: "pw" } });
+    void submitLogin(store);
+    expect(pending).toHaveLength(1);
   });
 
   it("frees the action when its handler fails", async () => {

@@ -101,49 +101,21 @@ const fieldsByGroup: Record<string, string[]> = {
   ],
 };
 
-// What a sign-out clears, and to what; everything else keeps its value.
-const clearedBySignOut: Partial<Record<keyof AppState, unknown>> = {
-  user: null,
-  sessionToken: "",
-  donors: [],
-  donations: [],
-  expenses: [],
-  internalTransfers: [],
-  conferenceRemittances: [],
-  conferenceRemittanceBatches: [],
-  funds: [],
-  accounts: [],
-  weeklyBatches: [],
-  departments: [],
-  monthlyCloseStatuses: [],
-  monthlySummary: null,
-  statements: [],
-  statementsError: "",
-  auditLogs: [],
-  users: [],
-  newUser: { fullName: "", username: "", password: "", role: "Treasurer" },
-  editingUserId: null,
-  editingUser: { fullName: "", role: "Viewer" },
-  newDonor: { name: "", email: "", phone: "", preferredLanguage: "English" },
-  newDonation: initialAppState().newDonation,
-  newExpense: initialAppState().newExpense,
-  newWeeklyBatch: initialAppState().newWeeklyBatch,
-  newFund: { name: "", description: "", fundScope: "local" },
-  newAccount: { name: "", accountType: "Checking", openingBalance: "", description: "" },
-  editingFundId: null,
-  editingAccountId: null,
-  editingDonationId: null,
-  editingExpenseId: null,
-  passwordForm: { currentPassword: "", newPassword: "", confirmPassword: "" },
-  recoveryForm: { username: "", recoveryKey: "", newPassword: "", confirmPassword: "" },
-  recoveryError: "",
-  recoveryMessage: "",
-  recoveryKeyNotice: null,
-  loginData: { username: "", password: "" },
-  backupPassword: "",
-  activeSection: "Dashboard",
-  appScreen: "login",
-};
+// What a sign-out keeps: the church (its profile, so the sign-in screen keeps its name
+// and language; the legal and setup fields; the storage locations, fetched again at
+// sign-in) and the chosen periods and statement filters. Everything else one user
+// typed, was told or loaded goes back to its initial value, and the sign-in screen shows.
+const keptBySignOut = [
+  "churchProfile",
+  "legalLanguage",
+  "legalAccepted",
+  "legalError",
+  "setupData",
+  "storageLocations",
+  "selectedMonth",
+  "selectedYear",
+  "statementFilters",
+];
 
 describe("application state", () => {
   it("holds exactly the listed fields, each in one slice", () => {
@@ -169,15 +141,17 @@ describe("application state", () => {
     }
   });
 
-  it("signs out by clearing exactly what the sign-out clears and keeping the rest", () => {
+  it("signs out by clearing everything but the church and the chosen periods", () => {
     // A state where every field differs from its initial value.
     const used = Object.fromEntries(
       Object.keys(initialAppState()).map((key) => [key, { marker: key }]),
     ) as unknown as AppState;
+    const initial = initialAppState();
     const after = { ...used, ...signOutPatch() };
     for (const key of Object.keys(used) as (keyof AppState)[]) {
-      if (key in clearedBySignOut) expect(after[key], key).toEqual(clearedBySignOut[key]);
-      else expect(after[key], key).toEqual({ marker: key });
+      if (key === "appScreen") expect(after[key]).toBe("login");
+      else if (keptBySignOut.includes(key)) expect(after[key], key).toEqual({ marker: key });
+      else expect(after[key], key).toEqual(initial[key]);
     }
   });
 });

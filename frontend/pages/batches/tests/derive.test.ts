@@ -9,7 +9,7 @@ import {
   weeklyBatchInput,
 } from "../derive";
 
-const form = (changes: Partial<typeof emptyWeeklyBatchForm>) => ({ ...emptyWeeklyBatchForm, ...changes });
+const form = (changes: Partial<ReturnType<typeof emptyWeeklyBatchForm>>) => ({ ...emptyWeeklyBatchForm(), ...changes });
 
 describe("the new batch's input", () => {
   it("titles a batch saved without one by its week start, in the church's format and language", () => {
@@ -54,6 +54,11 @@ describe("the counted total", () => {
     ["0.015", 2, 2],
     ["-5", -500, null],
     ["abc", 0, null],
+    // A decimal comma is no amount: dropping it would count a hundred times the cash.
+    ["310,10", 0, null],
+    ["1,300.50", 130050, 130050],
+    ["1000000000", 100000000000, 100000000000],
+    ["1000000000.01", 100000000001, null],
   ])("%j shows %i cents while typing and sends %j", (text, shown, sent) => {
     expect(shownCountedCents(text)).toBe(shown);
     expect(countedCentsToSend(text)).toBe(sent);

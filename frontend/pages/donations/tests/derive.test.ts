@@ -79,7 +79,7 @@ const lists = {
   ] as ConferenceRemittance[],
 };
 
-const form = (changes: Partial<typeof emptyDonationForm>) => ({ ...emptyDonationForm, ...changes });
+const form = (changes: Partial<ReturnType<typeof emptyDonationForm>>) => ({ ...emptyDonationForm(), ...changes });
 
 describe("the balance hints", () => {
   it("count the hand-computed ledger through the typed date, read in the church's format", () => {
@@ -169,6 +169,18 @@ describe("the save's checks", () => {
     expect(donationProblem({ ...complete, date: "02/31/2026" }, "Auto", "Spanish")).toBe(
       "Escribe una fecha válida con el formato DD/MM/YYYY.",
     );
+  });
+
+  // A decimal comma or an amount past a billion dollars is refused in either language,
+  // not read as a hundred times the gift or sent for the core to overflow on.
+  it.each([
+    ["120,50", "English"],
+    ["120,50", "Spanish"],
+    ["2.500,00", "Spanish"],
+    ["1000000000.01", "English"],
+    ["50000000000000000", "Spanish"],
+  ])("refuses the amount %j in %s", (amount, language) => {
+    expect(donationProblem({ ...complete, amount }, "YYYY-MM-DD", language)).toBe("Enter a valid amount greater than zero.");
   });
 
   it.each([

@@ -62,7 +62,7 @@ describe("the donation handlers against the core's answers", () => {
     const state = store.get();
     expect(state.donations).toEqual(afterCreate[1]);
     expect(state.weeklyBatches[0].totalCents).toBe(1250);
-    expect(state.newDonation).toEqual({ ...emptyDonationForm, donorId });
+    expect(state.newDonation).toEqual({ ...emptyDonationForm(), donorId });
     expect(state.donationError).toBe("");
   });
 
@@ -102,7 +102,7 @@ describe("the donation handlers against the core's answers", () => {
     const state = store.get();
     expect(state.donations.map((d) => d.id)).not.toContain(created.id);
     expect(state.editingDonationId).toBeNull();
-    expect(state.newDonation).toEqual(emptyDonationForm);
+    expect(state.newDonation).toEqual(emptyDonationForm());
     expect(state.donationVoidTarget).toBeNull();
     expect(state.donationVoidReason).toBe("");
     expect(state.voidError).toBe("");

@@ -42,7 +42,7 @@ describe("a role without the right to edit", () => {
   it("sees the donations with 'Read only' in each action cell and the viewer's panel instead of the form", () => {
     render(
       <DonationsPage language="English" dateFormat="Auto" donationError="" donors={donors} donations={[donation(1, "2026-03-01", 1, 1000)]}
-        newDonation={emptyDonationForm} editingDonationId={null} onDonationChange={vi.fn()} onStartEdit={vi.fn()} onVoid={vi.fn()}
+        newDonation={emptyDonationForm()} editingDonationId={null} onDonationChange={vi.fn()} onStartEdit={vi.fn()} onVoid={vi.fn()}
         onCancelEdit={vi.fn()} isDateInClosedMonth={() => true} onOpenMonthlyClose={vi.fn()} funds={[]} accounts={[]} weeklyBatches={[]}
         expenses={[]} internalTransfers={[]} conferenceRemittances={[]} onSubmit={vi.fn()} canEdit={false} />,
     );
@@ -55,7 +55,7 @@ describe("a role without the right to edit", () => {
   it("sees the weekly batches without Close, Reopen or the form", () => {
     render(
       <WeeklyBatchesPage language="Spanish" dateFormat="Auto" weeklyBatchError="" weeklyBatches={[batch, { ...batch, id: 2, status: "open" }]}
-        newWeeklyBatch={emptyWeeklyBatchForm} onWeeklyBatchChange={vi.fn()} onSubmit={vi.fn()} onCloseBatch={vi.fn()} onReopenBatch={vi.fn()}
+        newWeeklyBatch={emptyWeeklyBatchForm()} onWeeklyBatchChange={vi.fn()} onSubmit={vi.fn()} onCloseBatch={vi.fn()} onReopenBatch={vi.fn()}
         canEdit={false} />,
     );
     const rows = screen.getAllByRole("row").slice(1).map((row) => within(row).getAllByRole("cell").map((cell) => cell.textContent));

@@ -28,27 +28,27 @@ const lists = { funds: [], accounts: [], expenses: [], internalTransfers: [], co
 const pages: [string, ReactElement, number][] = [
   [
     "Donations",
-    <DonationsPage language="English" dateFormat="Auto" donationError="" donors={[]} donations={[]} newDonation={emptyDonationForm}
+    <DonationsPage language="English" dateFormat="Auto" donationError="" donors={[]} donations={[]} newDonation={emptyDonationForm()}
       editingDonationId={null} onDonationChange={none} onStartEdit={none} onVoid={none} onCancelEdit={none}
       isDateInClosedMonth={() => false} onOpenMonthlyClose={none} weeklyBatches={[]} onSubmit={none} canEdit {...lists} />,
     5,
   ],
   [
     "Weekly Batches",
-    <WeeklyBatchesPage language="Spanish" dateFormat="Auto" weeklyBatchError="" weeklyBatches={[]} newWeeklyBatch={emptyWeeklyBatchForm}
+    <WeeklyBatchesPage language="Spanish" dateFormat="Auto" weeklyBatchError="" weeklyBatches={[]} newWeeklyBatch={emptyWeeklyBatchForm()}
       onWeeklyBatchChange={none} onSubmit={none} onCloseBatch={none} onReopenBatch={none} canEdit />,
     2,
   ],
   [
     "Expenses",
-    <ExpensesPage language="English" dateFormat="Auto" expenseError="" expenses={[]} newExpense={emptyExpenseForm} editingExpenseId={null}
+    <ExpensesPage language="English" dateFormat="Auto" expenseError="" expenses={[]} newExpense={emptyExpenseForm()} editingExpenseId={null}
       onExpenseChange={none} onStartEdit={none} onVoid={none} onCancelEdit={none} isDateInClosedMonth={() => false}
       onOpenMonthlyClose={none} funds={[]} accounts={[]} fundHint={null} accountHint={null} onSubmit={none} canEdit />,
     5,
   ],
   [
     "Internal Transfers",
-    <InternalTransfersPage language="English" dateFormat="Auto" transferError="" transfers={[]} newTransfer={emptyTransferForm}
+    <InternalTransfersPage language="English" dateFormat="Auto" transferError="" transfers={[]} newTransfer={emptyTransferForm()}
       editingTransferId={null} onTransferChange={none} onStartEdit={none} onCancelEdit={none} isDateInClosedMonth={() => false}
       onOpenMonthlyClose={none} funds={[]} accounts={[]} fundHint={null} accountHint={null} onSubmit={none} canEdit />,
     6,

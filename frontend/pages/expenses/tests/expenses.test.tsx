@@ -92,7 +92,7 @@ describe("the Expenses page against the recorded core", () => {
     expect(core.calls("create_expense")[1]).toEqual(exchanges[1].args);
     expect(screen.queryByRole("alert")).toBeNull();
     expect(app.store.get().expenses).toEqual(created);
-    expect(app.store.get().newExpense).toEqual(emptyExpenseForm);
+    expect(app.store.get().newExpense).toEqual(emptyExpenseForm());
     expect(screen.getAllByRole("row")[1].textContent).toContain("Hardware Store");
   });
 
@@ -151,11 +151,11 @@ describe("the Expenses page against the recorded core", () => {
 });
 
 describe("the expense form's checks", () => {
-  const state = (changes: Partial<typeof emptyExpenseForm>, language: "English" | "Spanish" = "English") =>
+  const state = (changes: Partial<ReturnType<typeof emptyExpenseForm>>, language: "English" | "Spanish" = "English") =>
     ({
       ...testPageContext().state,
       churchProfile: { ...setup, defaultLanguage: language } as unknown as ChurchProfile,
-      newExpense: { ...emptyExpenseForm, date: "03/09/2026", payee: "P", amount: "5", fund: "F", account: "A", ...changes },
+      newExpense: { ...emptyExpenseForm(), date: "03/09/2026", payee: "P", amount: "5", fund: "F", account: "A", ...changes },
     });
   it.each([
     [{ date: "13/45/2026", payee: "" }, "English", "Enter a valid date using MM/DD/YYYY."],

@@ -91,7 +91,7 @@ describe("handleRemittanceSubmit against the recorded core", () => {
     expect(state.conferenceRemittanceError).toBe("");
     expect(state.conferenceRemittanceBatches).toEqual(created[1]);
     expect(state.conferenceRemittances).toEqual(created[0]);
-    expect(state.newConferenceRemittance).toEqual(emptyRemittanceForm);
+    expect(state.newConferenceRemittance).toEqual(emptyRemittanceForm());
     expect(state.conferenceReport).toEqual(exchanges[2].reply.ok);
     expect(state.conferenceReport?.totalCents).toBe(10000);
   });

@@ -4,7 +4,7 @@ import { remittanceBatchInput } from "../handlers";
 
 const line = (fund: string, amount: string, notes = "") => ({ fund, amount, notes });
 const form = (changes: Partial<RemittanceForm>): RemittanceForm => ({
-  ...emptyRemittanceForm,
+  ...emptyRemittanceForm(),
   date: "03/10/2026",
   account: "Main Checking",
   recipient: "Conference",

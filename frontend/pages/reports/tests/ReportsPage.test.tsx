@@ -39,7 +39,7 @@ function props(changes: Partial<ReportsPageProps> = {}): ReportsPageProps {
     internalTransfers: [],
     conferenceRemittances: batch.lines,
     conferenceRemittanceBatches: [batch],
-    newConferenceRemittance: emptyRemittanceForm,
+    newConferenceRemittance: emptyRemittanceForm(),
     conferenceRemittanceError: "",
     canCreateConferenceRemittance: true,
     isDateInClosedMonth: () => false,

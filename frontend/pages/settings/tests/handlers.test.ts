@@ -5,6 +5,7 @@ import { createAppStore, type AppState, type AppStore } from "../../../state";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import recorded from "./settings.answers.json";
 import { profile } from "./settings.scenarios.mjs";
+import { settingsMessages } from "../labels";
 
 const answers = recorded as unknown as Record<string, Exchange[]>;
 const setup = answers.admin.find((e) => e.cmd === "create_initial_setup")!.reply.ok as AppSnapshot;
@@ -150,16 +151,23 @@ describe("the church profile", () => {
     expect(core.calls("update_church_profile")).toEqual([]);
   });
 
-  it("saves the form, and the success line keeps the language the save started in", async () => {
-    store.patch({ profileForm: { ...profile, defaultLanguage: "Spanish", phone: "555-0100" }, profileError: "old" });
+  it("saves the form; a new language empties every line written in the old one and says the save in the new one", async () => {
+    store.patch({
+      profileForm: { ...profile, defaultLanguage: "Spanish", phone: "555-0100" },
+      profileError: "old",
+      voidError: "Void reason is required.",
+      conferenceRemittanceError: "Void reason is required.",
+      weeklyBatchError: "A reason is required to reopen a weekly batch.",
+      userManagementSuccess: "User created successfully.",
+    });
     await handlers.handleProfileSubmit(store);
     const state = store.get();
     expect(state.churchProfile).toMatchObject({ defaultLanguage: "Spanish", phone: "555-0100" });
     expect(state.profileForm).toEqual(state.churchProfile);
-    expect(texts(state, "profileError", "profileSuccess")).toEqual([
-      "",
-      "Church profile saved. Reports will use the updated information.",
-    ]);
+    expect(texts(state, "profileError", "voidError", "conferenceRemittanceError", "weeklyBatchError", "userManagementSuccess")).toEqual(
+      ["", "", "", "", ""],
+    );
+    expect(state.profileSuccess).toBe(settingsMessages.Spanish.profileSaved);
   });
 
   it("asks for an image; a cancelled dialog does nothing and a refused copy leaves the path", async () => {

@@ -82,7 +82,7 @@ describe("the Internal Transfers page against the recorded core", () => {
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Guardar movimiento interno" })));
     expect(core.calls("create_internal_transfer")[1]).toEqual(exchanges[1].args);
     expect(screen.queryByRole("alert")).toBeNull();
-    expect(app.store.get().newTransfer).toEqual(emptyTransferForm);
+    expect(app.store.get().newTransfer).toEqual(emptyTransferForm());
     const row = screen.getAllByRole("row")[1];
     expect([...row.querySelectorAll("td")].map((c) => c.textContent)).toEqual([
       "09/03/2026", "Building Fund", "Youth Fund", "Main Checking", "Main Checking", "$20.00", "—", "—", "Editar",
@@ -107,7 +107,7 @@ describe("the Internal Transfers page against the recorded core", () => {
     app.store.patch({ transferError: "x" });
     await act(() => fireEvent.click(screen.getByRole("button", { name: "Cancel edit" })));
     expect(app.store.get().transferError).toBe("");
-    expect(app.store.get().newTransfer).toEqual(emptyTransferForm);
+    expect(app.store.get().newTransfer).toEqual(emptyTransferForm());
     expect(screen.getAllByRole("heading", { name: "Transfers between funds and accounts" })).toHaveLength(2);
   });
 });
@@ -137,7 +137,7 @@ describe("the transfer list", () => {
 
 describe("the transfer form's checks", () => {
   const form = (changes: Partial<TransferForm>): TransferForm => ({
-    ...emptyTransferForm,
+    ...emptyTransferForm(),
     date: "2026-03-09", fromFund: "A", toFund: "B", fromAccount: "X", toAccount: "X", amount: "5",
     ...changes,
   });
