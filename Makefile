@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-core test-asan test-frontend test-e2e fuzz fuzz-long clean
+.PHONY: all deps build run test test-core test-asan test-types test-frontend test-e2e fuzz fuzz-long clean
 
 all: build
 
@@ -30,6 +30,12 @@ test-asan: deps
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS)
 
+# The front end's type check: every TypeScript file of frontend/, tests
+# included (the unit tests run untyped under vitest, so only this catches a
+# test that no longer matches the types it exercises).
+test-types: deps
+	cd frontend && npx tsc -p tsconfig.json --noEmit
+
 # The front end's unit tests.
 test-frontend: deps
 	cd frontend && npx vitest run
@@ -52,6 +58,7 @@ test: build
 	$(MAKE) --no-print-directory test-core
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory test-types
 	$(MAKE) --no-print-directory test-frontend
 	$(MAKE) --no-print-directory test-e2e
 
