@@ -33,7 +33,8 @@
 // behind; a refused restore leaves the books, the journal and the data
 // folder as they were and touches nothing outside the backup; a restore that
 // succeeds installs a church someone can sign in to: its profile row, an
-// active Admin, and no trigger or view (none of the program's own).
+// active Admin, no trigger or view (the program makes none), no table the
+// program does not make, and a layout version no newer than the program's.
 #include <openssl/evp.h>
 #include <sqlite3.h>
 #include <zlib.h>
@@ -46,6 +47,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "audit/journal.h"
@@ -184,8 +186,6 @@ std::string run_sql_on_copy(const std::string& image, const std::vector<std::str
       SQLITE_OK) {
     die("cannot open a database in memory");
   }
-  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
-  sqlite3_set_authorizer(db, deny_files, nullptr);
   auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
   std::memcpy(copy, image.data(), image.size());
   auto size = static_cast<sqlite3_int64>(image.size());
@@ -194,6 +194,9 @@ std::string run_sql_on_copy(const std::string& image, const std::vector<std::str
       SQLITE_OK) {
     die("cannot load the prepared database");
   }
+  // After loading: sqlite3_deserialize attaches the image itself.
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_set_authorizer(db, deny_files, nullptr);
   // Errors are part of the game: a statement that fails changes nothing.
   for (const std::string& sql : statements) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   sqlite3_int64 out_size = 0;
@@ -282,7 +285,25 @@ class Harness {
       AppState& state = church_.state();
       auto db = state.db.lock();
       if (!db) die(db.error());
+      // Opened once more, as at a start, so that what an open changes (a
+      // single remittance gets its batch) is done before the copy is kept:
+      // each reset's open then finds nothing to change.
+      (*db)->close();
+      auto reopened = open_validated_app_connection(box.data_dir / kDatabaseFileName);
+      if (!reopened) die("cannot reopen the prepared database: " + reopened.error());
+      **db = std::move(*reopened);
       if (auto done = (*db)->exec("PRAGMA wal_checkpoint(TRUNCATE)"); !done) die(done.error());
+      // The program's own tables and layout version, which a restored
+      // database may not go beyond.
+      for (std::string& table : table_names((*db)->handle())) tables_.insert(std::move(table));
+      sqlite3_stmt* version = nullptr;
+      if (sqlite3_prepare_v2((*db)->handle(), "PRAGMA user_version", -1, &version, nullptr) !=
+              SQLITE_OK ||
+          sqlite3_step(version) != SQLITE_ROW) {
+        die("cannot read the layout version");
+      }
+      user_version_ = sqlite3_column_int64(version, 0);
+      sqlite3_finalize(version);
       db_image_ = serialize((*db)->handle());
       // A backup's database is in rollback-journal mode, as the program's
       // own backups are.
@@ -301,7 +322,6 @@ class Harness {
     }
     key_ = derive();
     reset();
-    live_image_ = live_image();
   }
 
   void run(std::string_view input) {
@@ -428,7 +448,14 @@ class Harness {
     }
     if (read_file(outside_ / "canary") != kCanary) fault("a restore changed a file outside the backup");
     if (!restored) {
-      if (live_image() != live_image_) fault("a refused restore changed the books");
+      if (std::string now = live_image(); now != live_image_) {
+        std::string at;
+        for (std::size_t i = 0; i < std::min(now.size(), live_image_.size()) && at.size() < 200; ++i) {
+          if (now[i] != live_image_[i]) at += std::to_string(i) + " ";
+        }
+        fault("a refused restore changed the books (" + std::to_string(live_image_.size()) + " -> " +
+              std::to_string(now.size()) + " bytes; differing at " + at + ")");
+      }
       fs::path journal = box.data_dir / kJournalDirName;
       if (read_file(journal / kJournalFileName) != journal_text_ ||
           read_file(journal / kJournalStateFileName) != journal_state_text_) {
@@ -455,6 +482,25 @@ class Harness {
     if (count("SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')") != 0) {
       fault("the restore installed a trigger or a view");
     }
+    if (count("PRAGMA user_version") > user_version_) {
+      fault("the restore installed a database of a newer layout than the program's");
+    }
+    for (const std::string& table : table_names((*db)->handle())) {
+      if (!tables_.contains(table)) fault("the restore installed a table of its own: " + table);
+    }
+  }
+
+  static std::vector<std::string> table_names(sqlite3* handle) {
+    std::vector<std::string> names;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &st,
+                           nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      }
+    }
+    sqlite3_finalize(st);
+    return names;
   }
 
   // The data folder as prepared, a new connection to it, the sessions back.
@@ -477,6 +523,7 @@ class Harness {
     **state.sessions.lock() = church_.sessions();
     (*state.auth_attempts.lock())->clear();
     **state.journal.lock() = box.data_dir / kJournalDirName;
+    live_image_ = live_image();
   }
 
   const bool echo_ = std::getenv("PENNAROY_FUZZ_ECHO") != nullptr;
@@ -490,6 +537,8 @@ class Harness {
   std::string journal_state_text_;
   std::vector<FileEntry> prepared_journal_;
   BackupKey key_{};
+  std::unordered_set<std::string> tables_;
+  std::int64_t user_version_ = 0;
 };
 
 Harness* harness = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "base/clock.h"
@@ -190,8 +191,7 @@ void PreparedChurch::prepare_users() {
            {"username", admin.username}, {"password", admin.password}}}}}});
   std::unordered_map<std::string, std::string> tokens;
   tokens[admin.username] = setup.at("sessionToken").get<std::string>();
-  for (const PreparedUser& user : kUsers) {
-    if (user.username == admin.username) continue;
+  for (const PreparedUser& user : std::span(kUsers).subspan(1)) {
     ask({{"cmd", "create_user"},
          {"args",
           {{"input", {{"fullName", std::string(user.role) + " User"},
@@ -269,7 +269,7 @@ void PreparedChurch::prepare_ledger() {
          {{"date", "2026-06-14"}, {"account", "Checking"}, {"recipient", "Conference"},
           {"reference", "R-6"}, {"notes", ""},
           {"lines", {{{"fund", "Missions"}, {"amountCents", 700}, {"notes", ""}},
-                     {{"fund", "General Fund"}, {"amountCents", 300}, {"notes", "tithe"}}}}}));
+                     {{"fund", "Missions"}, {"amountCents", 300}, {"notes", "second line"}}}}}));
   ask(as(admin, "close_month", {{"year", 2026}, {"month", 1}, {"notes", "January done"}}));
 }
 
