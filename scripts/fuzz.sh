@@ -47,6 +47,13 @@ build() {
   cmake --build "$BUILD" -j"$1" --target pennaroy-fuzz-requests pennaroy-fuzz-backups
 }
 
+# A smaller quarantine than AddressSanitizer's 256 MiB: the core allocates
+# buffers of hundreds of KiB (journal reads, file copies), and with the large
+# quarantine each lands on fresh pages, which made an input several times
+# slower. Freed memory is still poisoned until it is reused.
+ASAN_OPTIONS="quarantine_size_mb=8${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_OPTIONS
+
 case "$MODE" in
   replay)
     build "$CORES"

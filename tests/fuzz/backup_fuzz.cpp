@@ -180,6 +180,8 @@ int deny_files(void*, int action, const char*, const char*, const char*, const c
   return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
 }
 
+// Runs the fuzzer's `statements` on an in-memory copy of `image` and
+// answers the copy; they cannot reach a file.
 std::string run_sql_on_copy(const std::string& image, const std::vector<std::string>& statements) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) !=
@@ -205,6 +207,23 @@ std::string run_sql_on_copy(const std::string& image, const std::vector<std::str
   if (out != nullptr) bytes.assign(reinterpret_cast<const char*>(out), static_cast<std::size_t>(out_size));
   sqlite3_free(out);
   sqlite3_close(db);
+  return bytes;
+}
+
+// The same database with the smallest pages, a few times fewer bytes, and
+// so a few times less work in every backup made from it (the program reads
+// any page size). An in-memory database keeps its page size, so the change
+// is made in a scratch file.
+std::string shrink(const std::string& image, const fs::path& scratch) {
+  write_file(scratch, image);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(scratch.c_str(), &db) != SQLITE_OK ||
+      sqlite3_exec(db, "PRAGMA page_size = 512; VACUUM;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    die(std::string("cannot shrink the prepared database: ") + sqlite3_errmsg(db));
+  }
+  sqlite3_close(db);
+  std::string bytes = read_file(scratch);
+  fs::remove(scratch);
   return bytes;
 }
 
@@ -308,6 +327,10 @@ class Harness {
       // A backup's database is in rollback-journal mode, as the program's
       // own backups are.
       if (db_image_.size() > 19) db_image_[18] = db_image_[19] = 1;
+      // With the smallest pages the image is a few times smaller, and so is
+      // the work of writing and reading every backup made from it (the
+      // program reads any page size).
+      db_image_ = shrink(db_image_, box.root / "shrink.sqlite3");
     }
     fs::copy(box.data_dir, prepared_data_, fs::copy_options::recursive, ec);
     if (ec) die("cannot keep the prepared data folder: " + ec.message());
