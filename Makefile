@@ -1,10 +1,10 @@
 # Pennaroy: `make run` installs what is missing, builds and starts the program;
-# `make test` installs, builds and runs every test (with a one-minute fuzz run).
+# `make test` installs, builds and runs every test (with a replay of the fuzz corpora).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-core test-asan test-frontend test-e2e fuzz clean
+.PHONY: all deps build run test test-core test-asan test-types test-frontend test-e2e fuzz fuzz-long clean
 
 all: build
 
@@ -30,15 +30,25 @@ test-asan: deps
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS)
 
+# The front end's type check: every TypeScript file of frontend/, tests
+# included (the unit tests run untyped under vitest, so only this catches a
+# test that no longer matches the types it exercises).
+test-types: deps
+	cd frontend && npx tsc -p tsconfig.json --noEmit
+
 # The front end's unit tests.
 test-frontend: deps
 	cd frontend && npx vitest run
 
-# The request fuzzer (libFuzzer, clang 16 + libc++, in build-fuzz/):
-# FUZZ_SECONDS seconds on every core; a crash fails it.
-FUZZ_SECONDS ?= 60
+# The fuzzers (libFuzzer, clang 16 + libc++, in build-fuzz/): `fuzz` replays
+# their fixed corpora once (a crash fails it); `fuzz-long` fuzzes each target
+# for FUZZ_SECONDS seconds on every core.
+FUZZ_SECONDS ?= 600
 fuzz: deps
-	sh scripts/fuzz.sh $(FUZZ_SECONDS) $(JOBS)
+	sh scripts/fuzz.sh replay
+
+fuzz-long: deps
+	sh scripts/fuzz.sh run $(FUZZ_SECONDS) $(JOBS)
 
 # The real window under Xvfb, driven through WebKitWebDriver.
 test-e2e: build
@@ -48,6 +58,7 @@ test: build
 	$(MAKE) --no-print-directory test-core
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory test-types
 	$(MAKE) --no-print-directory test-frontend
 	$(MAKE) --no-print-directory test-e2e
 

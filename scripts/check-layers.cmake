@@ -1,9 +1,11 @@
 # Fails when a core source includes a header of a folder it may not use.
 #   cmake -DCORE_DIR=<core folder> -P scripts/check-layers.cmake
 # The allowed directions come from <core folder>/layers.txt: each line names
-# a folder and the folders it builds on; includes may point to the folder
-# itself and everything reachable downwards from it. A folder missing from
-# layers.txt, or an include of one, is an error too.
+# a folder and the folders it builds on ("*": every folder of the lines
+# before it); includes may point to the folder itself and everything
+# reachable downwards from it, so two folders on the same ground may not
+# include each other. A folder missing from layers.txt, or an include of one,
+# is an error too.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT CORE_DIR)
@@ -21,7 +23,11 @@ foreach(line IN LISTS lines)
   endif()
   set(name ${CMAKE_MATCH_1})
   string(STRIP "${CMAKE_MATCH_2}" below)
-  separate_arguments(below UNIX_COMMAND "${below}")
+  if(below STREQUAL "*")
+    set(below ${folders})
+  else()
+    separate_arguments(below UNIX_COMMAND "${below}")
+  endif()
   list(APPEND folders ${name})
   set(below_${name} ${below})
 endforeach()

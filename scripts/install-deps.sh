@@ -25,14 +25,32 @@ if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
   missing=$(echo "$missing" | tr ' ' '\n' | grep -v -x -e nodejs -e npm | tr '\n' ' ')
 fi
 
-SUDO=""
-if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+# Runs a command as root: directly for root, else through sudo, else through
+# su, which asks for root's password (a Debian installed with a root password
+# has no sudo). Only the Debian step needs root: the npm steps below stay the
+# user's own, so node_modules are not root's.
+as_root() {
+  if [ "$(id -u)" = "0" ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "install-deps: no sudo here; su asks for root's password to install the Debian packages" >&2
+    # su runs one command line: each word is quoted for the shell.
+    line=""
+    for word in "$@"; do
+      line="$line '$(printf '%s' "$word" | sed "s/'/'\\\\''/g")'"
+    done
+    su root -c "$line"
+  fi
+}
 
 if [ -n "$(echo "$missing" | tr -d ' ')" ]; then
   echo "Installing Debian packages:$missing"
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  # One root command, so su asks for the password once.
   # shellcheck disable=SC2086
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  as_root env DEBIAN_FRONTEND=noninteractive sh -c \
+    'apt-get update -q && apt-get install -y -q --no-install-recommends "$@"' sh $missing
 fi
 
 # Front-end packages (locked by package-lock.json).

@@ -12,6 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Builder, until, By } from 'selenium-webdriver';
+// Installs the look-ups' retry of a transient WebKitWebDriver error.
+import './lookups.mjs';
 
 export { By, until };
 
@@ -83,6 +85,64 @@ export function removeTree(dir) {
   } catch (e) {
     console.warn(`could not remove ${dir}: ${e.message}`);
   }
+}
+
+// The ids of the processes below `pid` (its children, theirs, ...), read
+// from /proc: the window WebKitWebDriver started and the window's web,
+// network and GPU processes.
+function descendants(pid) {
+  const children = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue; // ended meanwhile
+    }
+    // The command name may hold spaces and parentheses: the fields that
+    // follow it (state, parent id) start after its last ')'.
+    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(Number(name));
+  }
+  const found = [];
+  const queue = [pid];
+  while (queue.length > 0) {
+    for (const child of children.get(queue.shift()) ?? []) {
+      found.push(child);
+      queue.push(child);
+    }
+  }
+  return found;
+}
+
+// A process that has ended and only waits to be reaped writes nothing more.
+function running(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+// Waits until every one of `pids` has ended (they end with the driver's
+// session); one still running after `ms` is killed. Until then a web
+// process may still be writing its caches into the test's folder, which
+// could then not be removed.
+async function waitForExit(pids, ms = 10000) {
+  const deadline = Date.now() + ms;
+  while (pids.some(running) && Date.now() < deadline) await sleep(100);
+  for (const pid of pids.filter(running)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const killDeadline = Date.now() + 3000;
+  while (pids.some(running) && Date.now() < killDeadline) await sleep(50);
 }
 
 // A private virtual display on its own, for tests that run a program directly.
@@ -182,6 +242,9 @@ export async function startApp(options = {}) {
     driver: null,
     logs: () => driverLog,
     async stop() {
+      // Listed before anything ends: once their parent is gone they are no
+      // longer found below the driver.
+      const windowProcesses = driverProc.pid ? descendants(driverProc.pid) : [];
       if (app.driver) {
         try {
           await app.driver.quit();
@@ -191,6 +254,7 @@ export async function startApp(options = {}) {
       }
       await killProcess(driverProc);
       await killProcess(xvfb.proc);
+      await waitForExit(windowProcesses);
       if (!options.keepFiles) removeTree(tmp);
     },
     // Calls a command through the window's bridge, as the page's invoke() does.

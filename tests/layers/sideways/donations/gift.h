@@ -1,0 +1,3 @@
+#pragma once
+#include "ground/money.h"
+#include "payments/refund.h"
