@@ -29,48 +29,39 @@
 //    `state/` (funds.ts for Funds and Accounts). Give them their real types
 //    there; a new field gets its initial value there and, when a sign-out
 //    clears it, a place in the slice's cleared list.
-// 3. One line below: `Funds: FundsRoute,`.
+// 3. One line below: `Funds: lazyPage(() => import("./funds").then((m) => m.FundsRoute)),`.
+//    Each page is its own script file, fetched when its section is first
+//    opened (see lazyPage.ts): keep pages from importing one another, or the
+//    build folds them together.
 // 4. End to end: a page model in `tests/e2e/models/` (its selectors and the
 //    user's actions on it, in the user's words) and a test file
 //    `tests/e2e/<page>.test.mjs` whose tests each start the window on their
 //    own prepared data folder (`tests/e2e/prepared.mjs`), in English and
 //    Spanish, at 1280 x 820 and 1100 x 720, with screenshots you look at.
 import type { Section } from "../frame/constants";
-import { AnnualStatementsRoute } from "./annual-statements";
-import { BackupRoute } from "./backup";
-import { ExpensesRoute } from "./expenses";
-import { TransactionsRoute } from "./transactions";
-import { InternalTransfersRoute } from "./transfers";
-import { ReportsRoute } from "./reports";
-import { AuditLogRoute } from "./auditLog";
-import { DashboardRoute } from "./dashboard";
-import { HelpRoute } from "./help";
-import { SettingsRoute } from "./settings";
-import type { PageComponent } from "./types";
-import { AccountsRoute } from "./accounts";
-import { WeeklyBatchesRoute } from "./batches";
-import { DonationsRoute } from "./donations";
-import { DonorsRoute } from "./donors";
-import { FundsRoute } from "./funds";
-import { MonthlyCloseRoute } from "./monthlyClose";
-import { AnnualCloseRoute } from "./annualClose";
+import { lazyPage, type LazyPage } from "./lazyPage";
 
-export const pageRegistry: Partial<Record<Section, PageComponent>> = {
-  "Annual Statements": AnnualStatementsRoute,
-  "Audit Log": AuditLogRoute,
-  Backup: BackupRoute,
-  Funds: FundsRoute,
-  Accounts: AccountsRoute,
-  Donors: DonorsRoute,
-  Donations: DonationsRoute,
-  "Weekly Batches": WeeklyBatchesRoute,
-  Expenses: ExpensesRoute,
-  "Internal Transfers": InternalTransfersRoute,
-  Transactions: TransactionsRoute,
-  Reports: ReportsRoute,
-  Dashboard: DashboardRoute,
-  Help: HelpRoute,
-  Settings: SettingsRoute,
-  "Monthly Close": MonthlyCloseRoute,
-  "Annual Close": AnnualCloseRoute,
+export const pageRegistry: Partial<Record<Section, LazyPage>> = {
+  "Annual Statements": lazyPage(() => import("./annual-statements").then((m) => m.AnnualStatementsRoute)),
+  "Audit Log": lazyPage(() => import("./auditLog").then((m) => m.AuditLogRoute)),
+  Backup: lazyPage(() => import("./backup").then((m) => m.BackupRoute)),
+  Funds: lazyPage(() => import("./funds").then((m) => m.FundsRoute)),
+  Accounts: lazyPage(() => import("./accounts").then((m) => m.AccountsRoute)),
+  Donors: lazyPage(() => import("./donors").then((m) => m.DonorsRoute)),
+  Donations: lazyPage(() => import("./donations").then((m) => m.DonationsRoute)),
+  "Weekly Batches": lazyPage(() => import("./batches").then((m) => m.WeeklyBatchesRoute)),
+  Expenses: lazyPage(() => import("./expenses").then((m) => m.ExpensesRoute)),
+  "Internal Transfers": lazyPage(() => import("./transfers").then((m) => m.InternalTransfersRoute)),
+  Transactions: lazyPage(() => import("./transactions").then((m) => m.TransactionsRoute)),
+  Reports: lazyPage(() => import("./reports").then((m) => m.ReportsRoute)),
+  Dashboard: lazyPage(() => import("./dashboard").then((m) => m.DashboardRoute)),
+  Help: lazyPage(() => import("./help").then((m) => m.HelpRoute)),
+  Settings: lazyPage(() => import("./settings").then((m) => m.SettingsRoute)),
+  "Monthly Close": lazyPage(() => import("./monthlyClose").then((m) => m.MonthlyCloseRoute)),
+  "Annual Close": lazyPage(() => import("./annualClose").then((m) => m.AnnualCloseRoute)),
 };
+
+/** Fetches every page's code now (for tests that draw pages without waiting). */
+export function loadAllPages(): Promise<unknown> {
+  return Promise.all(Object.values(pageRegistry).map((page) => page.load()));
+}

@@ -1,10 +1,11 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ComingNextPage } from "../ComingNextPage";
 import { navigationSections } from "../constants";
 import { PageSwitch } from "../PageSwitch";
 import { Topbar } from "../Topbar";
 import { yearOptions } from "../navigation";
+import { loadAllPages } from "../../pages/registry";
 import { testPageContext } from "../../pages/testing";
 import type { Language } from "../types";
 
@@ -24,6 +25,8 @@ describe("ComingNextPage", () => {
 });
 
 describe("PageSwitch", () => {
+  // Each page's code is fetched when its section is first opened; fetch them all first.
+  beforeAll(() => loadAllPages());
   const roles = ["Admin", "Treasurer", "Viewer", "Auditor", undefined];
   const drawn = (section: string, role: string | undefined) => {
     const { container } = render(<PageSwitch section={section} app={testPageContext({ role })} />);
