@@ -3,7 +3,8 @@
 // and "Settings" are drawn for an Admin only, and for any other role the
 // workspace shows no page under the topbar. A page's code is fetched when its
 // section is first opened; until it is here the workspace stays empty.
-import { Suspense, type ReactNode } from "react";
+import { Suspense, useEffect, type ReactNode } from "react";
+import { focusArrival } from "../kit/arrival";
 import { pageRegistry } from "../pages/registry";
 import type { PageContext } from "../pages/types";
 import { ComingNextPage } from "./ComingNextPage";
@@ -13,6 +14,14 @@ const adminOnlySections: ReadonlySet<string> = new Set(["Backup", "Settings"]);
 export interface PageSwitchProps {
   section: string;
   app: PageContext;
+}
+
+// The frame gives focus to a new section's first field when the section
+// changes, which on a first opening is before the page's code is here; this
+// gives it again once the fetched page is drawn (it commits with the page).
+function ArrivalOnceFetched(): null {
+  useEffect(() => focusArrival(), []);
+  return null;
 }
 
 export function PageSwitch({ section, app }: PageSwitchProps): ReactNode {
@@ -25,6 +34,7 @@ export function PageSwitch({ section, app }: PageSwitchProps): ReactNode {
     return (
       <Suspense fallback={null}>
         <Page app={app} />
+        {entry.isLoaded() ? null : <ArrivalOnceFetched />}
       </Suspense>
     );
   }

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ComingNextPage } from "../ComingNextPage";
 import { navigationSections } from "../constants";
@@ -28,17 +28,18 @@ describe("PageSwitch", () => {
   // Each page's code is fetched when its section is first opened; fetch them all first.
   beforeAll(() => loadAllPages());
   const roles = ["Admin", "Treasurer", "Viewer", "Auditor", undefined];
-  const drawn = (section: string, role: string | undefined) => {
+  const drawn = async (section: string, role: string | undefined) => {
     const { container } = render(<PageSwitch section={section} app={testPageContext({ role })} />);
+    await act(async () => {});
     const page = container.innerHTML;
     cleanup();
     return page;
   };
 
-  it.each(roles)("draws a page for every open section for role %j", (role) => {
+  it.each(roles)("draws a page for every open section for role %j", async (role) => {
     for (const section of navigationSections) {
       if (section === "Backup" || section === "Settings") continue;
-      expect(drawn(section, role)).toContain("page-panel");
+      expect(await drawn(section, role)).toContain("page-panel");
     }
   });
 
@@ -49,9 +50,9 @@ describe("PageSwitch", () => {
     ["Auditor", false],
     ["admin", false],
     [undefined, false],
-  ])("draws Backup and Settings for %j: %s", (role, shown) => {
+  ])("draws Backup and Settings for %j: %s", async (role, shown) => {
     for (const section of ["Backup", "Settings"]) {
-      expect(drawn(section, role) !== "").toBe(shown);
+      expect((await drawn(section, role)) !== "").toBe(shown);
     }
   });
 
