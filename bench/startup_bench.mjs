@@ -1,7 +1,7 @@
 // Start-up benchmark: the window's first paint beside a bare WebKitGTK
 // window's (build/bin/pennaroy-bench-bare-window --first-paint), started in
 // turn on displays of their own in the same run, and the script the program
-// loads before its first screens.
+// loads at start (its module script and what that imports statically).
 //
 //   node bench/startup_bench.mjs [--runs N]     (default 9; window build)
 //
@@ -97,15 +97,29 @@ const firstPaintScript = `
   };
   look();`;
 
-// What was painted first (the text of the page then showed), and every script
-// the page loaded up to the sign-in screen, with its size as served.
+// The script the page loads before its first screen: its module script and,
+// over and over, the files that one imports statically (the pages, imported
+// dynamically when their section is first opened, are left out), with their
+// sizes as served. (The web view's resource timeline does not list files of
+// the program's own scheme, so the graph is read from the files.)
 const scriptsScript = `
   const done = arguments[0];
-  const scripts = performance.getEntriesByType('resource')
-    .filter((e) => new URL(e.name).pathname.endsWith('.js'))
-    .map((e) => new URL(e.name).pathname);
-  Promise.all(scripts.map((p) => fetch(p).then((r) => r.arrayBuffer()).then((b) => [p, b.byteLength])))
-    .then(done, (e) => done(String(e)));`;
+  (async () => {
+    const html = await (await fetch('/index.html')).text();
+    const first = new DOMParser().parseFromString(html, 'text/html').querySelector('script[src]').getAttribute('src');
+    const seen = new Map();
+    const visit = async (file) => {
+      if (seen.has(file)) return;
+      const bytes = await (await fetch(file)).arrayBuffer();
+      seen.set(file, bytes.byteLength);
+      const text = new TextDecoder().decode(bytes);
+      for (const [, name] of text.matchAll(/import(?:[^"'()]*?from)?\\s*["']\\.\\/([^"']+\\.js)["']/g)) {
+        await visit(new URL(name, location.origin + file).pathname);
+      }
+    };
+    await visit(first);
+    return [...seen];
+  })().then(done, (e) => done(String(e)));`;
 
 async function programStart(dataHome, details) {
   const app = await startApp({ dataHome });
@@ -153,7 +167,7 @@ try {
   );
   if (Array.isArray(details.scripts)) {
     const total = details.scripts.reduce((sum, [, bytes]) => sum + bytes, 0);
-    console.log(`\nscript loaded before the sign-in screen: ${total} bytes (goal: at most 204,800 before the first screen)`);
+    console.log(`\nscript loaded at start (before the sign-in screen): ${total} bytes (goal: at most 204,800)`);
     for (const [name, bytes] of details.scripts) console.log(`  ${name} ${bytes}`);
   } else {
     console.log(`\nscripts: ${details.scripts}`);
