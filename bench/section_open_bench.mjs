@@ -10,8 +10,9 @@
 // in the sidebar's order by clicking its button in the page; an opening is
 // timed in the page, from the click to the first frame after the section's
 // page is in the document (its first drawing painted). The first round
-// includes fetching each page's code, as the first opening in a session
-// does. Prints the median of the rounds and every opening; checks nothing.
+// includes fetching each page's code (but for the last section's, opened
+// once before the rounds), as the first opening in a session does. Prints
+// the median of the rounds and every opening; checks nothing.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -73,6 +74,9 @@ try {
     const sections = await app.driver.executeScript(
       "return [...document.querySelectorAll('.sidebar .nav-item')].map((b) => b.textContent.trim())",
     );
+    await app.driver.manage().setTimeouts({ script: 120000 });
+    // Start from the last section, so the first timed opening changes the section.
+    await app.driver.executeAsyncScript(openScript, sections.length - 1);
     const times = new Map(sections.map((s) => [s, []]));
     for (let round = 0; round < rounds; round++) {
       for (let i = 0; i < sections.length; i++) {

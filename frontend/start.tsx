@@ -1,3 +1,5 @@
+// Draws the application into the page, in place of the page's own loading
+// card (which the first screen, the same card, replaces).
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './frame/AppRoot';
