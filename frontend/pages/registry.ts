@@ -31,8 +31,9 @@
 //    clears it, a place in the slice's cleared list.
 // 3. One line below: `Funds: lazyPage(() => import("./funds").then((m) => m.FundsRoute)),`.
 //    Each page is its own script file, fetched when its section is first
-//    opened (see lazyPage.ts): keep pages from importing one another, or the
-//    build folds them together.
+//    opened (see lazyPage.ts); what two pages share becomes a file of its
+//    own, fetched with the first of them. Import a page only through this
+//    registry: a static import of it from the frame would load it at start.
 // 4. End to end: a page model in `tests/e2e/models/` (its selectors and the
 //    user's actions on it, in the user's words) and a test file
 //    `tests/e2e/<page>.test.mjs` whose tests each start the window on their
