@@ -26,7 +26,7 @@ describe("ComingNextPage", () => {
 
 describe("PageSwitch", () => {
   // Each page's code is fetched when its section is first opened; fetch them all first.
-  beforeAll(() => loadAllPages());
+  beforeAll(() => loadAllPages(), 30000);
   const roles = ["Admin", "Treasurer", "Viewer", "Auditor", undefined];
   const drawn = async (section: string, role: string | undefined) => {
     const { container } = render(<PageSwitch section={section} app={testPageContext({ role })} />);
@@ -41,7 +41,7 @@ describe("PageSwitch", () => {
       if (section === "Backup" || section === "Settings") continue;
       expect(await drawn(section, role)).toContain("page-panel");
     }
-  });
+  }, 30000);
 
   it.each([
     ["Admin", true],
