@@ -3,6 +3,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './frame/AppRoot';
+import { pageRegistry } from './pages/registry';
 
 const root = document.getElementById('root');
 if (root) {
@@ -12,3 +13,7 @@ if (root) {
     </StrictMode>,
   );
 }
+
+// The Dashboard is the section a sign-in opens: its page's code is fetched
+// while the entry screens show, so the frame and the page appear together.
+void pageRegistry.Dashboard?.load();

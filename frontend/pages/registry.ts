@@ -66,3 +66,24 @@ export const pageRegistry: Partial<Record<Section, LazyPage>> = {
 export function loadAllPages(): Promise<unknown> {
   return Promise.all(Object.values(pageRegistry).map((page) => page.load()));
 }
+
+/**
+ * Shows a section once its page's code is here, so that the topbar's title
+ * and the page change in one drawing. Of quick clicks, the last one wins.
+ */
+let latestSection = "";
+export function showSection(section: string, show: (section: string) => void): void {
+  latestSection = section;
+  const entry = Object.prototype.hasOwnProperty.call(pageRegistry, section)
+    ? pageRegistry[section as keyof typeof pageRegistry]
+    : undefined;
+  if (!entry || entry.isLoaded()) {
+    show(section);
+    return;
+  }
+  const shown = () => {
+    if (latestSection === section) show(section);
+  };
+  // A page that cannot be fetched is shown anyway; drawing it meets the same failure.
+  entry.load().then(shown, shown);
+}

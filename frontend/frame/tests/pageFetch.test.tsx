@@ -2,7 +2,7 @@
 // starts with no page fetched (each test file has its own modules).
 import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { pageRegistry } from "../../pages/registry";
+import { pageRegistry, showSection } from "../../pages/registry";
 import { lazyPage } from "../../pages/lazyPage";
 import { testPageContext } from "../../pages/testing";
 import { PageSwitch } from "../PageSwitch";
@@ -35,4 +35,16 @@ describe("a page fetched on its first opening", () => {
     expect([a, b, fetches]).toEqual([Page, Page, 1]);
     expect(page.isLoaded()).toBe(true);
   });
+
+  it("shows a section once its code is here, and of quick clicks only the last", async () => {
+    const shown: string[] = [];
+    showSection("Donors", (section) => shown.push(section));
+    showSection("Accounts", (section) => shown.push(section));
+    expect(shown).toEqual([]);
+    await Promise.all([pageRegistry.Donors!.load(), pageRegistry.Accounts!.load()]);
+    await waitFor(() => expect(shown).toEqual(["Accounts"]));
+    // Code already here: shown at once.
+    showSection("Donors", (section) => shown.push(section));
+    expect(shown).toEqual(["Accounts", "Donors"]);
+  }, 20000);
 });
