@@ -3,8 +3,11 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 
 // The built page is embedded in the program and served from its private
-// scheme: one HTML page, one script module and one style sheet, with no
-// inline script or style (the content security policy forbids them).
+// scheme: one HTML page, one style sheet, the frame's script module and one
+// script file per page (fetched when its section is first opened), with no
+// inline script or style (the content security policy forbids them). The
+// style sheet stays whole: it is small, and a page's rules must be there
+// before its code draws it.
 export default defineConfig({
   plugins: [react()],
   base: '/',
@@ -16,10 +19,11 @@ export default defineConfig({
     modulePreload: false,
     assetsInlineLimit: 0,
     sourcemap: false,
+    cssCodeSplit: false,
     rollupOptions: {
       output: {
-        inlineDynamicImports: true,
         entryFileNames: 'assets/[name]-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/[name]-[hash][extname]',
       },
     },

@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { call } from "../commands";
 import { langAttribute, languageOf, useArrival } from "../kit";
+import { showSection } from "../pages/registry";
 import type { PageContext } from "../pages/types";
 import { createAppStore, type AppState } from "../state";
 import { run } from "../state/run";
@@ -187,7 +188,7 @@ export function AppRoot() {
       openMonthlyCloseFor: (date: string) => openMonthlyCloseFor(store, date),
       refreshMonthlyCloseStatuses: (token?: string) => refreshMonthlyCloseStatuses(store, token),
       loadStorageLocations: (token?: string) => loadStorageLocations(store, token),
-      navigate: (section: string) => store.patch({ activeSection: section }),
+      navigate: (section: string) => showSection(section, (shown) => store.patch({ activeSection: shown })),
     },
   };
 
@@ -197,7 +198,7 @@ export function AppRoot() {
         sections={sectionsForRole(role)}
         activeSection={state.activeSection}
         language={uiLanguage}
-        onSelect={(section) => store.patch({ activeSection: section })}
+        onSelect={(section) => showSection(section, (shown) => store.patch({ activeSection: shown }))}
       />
       <section className="workspace" data-arrival>
         <Topbar

@@ -29,48 +29,61 @@
 //    `state/` (funds.ts for Funds and Accounts). Give them their real types
 //    there; a new field gets its initial value there and, when a sign-out
 //    clears it, a place in the slice's cleared list.
-// 3. One line below: `Funds: FundsRoute,`.
+// 3. One line below: `Funds: lazyPage(() => import("./funds").then((m) => m.FundsRoute)),`.
+//    Each page is its own script file, fetched when its section is first
+//    opened (see lazyPage.ts); what two pages share becomes a file of its
+//    own, fetched with the first of them. Import a page only through this
+//    registry: a static import of it from the frame would load it at start.
 // 4. End to end: a page model in `tests/e2e/models/` (its selectors and the
 //    user's actions on it, in the user's words) and a test file
 //    `tests/e2e/<page>.test.mjs` whose tests each start the window on their
 //    own prepared data folder (`tests/e2e/prepared.mjs`), in English and
 //    Spanish, at 1280 x 820 and 1100 x 720, with screenshots you look at.
 import type { Section } from "../frame/constants";
-import { AnnualStatementsRoute } from "./annual-statements";
-import { BackupRoute } from "./backup";
-import { ExpensesRoute } from "./expenses";
-import { TransactionsRoute } from "./transactions";
-import { InternalTransfersRoute } from "./transfers";
-import { ReportsRoute } from "./reports";
-import { AuditLogRoute } from "./auditLog";
-import { DashboardRoute } from "./dashboard";
-import { HelpRoute } from "./help";
-import { SettingsRoute } from "./settings";
-import type { PageComponent } from "./types";
-import { AccountsRoute } from "./accounts";
-import { WeeklyBatchesRoute } from "./batches";
-import { DonationsRoute } from "./donations";
-import { DonorsRoute } from "./donors";
-import { FundsRoute } from "./funds";
-import { MonthlyCloseRoute } from "./monthlyClose";
-import { AnnualCloseRoute } from "./annualClose";
+import { lazyPage, type LazyPage } from "./lazyPage";
 
-export const pageRegistry: Partial<Record<Section, PageComponent>> = {
-  "Annual Statements": AnnualStatementsRoute,
-  "Audit Log": AuditLogRoute,
-  Backup: BackupRoute,
-  Funds: FundsRoute,
-  Accounts: AccountsRoute,
-  Donors: DonorsRoute,
-  Donations: DonationsRoute,
-  "Weekly Batches": WeeklyBatchesRoute,
-  Expenses: ExpensesRoute,
-  "Internal Transfers": InternalTransfersRoute,
-  Transactions: TransactionsRoute,
-  Reports: ReportsRoute,
-  Dashboard: DashboardRoute,
-  Help: HelpRoute,
-  Settings: SettingsRoute,
-  "Monthly Close": MonthlyCloseRoute,
-  "Annual Close": AnnualCloseRoute,
+export const pageRegistry: Partial<Record<Section, LazyPage>> = {
+  "Annual Statements": lazyPage(() => import("./annual-statements").then((m) => m.AnnualStatementsRoute)),
+  "Audit Log": lazyPage(() => import("./auditLog").then((m) => m.AuditLogRoute)),
+  Backup: lazyPage(() => import("./backup").then((m) => m.BackupRoute)),
+  Funds: lazyPage(() => import("./funds").then((m) => m.FundsRoute)),
+  Accounts: lazyPage(() => import("./accounts").then((m) => m.AccountsRoute)),
+  Donors: lazyPage(() => import("./donors").then((m) => m.DonorsRoute)),
+  Donations: lazyPage(() => import("./donations").then((m) => m.DonationsRoute)),
+  "Weekly Batches": lazyPage(() => import("./batches").then((m) => m.WeeklyBatchesRoute)),
+  Expenses: lazyPage(() => import("./expenses").then((m) => m.ExpensesRoute)),
+  "Internal Transfers": lazyPage(() => import("./transfers").then((m) => m.InternalTransfersRoute)),
+  Transactions: lazyPage(() => import("./transactions").then((m) => m.TransactionsRoute)),
+  Reports: lazyPage(() => import("./reports").then((m) => m.ReportsRoute)),
+  Dashboard: lazyPage(() => import("./dashboard").then((m) => m.DashboardRoute)),
+  Help: lazyPage(() => import("./help").then((m) => m.HelpRoute)),
+  Settings: lazyPage(() => import("./settings").then((m) => m.SettingsRoute)),
+  "Monthly Close": lazyPage(() => import("./monthlyClose").then((m) => m.MonthlyCloseRoute)),
+  "Annual Close": lazyPage(() => import("./annualClose").then((m) => m.AnnualCloseRoute)),
 };
+
+/** Fetches every page's code now (for tests that draw pages without waiting). */
+export function loadAllPages(): Promise<unknown> {
+  return Promise.all(Object.values(pageRegistry).map((page) => page.load()));
+}
+
+/**
+ * Shows a section once its page's code is here, so that the topbar's title
+ * and the page change in one drawing. Of quick clicks, the last one wins.
+ */
+let latestSection = "";
+export function showSection(section: string, show: (section: string) => void): void {
+  latestSection = section;
+  const entry = Object.prototype.hasOwnProperty.call(pageRegistry, section)
+    ? pageRegistry[section as keyof typeof pageRegistry]
+    : undefined;
+  if (!entry || entry.isLoaded()) {
+    show(section);
+    return;
+  }
+  const shown = () => {
+    if (latestSection === section) show(section);
+  };
+  // A page that cannot be fetched is shown anyway; drawing it meets the same failure.
+  entry.load().then(shown, shown);
+}

@@ -299,7 +299,8 @@ describe("sign-in, frame and sign-out", () => {
     expect(within(sidebar).getAllByRole("button")).toHaveLength(17);
     expect(document.querySelector(".user-pill")!.textContent).toBe("Auditor");
     fireEvent.click(within(sidebar).getByRole("button", { name: "Settings" }));
-    expect(document.querySelector(".topbar h1")!.textContent).toBe("Settings");
+    // A section is shown once its page's code is fetched.
+    await waitFor(() => expect(document.querySelector(".topbar h1")!.textContent).toBe("Settings"));
     expect(document.querySelector(".workspace .page-panel")).toBeNull();
   });
 

@@ -1,10 +1,11 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ComingNextPage } from "../ComingNextPage";
 import { navigationSections } from "../constants";
 import { PageSwitch } from "../PageSwitch";
 import { Topbar } from "../Topbar";
 import { yearOptions } from "../navigation";
+import { loadAllPages } from "../../pages/registry";
 import { testPageContext } from "../../pages/testing";
 import type { Language } from "../types";
 
@@ -24,20 +25,23 @@ describe("ComingNextPage", () => {
 });
 
 describe("PageSwitch", () => {
+  // Each page's code is fetched when its section is first opened; fetch them all first.
+  beforeAll(() => loadAllPages(), 30000);
   const roles = ["Admin", "Treasurer", "Viewer", "Auditor", undefined];
-  const drawn = (section: string, role: string | undefined) => {
+  const drawn = async (section: string, role: string | undefined) => {
     const { container } = render(<PageSwitch section={section} app={testPageContext({ role })} />);
+    await act(async () => {});
     const page = container.innerHTML;
     cleanup();
     return page;
   };
 
-  it.each(roles)("draws a page for every open section for role %j", (role) => {
+  it.each(roles)("draws a page for every open section for role %j", async (role) => {
     for (const section of navigationSections) {
       if (section === "Backup" || section === "Settings") continue;
-      expect(drawn(section, role)).toContain("page-panel");
+      expect(await drawn(section, role)).toContain("page-panel");
     }
-  });
+  }, 30000);
 
   it.each([
     ["Admin", true],
@@ -46,9 +50,9 @@ describe("PageSwitch", () => {
     ["Auditor", false],
     ["admin", false],
     [undefined, false],
-  ])("draws Backup and Settings for %j: %s", (role, shown) => {
+  ])("draws Backup and Settings for %j: %s", async (role, shown) => {
     for (const section of ["Backup", "Settings"]) {
-      expect(drawn(section, role) !== "").toBe(shown);
+      expect((await drawn(section, role)) !== "").toBe(shown);
     }
   });
 

@@ -1,10 +1,12 @@
 // The Monthly Close section: the page fed from the state, its period tables
-// and review computed from the held lists, and its close and reopen dialogs.
+// and review computed from the held lists (kept until a list or the month
+// changes, so opening the page again does not walk every list), and its close and reopen dialogs.
 import { useMemo } from "react";
 import { formatMoney } from "../../frame/money";
 import { exportMonthlyBoardCsv } from "../../csv";
-import { criticalReviewItems, monthlySmartReview } from "../../period/review";
-import { accountPeriodTable, fundPeriodTable, unassignedLabel } from "../../period/tables";
+import { keptAccountPeriodTable, keptFundPeriodTable, keptMonthlySmartReview } from "../../period/kept";
+import { criticalReviewItems } from "../../period/review";
+import { unassignedLabel } from "../../period/tables";
 import { printReport, printWithMode } from "../../print/print";
 import type { PageProps } from "../types";
 import { PeriodDialogs } from "./CloseDialog";
@@ -29,17 +31,17 @@ export function MonthlyCloseRoute({ app }: PageProps) {
   const unassigned = unassignedLabel(language);
 
   const fundRows = useMemo(
-    () => fundPeriodTable({ funds, donations, expenses, internalTransfers, conferenceRemittances, year, month, unassigned }),
+    () => keptFundPeriodTable({ funds, donations, expenses, internalTransfers, conferenceRemittances, year, month, unassigned }),
     [funds, donations, expenses, internalTransfers, conferenceRemittances, year, month, unassigned],
   );
   const accountRows = useMemo(
     () =>
-      accountPeriodTable({ accounts, donations, expenses, internalTransfers, conferenceRemittances, year, month, unassigned }),
+      keptAccountPeriodTable({ accounts, donations, expenses, internalTransfers, conferenceRemittances, year, month, unassigned }),
     [accounts, donations, expenses, internalTransfers, conferenceRemittances, year, month, unassigned],
   );
   const reviewItems = useMemo(
     () =>
-      monthlySmartReview({
+      keptMonthlySmartReview({
         year,
         month,
         funds,

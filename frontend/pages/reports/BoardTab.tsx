@@ -6,7 +6,8 @@ import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
 import { closeStatusLabel, periodCell } from "../../csv";
 import { ErrorLine } from "../../kit";
-import { accountPeriodTable, fundPeriodTable, type PeriodBalanceRow } from "../../period/tables";
+import { keptAccountPeriodTable, keptFundPeriodTable } from "../../period/kept";
+import type { PeriodBalanceRow } from "../../period/tables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { PageSizedTables, boardReportTop } from "../../print/PageSizedTables";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
@@ -35,7 +36,7 @@ export function usePeriodTables(page: ReportsPageProps, unassigned: string) {
       month: selectedMonth.month,
       unassigned,
     };
-    return { fundRows: fundPeriodTable({ ...lists, funds }), accountRows: accountPeriodTable({ ...lists, accounts }) };
+    return { fundRows: keptFundPeriodTable({ ...lists, funds }), accountRows: keptAccountPeriodTable({ ...lists, accounts }) };
   }, [funds, accounts, donations, expenses, internalTransfers, conferenceRemittances, selectedMonth, unassigned]);
 }
 

@@ -1,13 +1,12 @@
 // The Transactions page: a read-only ledger of every movement held, with six
 // totals above it. It calls no command.
-import { useMemo } from "react";
 import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
 import { DataTable, PanelHeader, type DataColumn } from "../../kit";
 import { transactionsLabels } from "./labels";
 import "./transactions.css";
-import { ledgerRows, ledgerTotals, type LedgerLists, type LedgerRow } from "./ledger";
+import { ledgerOf, type LedgerLists, type LedgerRow } from "./ledger";
 
 export interface TransactionsPageProps extends LedgerLists {
   language: Language;
@@ -16,12 +15,7 @@ export interface TransactionsPageProps extends LedgerLists {
 
 export function TransactionsPage({ language, dateFormat, donations, expenses, internalTransfers, conferenceRemittances }: TransactionsPageProps) {
   const labels = transactionsLabels[language];
-  const lists = { donations, expenses, internalTransfers, conferenceRemittances };
-  const rows = useMemo(
-    () => ledgerRows({ donations, expenses, internalTransfers, conferenceRemittances }, labels),
-    [donations, expenses, internalTransfers, conferenceRemittances, labels],
-  );
-  const totals = ledgerTotals(lists);
+  const { rows, totals } = ledgerOf({ donations, expenses, internalTransfers, conferenceRemittances }, labels);
   const cards: [string, number][] = [
     [labels.totalIncome, totals.totalIncome],
     [labels.totalOutflows, totals.totalOutflows],

@@ -2,7 +2,7 @@ import { cleanup, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { ConferenceRemittance, Donation, Expense, InternalTransfer } from "../../../frame/types";
 import { transactionsLabels } from "../labels";
-import { ledgerRows, ledgerTotals } from "../ledger";
+import { ledgerOf, ledgerRows, ledgerTotals, type LedgerRow } from "../ledger";
 import { TransactionsPage } from "../TransactionsPage";
 
 afterEach(cleanup);
@@ -92,5 +92,67 @@ describe("the ledger", () => {
     expect(cell).toHaveLength(1);
     expect(cell[0].textContent).toBe("No transactions recorded yet.");
     expect(cell[0].getAttribute("colspan")).toBe("9");
+  });
+});
+
+// A mixed ledger as the core sends it: each list newest date first (ties by id,
+// highest first), few dates so most rows share one, ids of one to three digits
+// so that text order and number order of the keys differ, some voided records.
+function mixedLists(count: number) {
+  let seed = 7;
+  const next = (n: number) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const date = () => `2026-0${1 + next(3)}-${String(1 + next(4)).padStart(2, "0")}`;
+  const newestFirst = <T extends { date: string; id: number | null }>(list: T[]) =>
+    list.sort((a, b) => (a.date === b.date ? (b.id ?? 0) - (a.id ?? 0) : a.date < b.date ? 1 : -1));
+  const ids = (n: number) => Array.from({ length: n }, (_, i) => 1 + i * 7);
+  return {
+    donations: newestFirst(ids(count).map((id) => donation(id, date(), 100 + id, next(9) === 0 ? { status: "voided" } : {}))),
+    expenses: newestFirst(ids(count / 2).map((id) => expense(id, date(), 50 + id, next(9) === 0 ? { status: "Anulado" } : {}))),
+    internalTransfers: newestFirst(ids(count / 4).map((id) => ({ ...transfer, id, date: date() }))),
+    conferenceRemittances: newestFirst(ids(count / 4).map((id) => ({ ...remittance, id, date: date() }))),
+  };
+}
+
+// The order as it was first written: every row built, then the whole list sorted.
+function sortedAsBefore(rows: LedgerRow[]): LedgerRow[] {
+  const byKey = (a: LedgerRow, b: LedgerRow) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0);
+  return [...rows].sort((a, b) => (a.date === b.date ? byKey(a, b) : a.date < b.date ? 1 : -1));
+}
+
+describe("the ledger's order on a large mixed list", () => {
+  const labels = transactionsLabels.English;
+
+  it("merges the lists into the same rows, in the same order, as a sort of the whole ledger", () => {
+    const lists = mixedLists(400);
+    const rows = ledgerRows(lists, labels);
+    expect(rows.length).toBeGreaterThan(600);
+    expect(rows).toEqual(sortedAsBefore(rows));
+    const days = new Set(rows.map((r) => r.date));
+    expect(days.size).toBeLessThan(13);
+  });
+
+  it("gives the same order when a list arrives out of order", () => {
+    const lists = mixedLists(120);
+    const inOrder = ledgerRows(lists, labels).map((r) => r.key);
+    const shuffled = { ...lists, donations: [...lists.donations].reverse(), internalTransfers: [...lists.internalTransfers].reverse() };
+    expect(ledgerRows(shuffled, labels).map((r) => r.key)).toEqual(inOrder);
+  });
+
+  it("builds the rows once per change of the lists or of the language", () => {
+    const lists = mixedLists(40);
+    const first = ledgerOf(lists, labels);
+    // Another drawing, or another opening of the page, with the same lists.
+    expect(ledgerOf({ ...lists }, labels)).toBe(first);
+    // A change answers a fresh list: a donation saved.
+    const saved = { ...lists, donations: [donation(9999, "2026-04-01", 1234), ...lists.donations] };
+    const after = ledgerOf(saved, labels);
+    expect(after).not.toBe(first);
+    expect(after.rows[0].key).toBe("donation-9999");
+    expect(after.totals.totalIncome).toBe(first.totals.totalIncome + 1234);
+    const spanish = ledgerOf(saved, transactionsLabels.Spanish);
+    expect(spanish.rows[0].type).toBe("Donación");
   });
 });

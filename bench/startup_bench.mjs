@@ -1,0 +1,190 @@
+// Start-up benchmark: the window's first paint beside a bare WebKitGTK
+// window's (build/bin/pennaroy-bench-bare-window --first-paint), started in
+// turn on displays of their own in the same run, and the script the program
+// loads before its first paint and before its sign-in screen.
+//
+//   node bench/startup_bench.mjs [--runs N]     (default 9; window build)
+//
+// Each start is timed from the process's start (its start time in /proc) to
+// the page's first contentful paint (its performance timeline); the time
+// from the page's navigation to that paint is printed beside it. The program
+// is started by WebKitWebDriver (build/bin/pennaroy-webdriver) on a church
+// that is set up, so its first screens are the loading card, then sign-in.
+// Prints figures only; it checks nothing.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { repoRoot, startApp, startDisplay, removeTree } from '../tests/e2e/harness.mjs';
+import { preparedDataHome } from '../tests/e2e/prepared.mjs';
+
+const runsIndex = process.argv.indexOf('--runs');
+const runs = runsIndex > 0 ? Number(process.argv[runsIndex + 1]) : 9;
+const bin = (name) => path.join(repoRoot, 'build', 'bin', name);
+
+// When a process started, in milliseconds since the epoch (to 10 ms: the
+// clock ticks of /proc), from its start in ticks after boot.
+function startedAt(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  const uptime = Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+  const bootedAt = Date.now() - uptime * 1000;
+  return bootedAt + ticks * 10;
+}
+
+function programPid(dataHome) {
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'pennaroy-webdri') continue;
+      const env = fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (env.includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  throw new Error(`no pennaroy-webdriver runs on ${dataHome}`);
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+async function bareStart() {
+  const display = await startDisplay(1920, 1080);
+  const cache = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-bare-'));
+  try {
+    const child = spawn(bin('pennaroy-bench-bare-window'), ['--first-paint'], {
+      env: {
+        ...process.env,
+        DISPLAY: display.display,
+        NO_AT_BRIDGE: '1',
+        GTK_A11Y: 'none',
+        XDG_CACHE_HOME: cache,
+        XDG_DATA_HOME: cache,
+      },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    const started = startedAt(child.pid);
+    const line = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('the bare window did not paint')), 120000);
+      readline.createInterface({ input: child.stdout }).on('line', (text) => {
+        if (text.startsWith('first-paint ')) {
+          clearTimeout(timer);
+          resolve(text);
+        }
+      });
+    });
+    await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+    const [, at, sincePage] = line.split(' ').map(Number);
+    return { total: at - started, sincePage };
+  } finally {
+    await display.stop();
+    removeTree(cache);
+  }
+}
+
+// The page's first contentful paint: since the epoch and since its navigation.
+const firstPaintScript = `
+  const done = arguments[0];
+  const look = () => {
+    const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+    if (paint) done({ at: performance.timeOrigin + paint.startTime, sincePage: paint.startTime });
+    else setTimeout(look, 10);
+  };
+  look();`;
+
+// The script the page loads before its first paint: its module script and,
+// over and over, the files that one imports statically; then what it
+// imports dynamically once the card is painted (the application, before the
+// sign-in screen) with that file's static imports. The pages, imported
+// dynamically by the application when their section is first opened, are
+// left out. Sizes as served. (The web view's resource timeline does not list
+// files of the program's own scheme, so the graph is read from the files.)
+const scriptsScript = `
+  const done = arguments[0];
+  (async () => {
+    const html = await (await fetch('/index.html')).text();
+    const first = new DOMParser().parseFromString(html, 'text/html').querySelector('script[src]').getAttribute('src');
+    const seen = new Map();
+    const later = [];
+    const visit = async (file, dynamicToo) => {
+      if (seen.has(file)) return;
+      const bytes = await (await fetch(file)).arrayBuffer();
+      seen.set(file, bytes.byteLength);
+      const text = new TextDecoder().decode(bytes);
+      for (const [, name] of text.matchAll(/import(?:[^"'()]*?from)?\\s*["']\\.\\/([^"']+\\.js)["']/g)) {
+        await visit(new URL(name, location.origin + file).pathname, false);
+      }
+      if (dynamicToo) {
+        for (const [, name] of text.matchAll(/import\\(\\s*["']\\.\\/([^"']+\\.js)["']\\s*\\)/g)) {
+          later.push(new URL(name, location.origin + file).pathname);
+        }
+      }
+    };
+    await visit(first, true);
+    const beforePaint = [...seen];
+    for (const file of later) await visit(file, false);
+    return { beforePaint, beforeSignIn: [...seen] };
+  })().then(done, (e) => done(String(e)));`;
+
+async function programStart(dataHome, details) {
+  const app = await startApp({ dataHome });
+  try {
+    const started = startedAt(programPid(dataHome));
+    const paint = await app.driver.executeAsyncScript(firstPaintScript);
+    if (details) {
+      await app.driver.wait(
+        async () => (await app.driver.executeScript('return !!document.querySelector("#login-form")')) === true,
+        60000,
+        'the sign-in screen did not show',
+      );
+      details.scripts = await app.driver.executeAsyncScript(scriptsScript);
+    }
+    return { total: paint.at - started, sincePage: paint.sincePage };
+  } finally {
+    await app.stop();
+  }
+}
+
+const home = await preparedDataHome('englishChurch');
+try {
+  const bare = [];
+  const program = [];
+  const details = {};
+  for (let run = 0; run < runs; run++) {
+    bare.push(await bareStart());
+    program.push(await programStart(home.path, run === 0 ? details : null));
+    const last = (list) => list[list.length - 1];
+    console.log(
+      `run ${run + 1}: bare window ${last(bare).total.toFixed(0)} ms (${last(bare).sincePage.toFixed(0)} ms after its page's navigation), ` +
+        `program ${last(program).total.toFixed(0)} ms (${last(program).sincePage.toFixed(0)} ms after its page's navigation)`,
+    );
+  }
+  const bareMedian = median(bare.map((r) => r.total));
+  const programMedian = median(program.map((r) => r.total));
+  console.log(`\nfirst paint, process start to first contentful paint, median of ${runs}:`);
+  console.log(
+    `  bare WebKitGTK window (floor) ${bareMedian.toFixed(0)} ms; ` +
+      `${median(bare.map((r) => r.sincePage)).toFixed(0)} ms of it after the page's navigation`,
+  );
+  console.log(
+    `  Pennaroy (the loading card)    ${programMedian.toFixed(0)} ms = ${(programMedian / bareMedian).toFixed(2)}x the floor (goal: at most 1.05x); ` +
+      `${median(program.map((r) => r.sincePage)).toFixed(0)} ms of it after the page's navigation`,
+  );
+  if (details.scripts?.beforePaint) {
+    const sum = (list) => list.reduce((total, [, bytes]) => total + bytes, 0);
+    const { beforePaint, beforeSignIn } = details.scripts;
+    console.log(`\nscript loaded before the first paint (the loading card): ${sum(beforePaint)} bytes (goal: at most 204,800)`);
+    for (const [name, bytes] of beforePaint) console.log(`  ${name} ${bytes}`);
+    console.log(`script loaded before the sign-in screen: ${sum(beforeSignIn)} bytes`);
+    for (const [name, bytes] of beforeSignIn.slice(beforePaint.length)) console.log(`  ${name} ${bytes}`);
+  } else {
+    console.log(`\nscripts: ${details.scripts}`);
+  }
+} finally {
+  home.remove();
+}
