@@ -116,23 +116,19 @@ constexpr StatusChange kReactivation{
     true, "UPDATE users SET is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?1",
     "reactivate", "User reactivated: "};
 
-// The flag, its audit row and its journal event, as one audited change.
-Status commit_status_change(Db& db, AppState& state, std::int64_t id, const StoredUser& stored,
-                            const StatusChange& change) {
-  return commit_recoverable_audit_mutation(
-      db, state.journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
-        PR_ASSIGN(Stmt update, conn.prepare(change.update_sql));
-        PR_TRY(update.bind(1, id));
-        PR_TRY(update.run());
-        std::string before = status_image(!change.active, stored.role, stored.username);
-        std::string after = status_image(change.active, stored.role, stored.username);
-        std::string summary = change.summary_prefix + stored.username + " (" + stored.role + ")";
-        // The row carries no images; the event carries both.
-        return write_audit_row(
-            conn, {.action = change.action, .entity_type = "user", .entity_id = id,
-                   .summary = summary},
-            before, after);
-      });
+// The flag, its audit row and its journal event, as one audited change. The
+// row carries no images; the event carries both.
+Status commit_user_status(Db& db, AppState& state, std::int64_t id, const StoredUser& stored,
+                          const StatusChange& change) {
+  AuditRowWithEventImages audit{
+      .row = {.action = change.action,
+              .entity_type = "user",
+              .entity_id = id,
+              .summary = change.summary_prefix + stored.username + " (" + stored.role + ")"},
+      .event_before_json = status_image(!change.active, stored.role, stored.username),
+      .event_after_json = status_image(change.active, stored.role, stored.username)};
+  return commit_audited_statement(
+      db, state.journal, change.update_sql, [&](std::int64_t) { return audit; }, nullptr, id);
 }
 
 }  // namespace
@@ -226,7 +222,7 @@ Result<std::vector<UserAccount>> deactivate_user(const DeactivateUserInput& inpu
     if (admins <= 1) return fail(kLastAdminText);
   }
 
-  PR_TRY(commit_status_change(*db, state, input.id, stored, kDeactivation));
+  PR_TRY(commit_user_status(*db, state, input.id, stored, kDeactivation));
 
   PR_TRY(end_sessions_of(state, stored.username));
   return load_users_from_conn(*db);
@@ -239,7 +235,7 @@ Result<std::vector<UserAccount>> reactivate_user(const ReactivateUserInput& inpu
   PR_ASSIGN(StoredUser stored, read_stored_user(*db, input.id, false));
   if (stored.active) return fail(kUserAlreadyActiveText);
 
-  PR_TRY(commit_status_change(*db, state, input.id, stored, kReactivation));
+  PR_TRY(commit_user_status(*db, state, input.id, stored, kReactivation));
   return load_users_from_conn(*db);
 }
 

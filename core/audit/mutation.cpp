@@ -110,4 +110,18 @@ Status commit_recoverable_audit_mutation(Db& db, AuditJournal& journal,
   return {};
 }
 
+Status enqueue_audit_row(Db& db, const AuditRow& row) {
+  PR_ASSIGN(DurableAuditJournalEvent event, write_audit_row(db, row));
+  return enqueue_audit_journal_event(db, event);
+}
+
+Status commit_audited_transaction(Db& db, AuditJournal& journal, std::string_view pending_warning,
+                                  const std::function<Status(Db&)>& body) {
+  PR_TRY(with_transaction(db, [&] { return body(db); }));
+  if (auto flushed = flush_pending_audit_journal_events(db, journal); !flushed) {
+    log_warn(std::string(pending_warning) + flushed.error());
+  }
+  return {};
+}
+
 }  // namespace pennaroy

@@ -19,9 +19,11 @@
 //
 // A step may also answer AuditedChange<T> to carry a value out; that form of
 // commit_recoverable_audit_mutation then answers Result<T>.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -124,5 +126,60 @@ auto commit_recoverable_audit_mutation(Db& db, AuditJournal& journal, Step&& ste
       })));
   return std::move(*value);
 }
+
+// An audit row whose journal event carries images the row leaves out.
+struct AuditRowWithEventImages {
+  AuditRow row;
+  std::string event_before_json;
+  std::string event_after_json;
+};
+
+inline Result<DurableAuditJournalEvent> write_audit_row(Db& db,
+                                                        const AuditRowWithEventImages& r) {
+  return write_audit_row(db, r.row, r.event_before_json, r.event_after_json);
+}
+
+// The most common audited change: one statement on one row and its audit
+// row. Runs `sql` with `params`, then writes the audit row that `row_for`
+// makes (an AuditRow, or an AuditRowWithEventImages) from the connection's
+// last inserted row id (read before the audit row's own insert replaces it;
+// an UPDATE's row ignores it). With `no_row_text` set, a statement that
+// changes no row fails the change with that text, and it is rolled back.
+template <class RowFor, class... Params>
+  requires std::invocable<RowFor&, std::int64_t>
+Status commit_audited_statement(Db& db, AuditJournal& journal, std::string_view sql,
+                                RowFor&& row_for, const char* no_row_text,
+                                const Params&... params) {
+  return commit_recoverable_audit_mutation(
+      db, journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
+        PR_ASSIGN(Stmt stmt, conn.prepare(sql));
+        PR_TRY(stmt.bind_all(params...));
+        PR_TRY(stmt.run());
+        if (no_row_text != nullptr && conn.changes() == 0) return fail(no_row_text);
+        return write_audit_row(conn, row_for(conn.last_insert_rowid()));
+      });
+}
+
+// The same for a statement whose audit row is known beforehand.
+template <class... Params>
+Status commit_audited_statement(Db& db, AuditJournal& journal, std::string_view sql,
+                                const AuditRow& row, const char* no_row_text,
+                                const Params&... params) {
+  return commit_audited_statement(
+      db, journal, sql, [&](std::int64_t) { return row; }, no_row_text, params...);
+}
+
+// Writes the audit row and puts its event in the outbox: the last step of a
+// body given to commit_audited_transaction.
+Status enqueue_audit_row(Db& db, const AuditRow& row);
+
+// The changes that are one plain transaction of their own (the remittance
+// batches: a batch row, its lines and one audit row): `body` writes the rows
+// and ends with enqueue_audit_row; all of it commits together or not at all
+// (store/savepoint.h, with_transaction). After the commit the pending events
+// are copied to the journal; a failure there is only a warning,
+// `pending_warning` followed by its text.
+Status commit_audited_transaction(Db& db, AuditJournal& journal, std::string_view pending_warning,
+                                  const std::function<Status(Db&)>& body);
 
 }  // namespace pennaroy

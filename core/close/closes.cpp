@@ -57,20 +57,6 @@ constexpr std::string_view kOpenBatchesSql =
     "SELECT COUNT(*) FROM weekly_donation_batches WHERE status != 'closed' AND "
     "week_start_date >= ?1 AND week_start_date < ?2";
 
-// The period's row upsert, its audit row and its journal event (no before
-// image), committed together or not at all.
-template <class... Keys>
-Status commit_period_change(Db& conn, AuditJournal& journal, std::string_view upsert_sql,
-                            const AuditRow& audit, const Keys&... keys) {
-  return commit_recoverable_audit_mutation(
-      conn, journal, [&](Db& db) -> Result<DurableAuditJournalEvent> {
-        PR_ASSIGN(Stmt stmt, db.prepare(upsert_sql));
-        PR_TRY(stmt.bind_all(keys...));
-        PR_TRY(stmt.run());
-        return write_audit_row(db, audit);
-      });
-}
-
 // The funds first: with a negative fund the accounts are not examined.
 Status ensure_no_negative_balances(Db& db, std::string_view as_of, const char* funds_text,
                                    const char* accounts_text) {
@@ -144,8 +130,8 @@ Result<MonthlySummary> close_month(const MonthlyCloseInput& input, std::string_v
                                              {"notes", notes},
                                              {"status", "closed"},
                                              {"year", input.year}}));
-  PR_TRY(commit_period_change(db, state.journal, kCloseMonthSql, audit, input.year, input.month,
-                              notes));
+  PR_TRY(commit_audited_statement(db, state.journal, kCloseMonthSql, audit, nullptr, input.year,
+                                  input.month, notes));
   return load_monthly_summary_from_conn(db, input.year, input.month);
 }
 
@@ -167,8 +153,8 @@ Result<MonthlySummary> reopen_month(const MonthlyCloseInput& input,
                                              {"reason", reason},
                                              {"status", "reopened"},
                                              {"year", input.year}}));
-  PR_TRY(commit_period_change(db, state.journal, kReopenMonthSql, audit, input.year, input.month,
-                              reason));
+  PR_TRY(commit_audited_statement(db, state.journal, kReopenMonthSql, audit, nullptr, input.year,
+                                  input.month, reason));
   return load_monthly_summary_from_conn(db, input.year, input.month);
 }
 
@@ -188,9 +174,10 @@ Result<AnnualSummary> close_year(const AnnualCloseInput& input, std::string_view
                                      kYearNegativeAccountsText));
 
   const std::string notes = trim(input.notes);
-  PR_TRY(commit_period_change(db, state.journal, kCloseYearSql,
-                              year_audit_row(input.year, "close", "Year closed: ", notes, "closed"),
-                              input.year, notes));
+  PR_TRY(commit_audited_statement(
+      db, state.journal, kCloseYearSql,
+      year_audit_row(input.year, "close", "Year closed: ", notes, "closed"), nullptr, input.year,
+      notes));
   return load_annual_summary_from_conn(db, input.year);
 }
 
@@ -203,10 +190,10 @@ Result<AnnualSummary> reopen_year(const AnnualCloseInput& input, std::string_vie
   Db& db = *conn;
   PR_ASSIGN(std::optional<std::string> status, stored_annual_close_status(db, input.year));
   if (status != kClosedStatus) return fail(kYearNotClosedText);
-  PR_TRY(commit_period_change(
+  PR_TRY(commit_audited_statement(
       db, state.journal, kReopenYearSql,
-      year_audit_row(input.year, "reopen", "Year reopened: ", reason, "reopened"), input.year,
-      reason));
+      year_audit_row(input.year, "reopen", "Year reopened: ", reason, "reopened"), nullptr,
+      input.year, reason));
   return load_annual_summary_from_conn(db, input.year);
 }
 

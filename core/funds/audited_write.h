@@ -1,8 +1,8 @@
 #pragma once
-// What the fund and account commands share: the stored-row reads (any
-// failure is the command's not-found text), the audited write of one
-// statement on one row with its audit row and journal event (through
-// commit_recoverable_audit_mutation), and the archive/reactivate change.
+// What the fund and account commands share (and the donation commands
+// borrow): the stored-row reads (any failure is the command's not-found
+// text) and the archive/reactivate change, written through the audit
+// folder's commit_audited_statement.
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -16,35 +16,6 @@
 #include "store/db.h"
 
 namespace pennaroy {
-
-// Runs `sql` with `params`, then writes the audit row that `row_for` makes
-// from the connection's last inserted row id (read before the audit row's
-// own insert replaces it; an UPDATE's row ignores it). With `no_row_text`
-// set, a statement that changes no row fails the change with that text,
-// and it is rolled back.
-template <class RowFor, class... Params>
-  requires std::invocable<RowFor&, std::int64_t>
-Status commit_audited_statement(Db& db, AuditJournal& journal, std::string_view sql,
-                                RowFor&& row_for, const char* no_row_text,
-                                const Params&... params) {
-  return commit_recoverable_audit_mutation(
-      db, journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
-        PR_ASSIGN(Stmt stmt, conn.prepare(sql));
-        PR_TRY(stmt.bind_all(params...));
-        PR_TRY(stmt.run());
-        if (no_row_text != nullptr && conn.changes() == 0) return fail(no_row_text);
-        return write_audit_row(conn, row_for(conn.last_insert_rowid()));
-      });
-}
-
-// The same for a statement whose audit row is known beforehand.
-template <class... Params>
-Status commit_audited_statement(Db& db, AuditJournal& journal, std::string_view sql,
-                                const AuditRow& row, const char* no_row_text,
-                                const Params&... params) {
-  return commit_audited_statement(
-      db, journal, sql, [&](std::int64_t) { return row; }, no_row_text, params...);
-}
 
 // Reads the one row that `sql` (with ?1 bound to `id`) answers with `read`
 // (a callable taking `const Stmt&` and answering Result<T>). Every failure,

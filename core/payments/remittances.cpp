@@ -85,59 +85,6 @@ std::string line_fund_not_conference_text(std::string_view fund) {
 
 namespace {
 
-// A plain transaction of its own (the batch commands do not use the audited
-// savepoint procedure). Every way out before commit(), an early error return
-// or an exception, rolls back here; a failed COMMIT leaves the transaction
-// open and is rolled back the same way.
-class TransactionGuard {
- public:
-  explicit TransactionGuard(Db& db) : db_(db) {}
-  TransactionGuard(const TransactionGuard&) = delete;
-  TransactionGuard& operator=(const TransactionGuard&) = delete;
-  ~TransactionGuard() {
-    if (open_) (void)db_.exec("ROLLBACK");
-  }
-
-  Status begin() {
-    PR_TRY(db_.exec("BEGIN DEFERRED"));
-    open_ = true;
-    return {};
-  }
-
-  Status commit() {
-    PR_TRY(db_.exec("COMMIT"));
-    open_ = false;
-    return {};
-  }
-
- private:
-  Db& db_;
-  bool open_ = false;
-};
-
-// Runs `body` (the domain rows, the audit row and the outbox event) in one
-// transaction, then copies the pending events to the journal file; a journal
-// failure after the commit is only logged with `pending_warning`.
-template <class Body>
-Status commit_remittance_transaction(Db& db, AuditJournal& journal, const char* pending_warning,
-                                     Body&& body) {
-  {
-    TransactionGuard tx(db);
-    PR_TRY(tx.begin());
-    PR_TRY(body(db));
-    PR_TRY(tx.commit());
-  }
-  if (auto flushed = flush_pending_audit_journal_events(db, journal); !flushed) {
-    log_warn(pending_warning + flushed.error());
-  }
-  return {};
-}
-
-Status write_audit_row_and_event(Db& db, const AuditRow& row) {
-  PR_ASSIGN(DurableAuditJournalEvent event, write_audit_row(db, row));
-  return enqueue_audit_journal_event(db, event);
-}
-
 Result<RemittanceLists> load_remittance_lists(Db& db) {
   RemittanceLists lists;
   PR_ASSIGN(lists.remittances, load_conference_remittances_from_conn(db));
@@ -356,7 +303,7 @@ Result<RemittanceLists> create_conference_remittance_batch(
   const std::string summary = "Conference remittance batch created: " +
                               std::to_string(checked.total_cents) + " to " + b.recipient;
 
-  PR_TRY(commit_remittance_transaction(
+  PR_TRY(commit_audited_transaction(
       *db, state.journal, kRemittanceCreatePendingWarning, [&](Db& conn) -> Status {
         PR_ASSIGN(Stmt batch_insert,
                   conn.prepare("INSERT INTO conference_remittance_batches (remittance_date, "
@@ -377,7 +324,7 @@ Result<RemittanceLists> create_conference_remittance_batch(
                                       b.reference, line.notes));
           PR_TRY(line_insert.run());
         }
-        return write_audit_row_and_event(
+        return enqueue_audit_row(
             conn, {.action = "create", .entity_type = "conference_remittance_batch",
                    .entity_id = batch_id, .summary = summary, .after_json = after});
       }));
@@ -411,7 +358,7 @@ Result<RemittanceLists> void_conference_remittance_batch(
       audit_image({{"id", input.id}, {"status", "voided"}, {"voidReason", reason}});
   const std::string summary = "Conference remittance batch voided: " + reason;
 
-  PR_TRY(commit_remittance_transaction(
+  PR_TRY(commit_audited_transaction(
       *db, state.journal, kRemittanceVoidPendingWarning, [&](Db& conn) -> Status {
         PR_ASSIGN(Stmt batch_update,
                   conn.prepare("UPDATE conference_remittance_batches SET status = 'voided', "
@@ -429,7 +376,7 @@ Result<RemittanceLists> void_conference_remittance_batch(
         if (static_cast<std::size_t>(conn.changes()) != line_count) {
           return fail(kLinesChangedWhileVoidingText);
         }
-        return write_audit_row_and_event(
+        return enqueue_audit_row(
             conn, {.action = "void", .entity_type = "conference_remittance_batch",
                    .entity_id = input.id, .summary = summary, .before_json = before,
                    .after_json = after});

@@ -35,4 +35,27 @@ auto with_savepoint(Db& db, std::string_view name, Body&& body) -> std::invoke_r
   return result;
 }
 
+// Runs `body` (taking no arguments, answering a Status) inside a plain
+// BEGIN DEFERRED ... COMMIT. For the changes whose procedure is a
+// transaction of their own rather than the audited savepoint (the
+// remittance batches, which write several rows and their audit row
+// themselves); outside an open transaction the two protect alike. Every way
+// out before the COMMIT (an early error, an exception) rolls back, and so
+// does a failed COMMIT, which would otherwise leave the transaction open.
+template <class Body>
+Status with_transaction(Db& db, Body&& body) {
+  PR_TRY(db.exec("BEGIN DEFERRED"));
+  struct Rollback {
+    Db& db;
+    bool open = true;
+    ~Rollback() {
+      if (open) (void)db.exec("ROLLBACK");
+    }
+  } rollback{db};
+  PR_TRY(body());
+  PR_TRY(db.exec("COMMIT"));
+  rollback.open = false;
+  return {};
+}
+
 }  // namespace pennaroy
