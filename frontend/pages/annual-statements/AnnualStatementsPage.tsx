@@ -6,7 +6,7 @@ import { formatDisplayDate } from "../../frame/dates";
 import { logoImageUrl } from "../../frame/logo";
 import { formatMoney } from "../../frame/money";
 import type { AnnualDonorStatement, ChurchProfile, Donor, Language } from "../../frame/types";
-import { ErrorLine, Field, SelectField, languageOf } from "../../kit";
+import { ErrorLine, Field, SelectField, TableScroll, languageOf } from "../../kit";
 import type { StatementFilters } from "../../state";
 import { annualStatementsLabels, letterLabels } from "./labels";
 import "./statements.css";
@@ -88,7 +88,7 @@ function Letter({
         {statement.donorPhone !== "" && <span>{statement.donorPhone}</span>}
       </div>
       <p>{thanks}</p>
-      <div className="table-wrap">
+      <TableScroll>
         <table className="report-table">
           <thead>
             <tr>
@@ -115,7 +115,7 @@ function Letter({
             </tr>
           </tfoot>
         </table>
-      </div>
+      </TableScroll>
       <footer className="statement-footer">
         <p>{texts.footerNoGoods}</p>
         <p>{texts.footerThanks}</p>

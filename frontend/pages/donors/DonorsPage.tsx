@@ -44,7 +44,7 @@ export function DonorsPage(props: DonorsPageProps) {
   const columns: DataColumn<Donor>[] = [
     { header: labels.name, cell: (donor) => donor.name },
     { header: labels.email, cell: (donor) => donor.email },
-    { header: labels.phone, cell: (donor) => donor.phone },
+    { header: labels.phone, nowrap: true, cell: (donor) => donor.phone },
     { header: labels.language, cell: (donor) => donorLanguageText(donor.preferredLanguage, language) },
     {
       header: labels.yearTotal.replace("{year}", String(props.selectedYear)),

@@ -1,7 +1,7 @@
 // Parts shared by the Monthly Close and Annual Close pages: the review box,
 // the summary cards, the numbered printable checklist and the report totals.
 import type { ReactNode } from "react";
-import { DataTable } from "../../kit";
+import { DataTable, TableScroll } from "../../kit";
 
 export interface ReviewEntry {
   label: string;
@@ -102,34 +102,36 @@ export interface ReportTableProps {
 /** A printed report's table: the first column a name, the others amounts. */
 export function ReportTable({ columns, rows, emptyMessage }: ReportTableProps) {
   return (
-    <table className="report-table">
-      <thead>
-        <tr>
-          {columns.map((column, index) => (
-            <th key={index} className={index > 0 ? "amount" : undefined}>
-              {column}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>
-        {rows.length === 0 ? (
+    <TableScroll>
+      <table className="report-table">
+        <thead>
           <tr>
-            <td colSpan={columns.length}>{emptyMessage}</td>
+            {columns.map((column, index) => (
+              <th key={index} className={index > 0 ? "amount" : undefined}>
+                {column}
+              </th>
+            ))}
           </tr>
-        ) : (
-          rows.map((cells, rowIndex) => (
-            <tr key={rowIndex}>
-              {cells.map((cell, index) => (
-                <td key={index} className={index > 0 ? "amount" : undefined}>
-                  {cell}
-                </td>
-              ))}
+        </thead>
+        <tbody>
+          {rows.length === 0 ? (
+            <tr>
+              <td colSpan={columns.length}>{emptyMessage}</td>
             </tr>
-          ))
-        )}
-      </tbody>
-    </table>
+          ) : (
+            rows.map((cells, rowIndex) => (
+              <tr key={rowIndex}>
+                {cells.map((cell, index) => (
+                  <td key={index} className={index > 0 ? "amount" : undefined}>
+                    {cell}
+                  </td>
+                ))}
+              </tr>
+            ))
+          )}
+        </tbody>
+      </table>
+    </TableScroll>
   );
 }
 

@@ -62,6 +62,8 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
     labels.monthExpenses,
     labels.endingBalance,
   ];
+  // Their headers ("Beginning balance"...) are not among the shared table's money words: named here.
+  const moneyColumns = [1, 2, 3, 4];
   const cells = (row: PeriodBalanceRow) => [
     row.name,
     formatMoney(row.beginningBalanceCents),
@@ -137,6 +139,7 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
             rows={props.fundRows}
             cells={cells}
             emptyMessage={labels.noFundBalances}
+            amountColumns={moneyColumns}
           />
           <SubPanelTable
             id="monthly-account-table"
@@ -146,6 +149,7 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
             rows={props.accountRows}
             cells={cells}
             emptyMessage={labels.noAccountActivityThisMonth}
+            amountColumns={moneyColumns}
           />
         </>
       }

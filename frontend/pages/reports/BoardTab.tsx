@@ -5,7 +5,7 @@ import { formatDateTime } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
 import { closeStatusLabel, periodCell } from "../../csv";
-import { ErrorLine } from "../../kit";
+import { ErrorLine, TableScroll } from "../../kit";
 import { accountPeriodTable, fundPeriodTable, type PeriodBalanceRow } from "../../period/tables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
@@ -50,34 +50,36 @@ function PeriodTable({
   labels: (typeof boardReportLabels)["English"];
 }) {
   return (
-    <table className="report-table">
-      <thead>
-        <tr>
-          <th>{first}</th>
-          <th className="amount">{labels.beginningBalance}</th>
-          <th className="amount">{labels.income}</th>
-          <th className="amount">{labels.expenses}</th>
-          <th className="amount">{labels.endingBalance}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {rows.length === 0 ? (
+    <TableScroll>
+      <table className="report-table">
+        <thead>
           <tr>
-            <td colSpan={5}>{empty}</td>
+            <th>{first}</th>
+            <th className="amount">{labels.beginningBalance}</th>
+            <th className="amount">{labels.income}</th>
+            <th className="amount">{labels.expenses}</th>
+            <th className="amount">{labels.endingBalance}</th>
           </tr>
-        ) : (
-          rows.map((row) => (
-            <tr key={row.name}>
-              <td>{row.name}</td>
-              <td className="amount">{formatMoney(row.beginningBalanceCents)}</td>
-              <td className="amount">{formatMoney(row.incomeCents)}</td>
-              <td className="amount">{formatMoney(row.expenseCents)}</td>
-              <td className="amount">{formatMoney(row.endingBalanceCents)}</td>
+        </thead>
+        <tbody>
+          {rows.length === 0 ? (
+            <tr>
+              <td colSpan={5}>{empty}</td>
             </tr>
-          ))
-        )}
-      </tbody>
-    </table>
+          ) : (
+            rows.map((row) => (
+              <tr key={row.name}>
+                <td>{row.name}</td>
+                <td className="amount">{formatMoney(row.beginningBalanceCents)}</td>
+                <td className="amount">{formatMoney(row.incomeCents)}</td>
+                <td className="amount">{formatMoney(row.expenseCents)}</td>
+                <td className="amount">{formatMoney(row.endingBalanceCents)}</td>
+              </tr>
+            ))
+          )}
+        </tbody>
+      </table>
+    </TableScroll>
   );
 }
 

@@ -4,7 +4,7 @@ import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { ConferenceRemittanceBatch, Language } from "../../frame/types";
 import { periodCell } from "../../csv";
-import { DataTable, ErrorLine, type DataColumn } from "../../kit";
+import { DataTable, ErrorLine, TableScroll, type DataColumn } from "../../kit";
 import { monthWindow } from "../../period/tables";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import { conferenceReportLabels, reportsInlineTexts, reportsLabels } from "./labels";
@@ -107,59 +107,63 @@ export function ConferenceTab({ page, reportLanguage, onReportLanguageChange, pr
                 <small>{report.pendingBalance}</small>
               </article>
             </div>
-            <table className="report-table">
-              <thead>
-                <tr>
-                  <th>{report.fund}</th>
-                  <th className="amount">{report.amount}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {loaded.byFund.length === 0 ? (
+            <TableScroll>
+              <table className="report-table">
+                <thead>
                   <tr>
-                    <td colSpan={2}>{report.noFunds}</td>
+                    <th>{report.fund}</th>
+                    <th className="amount">{report.amount}</th>
                   </tr>
-                ) : (
-                  loaded.byFund.map((line) => (
-                    <tr key={line.name}>
-                      <td>{line.name}</td>
-                      <td className="amount">{formatMoney(line.totalCents)}</td>
+                </thead>
+                <tbody>
+                  {loaded.byFund.length === 0 ? (
+                    <tr>
+                      <td colSpan={2}>{report.noFunds}</td>
                     </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
+                  ) : (
+                    loaded.byFund.map((line) => (
+                      <tr key={line.name}>
+                        <td>{line.name}</td>
+                        <td className="amount">{formatMoney(line.totalCents)}</td>
+                      </tr>
+                    ))
+                  )}
+                </tbody>
+              </table>
+            </TableScroll>
             <h3>{report.remittanceHistory}</h3>
-            <table className="report-table">
-              <thead>
-                <tr>
-                  <th>{report.date}</th>
-                  <th>{report.fund}</th>
-                  <th>{report.account}</th>
-                  <th>{report.recipient}</th>
-                  <th>{report.reference}</th>
-                  <th className="amount">{report.amount}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {batches.length === 0 ? (
+            <TableScroll>
+              <table className="report-table">
+                <thead>
                   <tr>
-                    <td colSpan={6}>{report.noRemittances}</td>
+                    <th>{report.date}</th>
+                    <th>{report.fund}</th>
+                    <th>{report.account}</th>
+                    <th>{report.recipient}</th>
+                    <th>{report.reference}</th>
+                    <th className="amount">{report.amount}</th>
                   </tr>
-                ) : (
-                  batches.map((batch) => (
-                    <tr key={batch.id ?? `${batch.date}-${batch.reference}`}>
-                      <td>{formatDisplayDate(batch.date, page.dateFormat, reportLanguage)}</td>
-                      <td>{batchFunds(batch)}</td>
-                      <td>{batch.account}</td>
-                      <td>{batch.recipient}</td>
-                      <td>{referenceText(batch.reference)}</td>
-                      <td className="amount">{formatMoney(batch.totalCents)}</td>
+                </thead>
+                <tbody>
+                  {batches.length === 0 ? (
+                    <tr>
+                      <td colSpan={6}>{report.noRemittances}</td>
                     </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
+                  ) : (
+                    batches.map((batch) => (
+                      <tr key={batch.id ?? `${batch.date}-${batch.reference}`}>
+                        <td>{formatDisplayDate(batch.date, page.dateFormat, reportLanguage)}</td>
+                        <td>{batchFunds(batch)}</td>
+                        <td>{batch.account}</td>
+                        <td>{batch.recipient}</td>
+                        <td>{referenceText(batch.reference)}</td>
+                        <td className="amount">{formatMoney(batch.totalCents)}</td>
+                      </tr>
+                    ))
+                  )}
+                </tbody>
+              </table>
+            </TableScroll>
           </>
         )}
       </article>
