@@ -162,7 +162,7 @@ const fullData = (setup) => [
   }),
   asAdmin('create_fund', { name: 'Tithes', description: 'Weekly tithes and offerings', fundScope: 'local' }),
   asAdmin('create_fund', {
-    name: 'Intercongregational Youth Scholarships',
+    name: 'Youth Scholarship and Camp Fund',
     description: 'Scholarships for students from the partner congregations of the district',
     fundScope: 'local',
   }),
@@ -190,7 +190,8 @@ const fullData = (setup) => [
   }, 'batches'),
   ...[
     [day(earlier, 2), 0, 'Tithes', 'Operating Checking', 1234567, 'Check 10442', true],
-    [day(earlier, 3), 1, 'Intercongregational Youth Scholarships', 'Savings Reserve Account', 205650, 'Online transfer', false],
+    [day(earlier, 3), 1, 'Youth Scholarship and Camp Fund', 'Savings Reserve Account', 205650, 'Online transfer', false],
+    [day(earlier, 4), 2, 'World Missions Offering', 'Operating Checking', 45000, 'Check 2291', false],
     [day(thisMonth, 1), 2, 'World Missions Offering', 'Operating Checking', 8735, 'Cash', false],
     [day(thisMonth, 1), 0, 'Tithes', 'Operating Checking', 987654, 'Check 10458', false],
     [day(thisMonth, 1), 3, 'World Missions Offering', 'Savings Reserve Account', 250000, 'Returned check', false],
@@ -212,13 +213,13 @@ const fullData = (setup) => [
   ...[
     [day(earlier, 5), 'Springfield Municipal Water and Sewer Department', 'Tithes', 'Operating Checking', 18240, 'Utilities', 'INV-2026-00412'],
     [day(thisMonth, 1), 'Northwestern Roofing and Restoration Contractors', 'Tithes', 'Operating Checking', 1462500, 'Building Maintenance', 'Estimate 7781'],
-    [day(thisMonth, 1), 'Office Depot', 'Intercongregational Youth Scholarships', 'Savings Reserve Account', 4599, 'Supplies', ''],
+    [day(thisMonth, 1), 'Office Depot', 'Youth Scholarship and Camp Fund', 'Savings Reserve Account', 4599, 'Telecommunications', ''],
   ].map(([date, payee, fund, account, amountCents, category, reference]) =>
     asAdmin('create_expense', { date, payee, fund, account, amountCents, category, reference, notes: 'Approved by the board' }, 'expenses')),
   (r) => asAdmin('void_expense', { id: r.expenses.ok.find((e) => e.payee === 'Office Depot').id, reason: 'Entered twice' })(r),
   ...[
-    [day(earlier, 6), 'Tithes', 'Intercongregational Youth Scholarships', 'Operating Checking', 'Savings Reserve Account', 50000, 'Board minute 12', 'Quarterly scholarship allocation approved by the board'],
-    [day(thisMonth, 1), 'Intercongregational Youth Scholarships', 'Tithes', 'Savings Reserve Account', 'Operating Checking', 12345, '', ''],
+    [day(earlier, 6), 'Tithes', 'Youth Scholarship and Camp Fund', 'Operating Checking', 'Savings Reserve Account', 50000, 'Board minute 12', 'Quarterly scholarship allocation approved by the board'],
+    [day(thisMonth, 1), 'Youth Scholarship and Camp Fund', 'Tithes', 'Savings Reserve Account', 'Operating Checking', 12345, '', ''],
   ].map(([date, fromFund, toFund, fromAccount, toAccount, amountCents, reference, notes]) =>
     asAdmin('create_internal_transfer', { date, fromFund, toFund, fromAccount, toAccount, amountCents, reference, notes })),
   asAdmin('create_conference_remittance_batch', {
@@ -229,14 +230,18 @@ const fullData = (setup) => [
     date: day(thisMonth, 1), account: 'Savings Reserve Account', recipient: 'Conference Office',
     reference: '', notes: '', lines: [{ fund: 'World Missions Offering', amountCents: 3735, notes: 'Balance' }],
   }),
-  ...(thisMonth > 1 ? [asAdmin('close_month', { year, month: earlier, notes: 'Reviewed with the finance committee' })] : []),
+  asAdmin('create_conference_remittance_batch', {
+    date: day(earlier, 9), account: 'Operating Checking', recipient: 'Northern Illinois Conference Treasury',
+    reference: 'Wire 2026-097', notes: '', lines: [{ fund: 'World Missions Offering', amountCents: 1000, notes: '' }],
+  }),
   asAdmin('create_user', { fullName: 'Guadalupe Hernández de la Fuente', username: 'guadalupe.hernandez', password: 'treasurer-pass', role: 'Treasurer' }),
-  // A full page of audit entries: small gifts from Ruth Hale, two months back.
+  // A full page of audit entries: small gifts from Ruth Hale in the month before; then that month is closed.
   ...Array.from({ length: 180 }, (_, i) => (r) =>
     asAdmin('create_donation', {
       date: day(earlier, 10 + (i % 15)), donorId: r.donors.ok.find((d) => d.name === 'Ruth Hale').id, weeklyBatchId: null,
       fund: 'Tithes', account: 'Operating Checking', amountCents: 1000 + i, reference: `Envelope ${i + 1}`,
     })(r)),
+  ...(thisMonth > 1 ? [asAdmin('close_month', { year, month: earlier, notes: 'Reviewed with the finance committee' })] : []),
 ];
 
 export const kinds = {

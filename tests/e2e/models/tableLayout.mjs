@@ -14,7 +14,8 @@
 //  - has no cell whose content is wider than the cell (cut, or drawn over the
 //    next cell) nor an element inside a cell that hides part of its text;
 //  - breaks no word, amount, date, time or phone number across two lines (text
-//    may wrap between words); data images in `code` blocks are exempt.
+//    may wrap between words and after a hyphen); data images in `code` blocks
+//    are exempt.
 // An open dialog: every button lies inside the window and is the topmost
 // thing at its centre (not scrolled away inside the card, not covered).
 
@@ -49,7 +50,8 @@ const whole = [
   ['date', /\\b\\d{1,2}\\/\\d{1,2}\\/\\d{4}\\b|\\b\\d{4}-\\d{2}-\\d{2}\\b/g],
   ['time', /\\b\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s?[AaPp]\\.?\\s?[Mm]\\.?)?/g],
   ['phone', /\\(\\d{3}\\)\\s?\\d{3}-\\d{4}|\\b\\d{3}[-.]\\d{3}[-.]\\d{4}\\b/g],
-  ['word', /\\S+/g],
+  // A word, or the part of a hyphenated one up to its hyphen (where text may wrap).
+  ['word', /[^\\s-]+-*/g],
 ];
 const scrollerOf = (table) => {
   for (let node = table.parentElement; node && node !== document.body; node = node.parentElement) {
