@@ -90,6 +90,15 @@ for (const [language, kind, user, password, texts] of [
             await settle(page);
             const name = `layout-${tag}-${String(index + 1).padStart(2, '0')}${views > 1 ? `-${view + 1}` : ''}-${width}`;
             await page.shot(name);
+            // And one with the page's first table at the top of the window, where it lies lower down.
+            const below = await page.driver.executeScript(
+              `const t = [...document.querySelectorAll('.workspace table')].find((e) => e.getClientRects().length);
+               if (!t || t.getBoundingClientRect().top < innerHeight / 2) return false;
+               t.scrollIntoView({ block: 'start' });
+               window.scrollBy(0, -60);
+               return true;`,
+            );
+            if (below) await page.shotHere(`${name}-table`);
             for (const fault of await layoutFaults(page, { mustFit })) found.push(`${section} at ${width} x ${height}: ${fault}`);
           }
         }
