@@ -137,6 +137,14 @@ for (const [language, kind, user, password, texts] of [
       await settle(page);
       await page.shotHere(`layout-${tag}-batch-close-error-1100`);
       assert.deepEqual(await layoutFaults(page, { mustFit: false }), []);
+      // The error line itself is in sight, not under the pinned buttons.
+      const errorSeen = await page.driver.executeScript(
+        `const e = document.querySelector('[role=dialog] .error-message');
+         const r = e.getBoundingClientRect();
+         const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+         return r.bottom <= innerHeight && e.contains(top);`,
+      );
+      assert.equal(errorSeen, true);
       await page.click('[role=dialog] .modal-actions button[type="button"]');
       await page.waitGone('[role=dialog]');
       await app.resize(1280, 820);
