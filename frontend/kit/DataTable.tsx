@@ -21,12 +21,14 @@
 // count line and a "Show more" button for the next part. A large church's
 // donations run to hundreds of thousands after some years; drawn whole, they
 // would take gigabytes in the web view and minutes before the page answers.
-import { useState, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import type { Language } from "../frame/types";
 
 export interface DataColumn<R> {
   header: string;
   amount?: boolean;
+  /** A column of things that must stay on one line (phone numbers, time stamps). */
+  nowrap?: boolean;
   cell: (row: R, index: number) => ReactNode;
 }
 
@@ -64,16 +66,56 @@ export function hasAmountRule(columns: readonly DataColumn<never>[]): boolean {
   return columns.every((column) => Boolean(column.amount) === amountHeaders.has(column.header));
 }
 
+/**
+ * The sideways scroller around a table. A table wider than its panel (the
+ * smallest window, a long Spanish header) scrolls inside it, never the page;
+ * the web view's scroll bars are hidden at rest and a long table's bar is
+ * far below, so the wrapper marks the sides where more columns lie
+ * (`data-more` "right", "left" or "both") and the style sheet shades those
+ * edges. It measures on scrolling and on any change of the wrapper's or the
+ * table's size: a few reads of layout a frame, and nothing while still.
+ */
+export function TableScroll({ className, children }: { className?: string; children: ReactNode }) {
+  const wrap = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const element = wrap.current;
+    if (!element) return;
+    const mark = () => {
+      const room = element.scrollWidth - element.clientWidth;
+      // A pixel of slack: fractional widths round either way.
+      const left = room > 1 && element.scrollLeft > 1;
+      const right = room > 1 && element.scrollLeft < room - 1;
+      const more = left && right ? "both" : left ? "left" : right ? "right" : null;
+      if (more === null) element.removeAttribute("data-more");
+      else if (element.getAttribute("data-more") !== more) element.setAttribute("data-more", more);
+    };
+    mark();
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(mark);
+    observer?.observe(element);
+    for (const child of Array.from(element.children)) observer?.observe(child);
+    element.addEventListener("scroll", mark, { passive: true });
+    return () => {
+      observer?.disconnect();
+      element.removeEventListener("scroll", mark);
+    };
+  });
+  return (
+    <div ref={wrap} className={className ? `table-wrap ${className}` : "table-wrap"}>
+      {children}
+    </div>
+  );
+}
+
 export function DataTable<R>({ columns, rows, rowKey, emptyMessage, tableClassName, language = "English" }: DataTableProps<R>) {
   const [limit, setLimit] = useState(rowsPerPart);
-  const classOf = (column: DataColumn<R>) => (column.amount ? "amount" : undefined);
+  const classOf = (column: DataColumn<R>) => (column.amount ? "amount" : column.nowrap ? "nowrap" : undefined);
   const shown = rows.length > limit ? rows.slice(0, limit) : rows;
   const texts = moreTexts[language];
   // Grouped as the money on every page is, in both languages.
   const count = new Intl.NumberFormat("en-US");
   return (
     <>
-      <div className="table-wrap">
+      <TableScroll>
         <table className={tableClassName}>
           <thead>
             <tr>
@@ -102,7 +144,7 @@ export function DataTable<R>({ columns, rows, rowKey, emptyMessage, tableClassNa
             )}
           </tbody>
         </table>
-      </div>
+      </TableScroll>
       {shown.length < rows.length ? (
         <div className="table-more">
           <p role="status" className="muted-note">

@@ -70,6 +70,20 @@ export function ModalDialog({ label, className, onEscape, children }: ModalDialo
     };
   }, []);
 
+  // A dialog taller than a short window scrolls inside its card, with its
+  // buttons pinned at the foot: an error line that comes just above them
+  // would arrive out of sight, so the card brings it into view.
+  useEffect(() => {
+    const dialog = backdrop.current;
+    if (!dialog || typeof MutationObserver === "undefined") return;
+    const observer = new MutationObserver(() => {
+      const error = dialog.querySelector<HTMLElement>(".error-message");
+      if (error && typeof error.scrollIntoView === "function") error.scrollIntoView({ block: "nearest" });
+    });
+    observer.observe(dialog, { childList: true, subtree: true, characterData: true });
+    return () => observer.disconnect();
+  }, []);
+
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const dialog = backdrop.current;
     if (!dialog) return;

@@ -141,6 +141,109 @@ const manyGifts = Array.from({ length: 510 }, (_, i) => (r) =>
   })(r),
 );
 
+/**
+ * A church that fills every table of every page, with the long names, large
+ * amounts and phone numbers a real church has, for the layout checks: four
+ * funds (one archived) and three accounts (one archived), four donors, an open
+ * and a closed weekly batch, donations, expenses and transfers in this month
+ * and the month before (one donation and one expense voided), two conference
+ * remittances this month, a closed previous month, a full church profile and
+ * users. 180 small gifts more give the Audit Log a full page of entries.
+ */
+const thisMonth = new Date().getUTCMonth() + 1;
+const day = (month, d) => `${year}-${String(month).padStart(2, '0')}-${String(d).padStart(2, '0')}`;
+const earlier = thisMonth > 1 ? thisMonth - 1 : thisMonth;
+const fullData = (setup) => [
+  asAdmin('update_church_profile', {
+    churchName: 'Iglesia Evangélica Intercongregational de la Santísima Trinidad',
+    address: '1250 Northwestern Boulevard, Building C', city: 'Springfield', state: 'IL', zipCode: '62701-4455',
+    phone: '(217) 555-0142', email: 'treasurer@trinitychurch.org', defaultLanguage: setup.defaultLanguage, dateFormat: 'Auto',
+    logoPath: '',
+  }),
+  asAdmin('create_fund', { name: 'Tithes', description: 'Weekly tithes and offerings', fundScope: 'local' }),
+  asAdmin('create_fund', {
+    name: 'Youth Scholarship and Camp Fund',
+    description: 'Scholarships for students from the partner congregations of the district',
+    fundScope: 'local',
+  }),
+  asAdmin('create_fund', { name: 'World Missions Offering', description: 'Sent to the conference', fundScope: 'conference' }),
+  asAdmin('create_fund', { name: 'Building Improvement Fund', description: 'Roof and parking lot', fundScope: 'local' }, 'funds'),
+  (r) => asAdmin('archive_fund', { id: r.funds.ok.find((f) => f.name === 'Building Improvement Fund').id })(r),
+  asAdmin('create_account', { name: 'Operating Checking', accountType: 'Checking', description: 'Main bank account', openingBalanceCents: 1250000 }),
+  asAdmin('create_account', { name: 'Savings Reserve Account', accountType: 'Savings', description: 'Emergency reserve held at the credit union', openingBalanceCents: 4875050 }),
+  asAdmin('create_account', { name: 'Petty Cash', accountType: 'Cash', description: '', openingBalanceCents: 0 }, 'accounts'),
+  (r) => asAdmin('archive_account', { id: r.accounts.ok.find((a) => a.name === 'Petty Cash').id })(r),
+  ...[
+    ['Maximiliano Montenegro Villavicencio', 'max.montenegro@example.org', '(787) 555-0123', 'Spanish'],
+    ['Ruth Hale', 'ruth.hale@example.org', '217-555-0188', 'English'],
+    ['Bartholomew Whitfield-Castellanos', '', '(312) 555-0199', 'English'],
+    ['Ana Ruiz', 'ana@example.org', '', 'Spanish'],
+  ].map(([name, email, phone, preferredLanguage]) =>
+    asAdmin('create_donor', { name, email, phone, preferredLanguage }, 'donors')),
+  asAdmin('create_weekly_batch', {
+    title: 'Sunday Worship Offering and Special Thanksgiving Collection', weekStartDate: day(earlier, 1),
+    weekEndDate: day(earlier, 7), depositDate: day(earlier, 8), notes: 'Counted by two ushers',
+  }),
+  asAdmin('create_weekly_batch', {
+    title: 'Sunday Worship Offering', weekStartDate: day(thisMonth, 1), weekEndDate: day(thisMonth, 7), depositDate: '',
+    notes: '',
+  }, 'batches'),
+  ...[
+    [day(earlier, 2), 0, 'Tithes', 'Operating Checking', 1234567, 'Check 10442', true],
+    [day(earlier, 3), 1, 'Youth Scholarship and Camp Fund', 'Savings Reserve Account', 205650, 'Online transfer', false],
+    [day(earlier, 4), 2, 'World Missions Offering', 'Operating Checking', 45000, 'Check 2291', false],
+    [day(thisMonth, 1), 2, 'World Missions Offering', 'Operating Checking', 8735, 'Cash', false],
+    [day(thisMonth, 1), 0, 'Tithes', 'Operating Checking', 987654, 'Check 10458', false],
+    [day(thisMonth, 1), 3, 'World Missions Offering', 'Savings Reserve Account', 250000, 'Returned check', false],
+  ].map(([date, donor, fund, account, amountCents, reference, inBatch]) => (r) =>
+    asAdmin('create_donation', {
+      date, donorId: r.donors.ok.find((d) => d.name === [
+        'Maximiliano Montenegro Villavicencio', 'Ruth Hale', 'Bartholomew Whitfield-Castellanos', 'Ana Ruiz',
+      ][donor]).id,
+      weeklyBatchId: inBatch ? r.batches.ok.find((b) => b.weekStartDate === day(earlier, 1)).id : null,
+      fund, account, amountCents, reference,
+    }, 'gifts')(r)),
+  (r) => asAdmin('void_donation', {
+    id: r.gifts.ok[1].find((d) => d.reference === 'Returned check').id, reason: 'Check returned by the bank',
+  })(r),
+  (r) => asAdmin('close_weekly_batch', {
+    id: r.batches.ok.find((b) => b.weekStartDate === day(earlier, 1)).id, countedTotalCents: 1234500,
+    notes: 'Short by $1.67 against the register; recounted twice',
+  })(r),
+  ...[
+    [day(earlier, 5), 'Springfield Municipal Water and Sewer Department', 'Tithes', 'Operating Checking', 18240, 'Utilities', 'INV-2026-00412'],
+    [day(thisMonth, 1), 'Northwestern Roofing and Restoration Contractors', 'Tithes', 'Operating Checking', 1462500, 'Building Maintenance', 'Estimate 7781'],
+    [day(thisMonth, 1), 'Office Depot', 'Youth Scholarship and Camp Fund', 'Savings Reserve Account', 4599, 'Telecommunications', ''],
+  ].map(([date, payee, fund, account, amountCents, category, reference]) =>
+    asAdmin('create_expense', { date, payee, fund, account, amountCents, category, reference, notes: 'Approved by the board' }, 'expenses')),
+  (r) => asAdmin('void_expense', { id: r.expenses.ok.find((e) => e.payee === 'Office Depot').id, reason: 'Entered twice' })(r),
+  ...[
+    [day(earlier, 6), 'Tithes', 'Youth Scholarship and Camp Fund', 'Operating Checking', 'Savings Reserve Account', 50000, 'Board minute 12', 'Quarterly scholarship allocation approved by the board'],
+    [day(thisMonth, 1), 'Youth Scholarship and Camp Fund', 'Tithes', 'Savings Reserve Account', 'Operating Checking', 12345, '', ''],
+  ].map(([date, fromFund, toFund, fromAccount, toAccount, amountCents, reference, notes]) =>
+    asAdmin('create_internal_transfer', { date, fromFund, toFund, fromAccount, toAccount, amountCents, reference, notes })),
+  asAdmin('create_conference_remittance_batch', {
+    date: day(thisMonth, 1), account: 'Operating Checking', recipient: 'Northern Illinois Conference Treasury',
+    reference: 'Wire 2026-118', notes: '', lines: [{ fund: 'World Missions Offering', amountCents: 5000, notes: '' }],
+  }),
+  asAdmin('create_conference_remittance_batch', {
+    date: day(thisMonth, 1), account: 'Savings Reserve Account', recipient: 'Conference Office',
+    reference: '', notes: '', lines: [{ fund: 'World Missions Offering', amountCents: 3735, notes: 'Balance' }],
+  }),
+  asAdmin('create_conference_remittance_batch', {
+    date: day(earlier, 9), account: 'Operating Checking', recipient: 'Northern Illinois Conference Treasury',
+    reference: 'Wire 2026-097', notes: '', lines: [{ fund: 'World Missions Offering', amountCents: 1000, notes: '' }],
+  }),
+  asAdmin('create_user', { fullName: 'Guadalupe Hernández de la Fuente', username: 'guadalupe.hernandez', password: 'treasurer-pass', role: 'Treasurer' }),
+  // A full page of audit entries: small gifts from Ruth Hale in the month before; then that month is closed.
+  ...Array.from({ length: 180 }, (_, i) => (r) =>
+    asAdmin('create_donation', {
+      date: day(earlier, 10 + (i % 15)), donorId: r.donors.ok.find((d) => d.name === 'Ruth Hale').id, weeklyBatchId: null,
+      fund: 'Tithes', account: 'Operating Checking', amountCents: 1000 + i, reference: `Envelope ${i + 1}`,
+    })(r)),
+  ...(thisMonth > 1 ? [asAdmin('close_month', { year, month: earlier, notes: 'Reviewed with the finance committee' })] : []),
+];
+
 export const kinds = {
   fresh: [],
   termsAccepted,
@@ -151,6 +254,8 @@ export const kinds = {
   longSpanishLedger: [...ledger(spanish), ...manyGifts],
   englishCloseMonth: [...church(english), ...closeMonthData],
   spanishCloseMonth: [...church(spanish), ...closeMonthData],
+  fullEnglishChurch: [...church(english), ...fullData(english)],
+  fullSpanishChurch: [...church(spanish), ...fullData(spanish)],
   longNameChurch: church({
     ...english,
     churchName: 'The First United Congregational Church of the Holy Trinity and Saint Bartholomew of Springfield',

@@ -6,7 +6,7 @@ import { formatDisplayDate } from "../../frame/dates";
 import { logoImageUrl } from "../../frame/logo";
 import { formatMoney } from "../../frame/money";
 import type { AnnualDonorStatement, ChurchProfile, Donor, Language } from "../../frame/types";
-import { ErrorLine, Field, SelectField, languageOf } from "../../kit";
+import { ErrorLine, Field, SelectField, TableScroll, languageOf } from "../../kit";
 import type { StatementFilters } from "../../state";
 import { annualStatementsLabels, letterLabels } from "./labels";
 import { letterGiftSlices } from "./printedLetter";
@@ -89,7 +89,7 @@ function Letter({
         {statement.donorPhone !== "" && <span>{statement.donorPhone}</span>}
       </div>
       <p>{thanks}</p>
-      <div className="table-wrap">
+      <TableScroll>
         {letterGiftSlices(statement, profile).map((gifts, slice, slices) => (
           <div className="statement-slice" key={slice}>
             <table className="report-table statement-table">
@@ -122,7 +122,7 @@ function Letter({
             </table>
           </div>
         ))}
-      </div>
+      </TableScroll>
       <footer className="statement-footer">
         <p>{texts.footerNoGoods}</p>
         <p>{texts.footerThanks}</p>

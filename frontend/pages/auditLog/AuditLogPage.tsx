@@ -26,7 +26,7 @@ export function AuditLogPage(props: AuditLogPageProps) {
   const { language, dateFormat, auditLogs, journalIntegrity, canVerifyJournal } = props;
   const labels = auditLogLabels[language];
   const columns: DataColumn<AuditLogEntry>[] = [
-    { header: labels.date, cell: (entry) => formatDateTime(entry.createdAt, dateFormat, language) },
+    { header: labels.date, nowrap: true, cell: (entry) => formatDateTime(entry.createdAt, dateFormat, language) },
     { header: labels.action, cell: (entry) => auditDisplayText(entry.action, language) },
     { header: labels.entity, cell: (entry) => auditDisplayText(entry.entityType, language) },
     { header: labels.summary, cell: (entry) => auditDisplayText(entry.summary, language) },

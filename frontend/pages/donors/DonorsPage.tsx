@@ -44,10 +44,12 @@ export function DonorsPage(props: DonorsPageProps) {
   const columns: DataColumn<Donor>[] = [
     { header: labels.name, cell: (donor) => donor.name },
     { header: labels.email, cell: (donor) => donor.email },
-    { header: labels.phone, cell: (donor) => donor.phone },
+    { header: labels.phone, nowrap: true, cell: (donor) => donor.phone },
     { header: labels.language, cell: (donor) => donorLanguageText(donor.preferredLanguage, language) },
     {
       header: labels.yearTotal.replace("{year}", String(props.selectedYear)),
+      // Money, though its header ("2026 Total") is not among the shared table's money words.
+      amount: true,
       cell: (donor) => formatMoney(totals.get(donor.id) ?? 0),
     },
     { header: labels.status, cell: (donor) => statusText(donor.status, language, fundsLabels[language]) },

@@ -1,7 +1,7 @@
 // Parts shared by the Monthly Close and Annual Close pages: the review box,
 // the summary cards, the numbered printable checklist and the report totals.
 import type { ReactNode } from "react";
-import { DataTable } from "../../kit";
+import { DataTable, TableScroll } from "../../kit";
 import { PageSizedTables } from "../../print/PageSizedTables";
 
 export interface ReviewEntry {
@@ -110,35 +110,37 @@ export interface ReportTableProps {
  */
 export function ReportTable({ heading, above, columns, rows, emptyMessage }: ReportTableProps) {
   return (
-    <PageSizedTables
-      heading={<h3>{heading}</h3>}
-      above={above}
-      head={
-        <tr>
-          {columns.map((column, index) => (
-            <th key={index} className={index > 0 ? "amount" : undefined}>
-              {column}
-            </th>
-          ))}
-        </tr>
-      }
-      rows={rows}
-      name={(cells) => cells[0] ?? ""}
-      row={(cells, rowIndex) => (
-        <tr key={rowIndex}>
-          {cells.map((cell, index) => (
-            <td key={index} className={index > 0 ? "amount" : undefined}>
-              {cell}
-            </td>
-          ))}
-        </tr>
-      )}
-      empty={
-        <tr>
-          <td colSpan={columns.length}>{emptyMessage}</td>
-        </tr>
-      }
-    />
+    <TableScroll>
+      <PageSizedTables
+        heading={<h3>{heading}</h3>}
+        above={above}
+        head={
+          <tr>
+            {columns.map((column, index) => (
+              <th key={index} className={index > 0 ? "amount" : undefined}>
+                {column}
+              </th>
+            ))}
+          </tr>
+        }
+        rows={rows}
+        name={(cells) => cells[0] ?? ""}
+        row={(cells, rowIndex) => (
+          <tr key={rowIndex}>
+            {cells.map((cell, index) => (
+              <td key={index} className={index > 0 ? "amount" : undefined}>
+                {cell}
+              </td>
+            ))}
+          </tr>
+        )}
+        empty={
+          <tr>
+            <td colSpan={columns.length}>{emptyMessage}</td>
+          </tr>
+        }
+      />
+    </TableScroll>
   );
 }
 

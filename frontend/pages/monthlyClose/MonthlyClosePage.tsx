@@ -63,6 +63,8 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
     labels.monthExpenses,
     labels.endingBalance,
   ];
+  // Their headers ("Beginning balance"...) are not among the shared table's money words: named here.
+  const moneyColumns = [1, 2, 3, 4];
   const cells = (row: PeriodBalanceRow) => [
     row.name,
     formatMoney(row.beginningBalanceCents),
@@ -138,6 +140,7 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
             rows={props.fundRows}
             cells={cells}
             emptyMessage={labels.noFundBalances}
+            amountColumns={moneyColumns}
           />
           <SubPanelTable
             id="monthly-account-table"
@@ -147,6 +150,7 @@ export function MonthlyClosePage(props: MonthlyClosePageProps) {
             rows={props.accountRows}
             cells={cells}
             emptyMessage={labels.noAccountActivityThisMonth}
+            amountColumns={moneyColumns}
           />
         </>
       }

@@ -5,7 +5,7 @@ import { formatDateTime } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
 import { closeStatusLabel, periodCell } from "../../csv";
-import { ErrorLine } from "../../kit";
+import { ErrorLine, TableScroll } from "../../kit";
 import { keptAccountPeriodTable, keptFundPeriodTable } from "../../period/kept";
 import type { PeriodBalanceRow } from "../../period/tables";
 import { boardSummaryText } from "../../reporting/boardSentence";
@@ -56,35 +56,37 @@ function PeriodTable({
   labels: (typeof boardReportLabels)["English"];
 }) {
   return (
-    <PageSizedTables
-      heading={<h3>{heading}</h3>}
-      above={above}
-      head={
-        <tr>
-          <th>{first}</th>
-          <th className="amount">{labels.beginningBalance}</th>
-          <th className="amount">{labels.income}</th>
-          <th className="amount">{labels.expenses}</th>
-          <th className="amount">{labels.endingBalance}</th>
-        </tr>
-      }
-      rows={rows}
-      name={(row) => row.name}
-      row={(row) => (
-        <tr key={row.name}>
-          <td>{row.name}</td>
-          <td className="amount">{formatMoney(row.beginningBalanceCents)}</td>
-          <td className="amount">{formatMoney(row.incomeCents)}</td>
-          <td className="amount">{formatMoney(row.expenseCents)}</td>
-          <td className="amount">{formatMoney(row.endingBalanceCents)}</td>
-        </tr>
-      )}
-      empty={
-        <tr>
-          <td colSpan={5}>{empty}</td>
-        </tr>
-      }
-    />
+    <TableScroll>
+      <PageSizedTables
+        heading={<h3>{heading}</h3>}
+        above={above}
+        head={
+          <tr>
+            <th>{first}</th>
+            <th className="amount">{labels.beginningBalance}</th>
+            <th className="amount">{labels.income}</th>
+            <th className="amount">{labels.expenses}</th>
+            <th className="amount">{labels.endingBalance}</th>
+          </tr>
+        }
+        rows={rows}
+        name={(row) => row.name}
+        row={(row) => (
+          <tr key={row.name}>
+            <td>{row.name}</td>
+            <td className="amount">{formatMoney(row.beginningBalanceCents)}</td>
+            <td className="amount">{formatMoney(row.incomeCents)}</td>
+            <td className="amount">{formatMoney(row.expenseCents)}</td>
+            <td className="amount">{formatMoney(row.endingBalanceCents)}</td>
+          </tr>
+        )}
+        empty={
+          <tr>
+            <td colSpan={5}>{empty}</td>
+          </tr>
+        }
+      />
+    </TableScroll>
   );
 }
 

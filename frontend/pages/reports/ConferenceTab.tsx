@@ -4,7 +4,7 @@ import { formatDisplayDate } from "../../frame/dates";
 import { formatMoney } from "../../frame/money";
 import type { ConferenceRemittanceBatch, Language } from "../../frame/types";
 import { periodCell } from "../../csv";
-import { DataTable, ErrorLine, type DataColumn } from "../../kit";
+import { DataTable, ErrorLine, TableScroll, type DataColumn } from "../../kit";
 import { monthWindow } from "../../period/tables";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import { conferenceReportLabels, reportsInlineTexts, reportsLabels } from "./labels";
@@ -107,30 +107,33 @@ export function ConferenceTab({ page, reportLanguage, onReportLanguageChange, pr
                 <small>{report.pendingBalance}</small>
               </article>
             </div>
-            <table className="report-table">
-              <thead>
-                <tr>
-                  <th>{report.fund}</th>
-                  <th className="amount">{report.amount}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {loaded.byFund.length === 0 ? (
+            <TableScroll>
+              <table className="report-table">
+                <thead>
                   <tr>
-                    <td colSpan={2}>{report.noFunds}</td>
+                    <th>{report.fund}</th>
+                    <th className="amount">{report.amount}</th>
                   </tr>
-                ) : (
-                  loaded.byFund.map((line) => (
-                    <tr key={line.name}>
-                      <td>{line.name}</td>
-                      <td className="amount">{formatMoney(line.totalCents)}</td>
+                </thead>
+                <tbody>
+                  {loaded.byFund.length === 0 ? (
+                    <tr>
+                      <td colSpan={2}>{report.noFunds}</td>
                     </tr>
-                  ))
-                )}
-              </tbody>
-            </table>
+                  ) : (
+                    loaded.byFund.map((line) => (
+                      <tr key={line.name}>
+                        <td>{line.name}</td>
+                        <td className="amount">{formatMoney(line.totalCents)}</td>
+                      </tr>
+                    ))
+                  )}
+                </tbody>
+              </table>
+            </TableScroll>
             <section className="report-section">
               <h3>{report.remittanceHistory}</h3>
+              <TableScroll>
               <table className="report-table">
                 <thead>
                   <tr>
@@ -161,6 +164,7 @@ export function ConferenceTab({ page, reportLanguage, onReportLanguageChange, pr
                   )}
                 </tbody>
               </table>
+              </TableScroll>
             </section>
           </>
         )}
