@@ -28,6 +28,22 @@ namespace fs = std::filesystem;
 // Answers above this size are followed by handing freed memory back.
 constexpr std::size_t kLargeAnswerBytes = 8 * 1024 * 1024;
 
+// The query a page reloaded after its web process ended carries, so that it
+// can tell the user what happened: the page keeps nothing in web storage.
+constexpr std::string_view kRestartedQuery = "?restarted=1";
+
+// Tells the window the page's `lang` attribute, now and whenever it changes,
+// for the prompt's buttons: while a confirmation is asked the page is blocked
+// inside it and cannot be asked anything.
+constexpr const char* kLangWatchScript = R"js((() => {
+  const root = document.documentElement;
+  const handler = window.webkit && window.webkit.messageHandlers.pennaroyLang;
+  if (!root || !handler) return;
+  const tell = () => handler.postMessage(root.getAttribute('lang') || '');
+  new MutationObserver(tell).observe(root, { attributes: true, attributeFilter: ['lang'] });
+  tell();
+})();)js";
+
 static_assert(config::kIdentifier == std::string_view(kAppIdentifier),
               "the configured identifier names the data folder and must match the core's");
 static_assert(config::kIdentifier.size() == 24);
@@ -188,9 +204,10 @@ class Shell {
     return FALSE;
   }
   static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                  gpointer) {
-    std::fprintf(stderr, "pennaroy: the web process ended (reason %d)\n", static_cast<int>(reason));
-  }
+                                  gpointer self);
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  static void on_page_lang(WebKitUserContentManager*, JSCValue* value, gpointer self);
+  void restart_page();
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(&Shell::on_download_destination),
                      nullptr);
@@ -222,6 +239,8 @@ class Shell {
   std::optional<fs::path> data_dir_;
   std::optional<fs::path> logos_dir_;
   PendingAnswers pending_answers_;
+  // The page's `lang` attribute as it last told it.
+  std::string page_lang_;
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -312,6 +331,89 @@ gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     }
   }
   return FALSE;  // the web view's default handling
+}
+
+void Shell::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  std::fprintf(stderr, "pennaroy: the web process ended (reason %d)\n", static_cast<int>(reason));
+  // Ended on purpose by the program itself: nothing to recover.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  shell->restart_page();
+}
+
+// The page is gone with everything it held, the session token among them.
+// The window loads it afresh (a new web process), and ends every session:
+// there is one page, so every session was its own, and one left open would
+// stay valid for its idle time with nobody able to end it. What the user had
+// typed and not saved is lost; the reloaded page says so.
+void Shell::restart_page() {
+  if (state_) {
+    if (auto sessions = state_->sessions.lock()) {
+      (*sessions)->clear();
+    } else {
+      std::fprintf(stderr, "pennaroy: the sessions could not be ended: %s\n",
+                   sessions.error().c_str());
+    }
+  }
+  // Kept answers were for the page that is gone; they only hold memory now.
+  pending_answers_ = PendingAnswers();
+  page_lang_.clear();
+  const std::string uri = context_.page_uri + std::string(kRestartedQuery);
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void Shell::on_page_lang(WebKitUserContentManager*, JSCValue* value, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  if (!shell->from_own_page() || !jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  shell->page_lang_ = text != nullptr ? text : "";
+  g_free(text);
+}
+
+// The page's confirmation prompts (window.confirm) are asked by the window
+// itself: WebKit's own shows the page's address as its title and English
+// buttons whatever the page's language, with OK as the default. Here the
+// title is the program's, the buttons speak the page's language, and Cancel
+// is the default on every prompt. The page's other script dialogs (it uses
+// none) keep WebKit's.
+gboolean Shell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  const PromptLabels labels = prompt_labels(shell->page_lang_);
+  const char* message = webkit_script_dialog_get_message(dialog);
+  PromptRequest prompt{labels.title, message != nullptr ? message : "", labels.cancel, labels.ok};
+
+  // Answered later: the dialog stays with us until it is closed.
+  webkit_script_dialog_ref(dialog);
+  auto answer = [dialog](bool ok) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, ok ? TRUE : FALSE);
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  };
+  if (shell->options_.prompt_stand_in && shell->options_.prompt_stand_in(prompt, answer)) return TRUE;
+
+  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(shell->window_),
+                                          static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
+                                                                      GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                          prompt.message.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), prompt.title.c_str());
+  GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(box), prompt.cancel.c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(box), prompt.ok.c_str(), GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+  auto* pending = new std::function<void(bool)>(std::move(answer));
+  // Escape and closing the dialog's window count as Cancel.
+  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                     auto* reply = static_cast<std::function<void(bool)>*>(data);
+                     (*reply)(response == GTK_RESPONSE_OK);
+                     delete reply;
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }),
+                   pending);
+  gtk_widget_show_all(box);
+  gtk_widget_grab_focus(cancel);
+  return TRUE;
 }
 
 GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -407,6 +509,14 @@ void Shell::create_window() {
                                                                          nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "pennaroyShell",
                                                                          nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "pennaroyLang", nullptr);
+  g_signal_connect(content, "script-message-received::pennaroyLang",
+                   G_CALLBACK(&Shell::on_page_lang), this);
+  WebKitUserScript* lang_watch = webkit_user_script_new(
+      kLangWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, lang_watch);
+  webkit_user_script_unref(lang_watch);
   g_signal_connect(content, "script-message-with-reply-received::pennaroy",
                    G_CALLBACK(&Shell::on_command_message), this);
   g_signal_connect(content, "script-message-with-reply-received::pennaroyShell",
@@ -430,11 +540,11 @@ void Shell::create_window() {
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&Shell::on_create), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(&Shell::on_script_dialog), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Shell::on_web_process_gone), this);
   if (options_.console_to_stdout) {
     // Test build: report what keeps the page from showing.
     g_signal_connect(view_, "load-failed", G_CALLBACK(&Shell::on_load_failed), nullptr);
-    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Shell::on_web_process_gone),
-                     nullptr);
   }
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -13,6 +13,15 @@ namespace pennaroy::app {
 // cancelled; otherwise the chosen path.
 using ScriptedDialogAnswer = std::optional<std::optional<std::string>>;
 
+// The confirmation prompt as the window asks it: Cancel is the default, so
+// that Enter or a stray key never says yes to a restore or an archive.
+struct PromptRequest {
+  std::string title;
+  std::string message;
+  std::string cancel;
+  std::string ok;
+};
+
 struct WindowOptions {
   // WebDriver test build only: the web context accepts automation sessions.
   bool allow_automation = false;
@@ -20,6 +29,11 @@ struct WindowOptions {
   bool console_to_stdout = false;
   // WebDriver test build only: answers native dialogs instead of the user.
   std::function<ScriptedDialogAnswer(const std::string& kind)> scripted_dialog;
+  // WebDriver test build only: stands in for the native confirmation prompt.
+  // Answers false to let the real prompt show; otherwise it has taken the
+  // prompt and calls `answer` (true: OK) once, now or later, on the event
+  // loop's thread.
+  std::function<bool(const PromptRequest& prompt, std::function<void(bool ok)> answer)> prompt_stand_in;
   // WebDriver test build only: the PDF file a print writes without the print
   // dialog; empty (or no function) shows the dialog.
   std::function<std::string()> print_to_file;

@@ -24,6 +24,55 @@ export const pageOrigin = 'pennaroy://app';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The confirmation prompts of each running app, answered through the test
+// build's stand-in (two files in the app's temporary folder).
+const promptsByDriver = new WeakMap();
+
+/**
+ * Waits for the window's next confirmation prompt, answers it (OK when `ok`)
+ * and answers what the window asked: {title, message, buttons: [cancel, ok],
+ * default}. Returns once the prompt is closed, so the next WebDriver command
+ * meets no open prompt.
+ */
+export async function answerPrompt(driver, ok, timeoutMs = 15000) {
+  const prompts = promptsByDriver.get(driver);
+  if (!prompts) throw new Error('this driver was not started by startApp');
+  const readLog = () => (fs.existsSync(prompts.log) ? fs.readFileSync(prompts.log, 'utf8').split('\n').filter(Boolean) : []);
+  const deadline = Date.now() + timeoutMs;
+  let asked;
+  while ((asked = readLog()).length <= prompts.answered) {
+    if (Date.now() > deadline) throw new Error('no confirmation prompt');
+    await sleep(50);
+  }
+  const prompt = JSON.parse(asked[prompts.answered]);
+  prompts.answered += 1;
+  fs.writeFileSync(prompts.answers, ok ? 'ok\n' : 'cancel\n');
+  while (fs.readFileSync(prompts.answers, 'utf8') !== '') {
+    if (Date.now() > deadline) throw new Error('the confirmation prompt was never answered');
+    await sleep(50);
+  }
+  return prompt;
+}
+
+// The pid of the running program's web process: the program is the child of
+// WebKitWebDriver (which the harness started), and its page runs in its own
+// child process.
+export function webProcessPid(app) {
+  const children = (pid) =>
+    fs
+      .readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8')
+      .split(/\s+/)
+      .filter(Boolean)
+      .map(Number);
+  const nameOf = (pid) => fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  for (const program of children(app.driverPid)) {
+    for (const child of children(program)) {
+      if (nameOf(child).startsWith('WebKitWebProces')) return child;
+    }
+  }
+  throw new Error('no web process found under the program');
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const srv = net.createServer();
@@ -138,6 +187,8 @@ export async function startApp(options = {}) {
     fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
   }
   const dialogFile = path.join(tmp, 'dialog-answers.txt');
+  const prompts = { log: path.join(tmp, 'prompts.log'), answers: path.join(tmp, 'prompt-answers.txt'), answered: 0 };
+  fs.writeFileSync(prompts.answers, '');
   if (options.dialogAnswers) {
     fs.writeFileSync(dialogFile, options.dialogAnswers.map((a) => (a === null ? '<cancel>' : a)).join('\n') + '\n');
   }
@@ -157,6 +208,9 @@ export async function startApp(options = {}) {
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
     ...(options.dialogAnswers ? { PENNAROY_TEST_DIALOG_ANSWERS: dialogFile } : {}),
+    // The confirmation prompts are answered through answerPrompt().
+    PENNAROY_TEST_PROMPT_LOG: prompts.log,
+    PENNAROY_TEST_PROMPT_ANSWERS: prompts.answers,
     // With printToPdf a print writes this PDF instead of calling the page's print function.
     ...(options.printToPdf ? { PENNAROY_TEST_PRINT_TO: path.join(tmp, 'printed.pdf') } : {}),
     // With answerByFetchBytes, answers larger than that many bytes are read through the scheme.
@@ -176,6 +230,7 @@ export async function startApp(options = {}) {
     downloads,
     printedPdf: path.join(tmp, 'printed.pdf'),
     display: xvfb.display,
+    driverPid: driverProc.pid,
     driver: null,
     logs: () => driverLog,
     async stop() {
@@ -251,6 +306,7 @@ export async function startApp(options = {}) {
         'webkitgtk:browserOptions': { binary: webdriverBinary, args: [] },
       })
       .build();
+    promptsByDriver.set(app.driver, prompts);
     await app.driver.wait(
       async () =>
         (await app.driver.executeScript(

@@ -7,9 +7,11 @@ import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary, By } from './harness.mjs';
+import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary, webProcessPid, By } from './harness.mjs';
 import { startPrepared, year } from './prepared.mjs';
-import { signInTo, ui } from './models/entry.mjs';
+import { legalPage, signInTo, ui } from './models/entry.mjs';
+import { frame } from './models/frame.mjs';
+import { shotThenSmall } from './ui.mjs';
 import { dashboardPage } from './models/admin.mjs';
 
 const programBinary = path.join(path.dirname(webdriverBinary), 'pennaroy');
@@ -237,6 +239,73 @@ describe('answers read through the scheme', () => {
     assert.equal(read.again, 404);
     assert.equal(read.ascii, true);
     assert.ok(read.names.includes(name), JSON.stringify(read.names));
+  });
+});
+
+// The page's process ends as a crash ends it (SIGKILL): the window must not
+// stay frozen. It reloads the page, ends the session the page held, and the
+// first entry screen says what happened, in its language.
+describe('a web process that ends', () => {
+  const restartedEnglish = 'The window was restarted after a problem. Anything not saved was lost.';
+  const restartedSpanish = 'La ventana se reinició después de un problema. Se perdió lo que no estaba guardado.';
+
+  async function killPage(app) {
+    const pid = webProcessPid(app);
+    process.kill(pid, 'SIGKILL');
+    // The reloaded page runs in a new process.
+    await app.driver.wait(
+      async () => {
+        try {
+          return webProcessPid(app) !== pid;
+        } catch {
+          return false;
+        }
+      },
+      20000,
+      'no new web process',
+    );
+  }
+
+  test('signed in: back at the sign-in screen with the notice, the old session ended', async () => {
+    const app = await startPrepared('spanishChurch');
+    try {
+      const page = ui(app.driver);
+      await signInTo(page, 'ana', 'secreto-123', 'Panel principal', 'Iniciar sesión');
+      const before = await app.invoke('login', { input: { username: 'ana', password: 'secreto-123' } });
+      const token = before.ok.sessionToken;
+      await killPage(app);
+
+      await page.waitText('.restart-notice', restartedSpanish);
+      assert.match(await app.driver.getCurrentUrl(), /^pennaroy:\/\/app\/index\.html\?restarted=1$/);
+      await shotThenSmall(app, page, 'restarted-signin-es');
+      assert.deepEqual(await app.invoke('get_storage_locations', { sessionToken: token }), {
+        error: 'Session expired. Please sign in again.',
+      });
+
+      // A new sign-in works; after it the notice is old news, also after a sign-out.
+      await signInTo(page, 'ana', 'secreto-123', 'Panel principal', null);
+      await frame(page).signOut();
+      await page.waitText('h1', 'Iniciar sesión');
+      assert.equal((await page.all('.restart-notice')).length, 0);
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test('on a first run: the legal terms carry the notice in the language chosen there', async () => {
+    const app = await startApp();
+    try {
+      const page = ui(app.driver);
+      const legal = legalPage(page);
+      await legal.waitShown('Antes de usar Pennaroy');
+      await killPage(app);
+      await page.waitText('.restart-notice', restartedSpanish);
+      await legal.chooseLanguage('English');
+      await page.waitText('.restart-notice', restartedEnglish);
+      await page.shot('restarted-legal-en');
+    } finally {
+      await app.stop();
+    }
   });
 });
 
