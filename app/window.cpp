@@ -206,7 +206,7 @@ class Shell {
   static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                   gpointer self);
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
-  static void on_page_lang(WebKitUserContentManager*, JSCValue* value, gpointer self);
+  static void on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   void restart_page();
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(&Shell::on_download_destination),
@@ -363,8 +363,9 @@ void Shell::restart_page() {
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
-void Shell::on_page_lang(WebKitUserContentManager*, JSCValue* value, gpointer self) {
+void Shell::on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!shell->from_own_page() || !jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
   shell->page_lang_ = text != nullptr ? text : "";
@@ -509,7 +510,7 @@ void Shell::create_window() {
                                                                          nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "pennaroyShell",
                                                                          nullptr);
-  webkit_user_content_manager_register_script_message_handler(content, "pennaroyLang", nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "pennaroyLang");
   g_signal_connect(content, "script-message-received::pennaroyLang",
                    G_CALLBACK(&Shell::on_page_lang), this);
   WebKitUserScript* lang_watch = webkit_user_script_new(
@@ -545,6 +546,13 @@ void Shell::create_window() {
   if (options_.console_to_stdout) {
     // Test build: report what keeps the page from showing.
     g_signal_connect(view_, "load-failed", G_CALLBACK(&Shell::on_load_failed), nullptr);
+    // And when a page has loaded, so a test can follow a reload it cannot drive.
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                       if (event == WEBKIT_LOAD_FINISHED) {
+                         std::fprintf(stderr, "pennaroy: loaded %s\n", webkit_web_view_get_uri(view));
+                       }
+                     }),
+                     nullptr);
   }
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
