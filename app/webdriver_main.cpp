@@ -13,11 +13,15 @@
 // line, "ok" or "cancel", which it takes and removes. Without them the real
 // prompt opens.
 //
+// PENNAROY_TEST_COMMAND_TIMES names a text file where each command answered
+// appends {"cmd", "coreMs", "bytes"} as one JSON line: the core's time and the
+// answer's size, for the window benchmark.
+//
 // PENNAROY_TEST_PRINT_TO names a PDF file: a print writes it instead of the
 // page's print function (a later print replaces it).
 //
-// PENNAROY_TEST_ANSWER_BY_FETCH_BYTES: command answers larger than this many
-// bytes are read by the page through the scheme (0: every answer), so that
+// PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES: command answers larger than this many
+// bytes are handed to the page as a script call (0: every answer), so that
 // the tests' small churches take the road a large church's answers take.
 #include <glib.h>
 
@@ -109,13 +113,22 @@ int main(int argc, char** argv) {
   options.console_to_stdout = true;
   options.scripted_dialog = next_scripted_answer;
   options.prompt_stand_in = stand_in_for_prompt;
+  if (const std::string times = env_text("PENNAROY_TEST_COMMAND_TIMES"); !times.empty()) {
+    options.command_timing = [times](const std::string& request, double core_ms, std::size_t bytes) {
+      const auto parsed = nlohmann::json::parse(request, nullptr, false);
+      const std::string cmd =
+          parsed.is_object() && parsed.contains("cmd") && parsed["cmd"].is_string() ? parsed["cmd"].get<std::string>() : "";
+      std::ofstream out(times, std::ios::app);
+      out << nlohmann::json{{"cmd", cmd}, {"coreMs", core_ms}, {"bytes", bytes}}.dump() << '\n';
+    };
+  }
   options.print_to_file = [] {
     const char* file = std::getenv("PENNAROY_TEST_PRINT_TO");
     return std::string(file == nullptr ? "" : file);
   };
-  if (const char* bytes = std::getenv("PENNAROY_TEST_ANSWER_BY_FETCH_BYTES");
+  if (const char* bytes = std::getenv("PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES");
       bytes != nullptr && *bytes != '\0') {
-    options.answer_by_fetch_bytes = std::strtoull(bytes, nullptr, 10);
+    options.answer_by_script_bytes = std::strtoull(bytes, nullptr, 10);
   }
   return pennaroy::app::run(argc, argv, options);
 }

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -238,7 +239,6 @@ class Shell {
   std::unique_ptr<AppState> state_;
   std::optional<fs::path> data_dir_;
   std::optional<fs::path> logos_dir_;
-  PendingAnswers pending_answers_;
   // The page's `lang` attribute as it last told it.
   std::string page_lang_;
 
@@ -278,22 +278,13 @@ void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
   const char* uri_text = webkit_uri_scheme_request_get_uri(request);
   const std::string_view uri = uri_text != nullptr ? uri_text : "";
-  SchemeResponse answer;
-  if (auto kept = shell->pending_answers_.take(uri)) {
-    answer = {200, "application/json", std::move(*kept)};
-  } else {
-    answer = answer_scheme_request(uri, shell->context_.files, shell->logos_dir_);
-  }
+  SchemeResponse answer = answer_scheme_request(uri, shell->context_.files, shell->logos_dir_);
 
   auto* holder = new std::string(std::move(answer.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       holder->data(), holder->size(),
       [](gpointer p) {
-        auto* body = static_cast<std::string*>(p);
-        const bool large = body->size() > kLargeAnswerBytes;
-        delete body;
-        // A command's large answer, read by now: its pages go back too.
-        if (large) malloc_trim(0);
+        delete static_cast<std::string*>(p);
       },
       holder);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -356,8 +347,6 @@ void Shell::restart_page() {
                    sessions.error().c_str());
     }
   }
-  // Kept answers were for the page that is gone; they only hold memory now.
-  pending_answers_ = PendingAnswers();
   page_lang_.clear();
   const std::string uri = context_.page_uri + std::string(kRestartedQuery);
   webkit_web_view_load_uri(view_, uri.c_str());
@@ -443,14 +432,27 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
   // (frontend/invoke.ts): a sign-in's answer is tens of megabytes, and turned
   // into JavaScript objects here it would take over a gigabyte in this
   // process and again in the page's while it is copied across. A large one is
-  // not even sent as a string: the page reads it through the scheme
-  // (answer_handoff.h).
+  // not even sent as a string: it is handed over as a script call, before the
+  // reply that names it (answer_handoff.h); both travel on the same channel
+  // to the page, in that order.
   bool large = false;
   {
+    const auto started = std::chrono::steady_clock::now();
     std::string answer = ascii_json(answer_request(*text, ctx));
+    if (shell->options_.command_timing) {
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+      shell->options_.command_timing(*text, took.count(), answer.size());
+    }
     large = answer.size() > kLargeAnswerBytes;
-    const std::size_t by_fetch = shell->options_.answer_by_fetch_bytes.value_or(kAnswerByFetchBytes);
-    if (answer.size() > by_fetch) answer = fetch_reply(shell->pending_answers_.keep(std::move(answer)));
+    const std::size_t by_script = shell->options_.answer_by_script_bytes.value_or(kAnswerByScriptBytes);
+    if (answer.size() > by_script) {
+      ScriptHandOff hand_off = script_hand_off(std::move(answer), new_answer_key());
+      // Nothing comes back: the call's own value is undefined.
+      webkit_web_view_evaluate_javascript(shell->view_, hand_off.script.data(),
+                                          static_cast<gssize>(hand_off.script.size()), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
+      answer = std::move(hand_off.reply);
+    }
     JSCValue* answer_text = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
     webkit_script_message_reply_return_value(reply, answer_text);
     g_object_unref(answer_text);

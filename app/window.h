@@ -37,9 +37,14 @@ struct WindowOptions {
   // WebDriver test build only: the PDF file a print writes without the print
   // dialog; empty (or no function) shows the dialog.
   std::function<std::string()> print_to_file;
-  // WebDriver test build only: answers larger than this many bytes are read
-  // by the page through the scheme (nullopt: the program's own threshold).
-  std::optional<std::size_t> answer_by_fetch_bytes;
+  // WebDriver test build only: told of every command once answered: the
+  // request's text, the core's time for it in milliseconds (from the
+  // request's arrival to its answer text, ready to hand over) and the
+  // answer's size in bytes. The window benchmark reads it.
+  std::function<void(const std::string& request, double core_ms, std::size_t answer_bytes)> command_timing;
+  // WebDriver test build only: answers larger than this many bytes are
+  // handed to the page as a script call (nullopt: the program's own threshold).
+  std::optional<std::size_t> answer_by_script_bytes;
 };
 
 // The program's entry: builds the application context, starts GTK, creates

@@ -171,8 +171,10 @@ export function onDisplay(display, cmd, args) {
  *  - printToPdf: a print writes the PDF file app.printedPdf (US Letter, landscape)
  *    instead of calling the page's print function.
  *  - screen: [width, height] of the virtual screen (default 1920x1080).
- *  - answerByFetchBytes: command answers larger than this many bytes are read by
- *    the page through the program's scheme, as a large church's are (0: all).
+ *  - commandTimes: the test build writes each command's core time and answer
+ *    size to app.commandTimes, one JSON line each (for the window benchmark).
+ *  - answerByScriptBytes: command answers larger than this many bytes are
+ *    handed to the page as a script call, as a large church's are (0: all).
  */
 export async function startApp(options = {}) {
   if (!fs.existsSync(webdriverBinary)) {
@@ -208,14 +210,15 @@ export async function startApp(options = {}) {
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
     ...(options.dialogAnswers ? { PENNAROY_TEST_DIALOG_ANSWERS: dialogFile } : {}),
+    ...(options.commandTimes ? { PENNAROY_TEST_COMMAND_TIMES: path.join(tmp, 'command-times.jsonl') } : {}),
     // The confirmation prompts are answered through answerPrompt().
     PENNAROY_TEST_PROMPT_LOG: prompts.log,
     PENNAROY_TEST_PROMPT_ANSWERS: prompts.answers,
     // With printToPdf a print writes this PDF instead of calling the page's print function.
     ...(options.printToPdf ? { PENNAROY_TEST_PRINT_TO: path.join(tmp, 'printed.pdf') } : {}),
-    // With answerByFetchBytes, answers larger than that many bytes are read through the scheme.
-    ...(options.answerByFetchBytes !== undefined
-      ? { PENNAROY_TEST_ANSWER_BY_FETCH_BYTES: String(options.answerByFetchBytes) }
+    // With answerByScriptBytes, answers larger than that many bytes are handed over as a script call.
+    ...(options.answerByScriptBytes !== undefined
+      ? { PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES: String(options.answerByScriptBytes) }
       : {}),
   };
   let driverLog = '';
@@ -229,6 +232,7 @@ export async function startApp(options = {}) {
     dataDir: path.join(dataHome, appIdentifier),
     downloads,
     printedPdf: path.join(tmp, 'printed.pdf'),
+    commandTimes: path.join(tmp, 'command-times.jsonl'),
     display: xvfb.display,
     driverPid: driverProc.pid,
     driver: null,
@@ -247,15 +251,15 @@ export async function startApp(options = {}) {
     },
     // Calls a command through the window's bridge, as the page's invoke() does.
     // Answers the reply (which the window sends as JSON text, or for a large
-    // answer as {answerAt} naming where the page reads it) parsed: {ok: value}
-    // or {error: text}.
+    // answer as {answerIn} naming the key it handed the value over under)
+    // parsed: {ok: value} or {error: text}.
     invoke(cmd, args = {}) {
       return app.driver.executeAsyncScript(
         `const [cmd, args, done] = arguments;
          window.webkit.messageHandlers.pennaroy.postMessage({cmd, args})
            .then(async (r) => {
              let reply = typeof r === 'string' ? JSON.parse(r) : r;
-             if (reply && typeof reply.answerAt === 'string') reply = await (await fetch(reply.answerAt)).json();
+             if (reply && typeof reply.answerIn === 'string') reply = await window.__pennaroyAnswers.take(reply.answerIn);
              done(reply);
            })
            .catch((e) => done({thrown: String(e && e.message || e)}));`,

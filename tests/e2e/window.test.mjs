@@ -192,10 +192,10 @@ describe('the window', () => {
 // A large church's answers (a sign-in is tens of megabytes) reach the page
 // through the private scheme rather than in the bridge's reply. Here every
 // answer takes that road, so a small church shows it whole.
-describe('answers read through the scheme', () => {
+describe('answers handed over as a script call', () => {
   let app;
   before(async () => {
-    app = await startPrepared('englishLedger', { answerByFetchBytes: 0 });
+    app = await startPrepared('englishLedger', { answerByScriptBytes: 0 });
   });
   after(async () => {
     await app?.stop();
@@ -213,30 +213,28 @@ describe('answers read through the scheme', () => {
     ]);
   });
 
-  test('an answer is served once, as ASCII text that reads back as the same value', async () => {
+  test('the reply names a key; its value is taken once and reads back as the same text', async () => {
     const name = 'Jos\u00e9 M\u00fcller \u00d1and\u00fa \u{1F64F}';
     const read = await app.driver.executeAsyncScript(
       `const [name, done] = arguments;
        (async () => {
          const post = (cmd, args) => window.webkit.messageHandlers.pennaroy.postMessage({cmd, args}).then(JSON.parse);
          const login = await post('login', {input: {username: 'sam', password: 'password-1'}});
-         const first = await fetch(login.answerAt);
-         const token = JSON.parse(await first.text()).ok.sessionToken;
-         const again = await fetch(login.answerAt);
+         const value = await window.__pennaroyAnswers.take(login.answerIn);
+         const token = value.ok.sessionToken;
+         const second = window.__pennaroyAnswers.take(login.answerIn).then(() => 'taken again', (e) => String(e));
+         const again = await Promise.race([second, new Promise((r) => setTimeout(() => r('nothing there'), 1000))]);
          const created = await post('create_donor', {input: {name, email: '', phone: '', preferredLanguage: 'Spanish'}, sessionToken: token});
-         const text = await (await fetch(created.answerAt)).text();
-         done({reply: Object.keys(login), address: login.answerAt, first: first.status, type: first.headers.get('Content-Type'),
-               again: again.status, ascii: /^[\\x00-\\x7f]*$/.test(text), names: JSON.parse(text).ok.map((d) => d.name)});
+         const donors = await window.__pennaroyAnswers.take(created.answerIn);
+         done({reply: Object.keys(login), key: login.answerIn, again, names: donors.ok.map((d) => d.name)});
        })().catch((e) => done({failed: String(e)}));`,
       name,
     );
     assert.equal(read.failed, undefined);
-    assert.deepEqual(read.reply, ['answerAt']);
-    assert.match(read.address, /^pennaroy:\/\/app\/answers\/[0-9a-f-]{36}$/);
-    assert.equal(read.first, 200);
-    assert.equal(read.type, 'application/json');
-    assert.equal(read.again, 404);
-    assert.equal(read.ascii, true);
+    assert.deepEqual(read.reply, ['answerIn']);
+    assert.match(read.key, /^k[0-9a-f]{32}$/);
+    // Nothing is kept for a second take.
+    assert.equal(read.again, 'nothing there');
     assert.ok(read.names.includes(name), JSON.stringify(read.names));
   });
 });
