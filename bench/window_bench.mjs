@@ -58,8 +58,13 @@ function watch(driver, clickSelector, reference = null) {
   );
 }
 
-async function watched(driver) {
-  await driver.wait(async () => (await driver.executeScript('return window.__benchWatch.shown !== null')) === true, 600000);
+async function watched(driver, app) {
+  try {
+    await driver.wait(async () => (await driver.executeScript('return window.__benchWatch.shown !== null')) === true, 300000);
+  } catch (e) {
+    const shot = app.screenshot(path.join(os.tmpdir(), 'pennaroy-window-bench-stuck.png'));
+    throw new Error(`${e.message}; the screen is in ${shot}`);
+  }
   return driver.executeScript('return window.__benchWatch');
 }
 
@@ -145,7 +150,7 @@ try {
     await page.fill('#login-password', password);
     await watch(driver, '#login-form button[type="submit"]');
     await page.click('#login-form button[type="submit"]');
-    const signInSeen = await watched(driver);
+    const signInSeen = await watched(driver, app);
     const signInMarks = await marks(driver, 'login');
     const signInCore = coreTimeOf(app, 'login');
     const signInFloor = await parseFloor(driver, 'login', { input: { username: 'ada', password } });
@@ -184,7 +189,7 @@ try {
       await donations.fill('reference', reference);
       await watch(driver, '.form-panel button[type="submit"]', reference);
       await donations.save();
-      const seen = await watched(driver);
+      const seen = await watched(driver, app);
       const mark = await marks(driver, 'create_donation');
       const core = coreTimeOf(app, 'create_donation');
       if (floorArgs === null) {
