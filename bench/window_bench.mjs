@@ -186,6 +186,8 @@ try {
       await donations.chooseByText('donorId', await firstOption('donorId'));
       await donations.chooseByText('weeklyBatchId', batch);
       await donations.fill('amount', '25.00');
+      await donations.chooseByText('fund', await firstOption('fund'));
+      await donations.chooseByText('account', await firstOption('account'));
       await donations.fill('reference', reference);
       await watch(driver, '.form-panel button[type="submit"]', reference);
       await donations.save();
