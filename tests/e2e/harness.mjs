@@ -171,6 +171,7 @@ export function onDisplay(display, cmd, args) {
  *  - printToPdf: a print writes the PDF file app.printedPdf (US Letter, landscape)
  *    instead of calling the page's print function.
  *  - screen: [width, height] of the virtual screen (default 1920x1080).
+ *  - realPrompts: the window's own confirmation dialog opens (no stand-in).
  *  - commandTimes: the test build writes each command's core time and answer
  *    size to app.commandTimes, one JSON line each (for the window benchmark).
  *  - answerByScriptBytes: command answers larger than this many bytes are
@@ -211,9 +212,9 @@ export async function startApp(options = {}) {
     GTK_A11Y: 'none',
     ...(options.dialogAnswers ? { PENNAROY_TEST_DIALOG_ANSWERS: dialogFile } : {}),
     ...(options.commandTimes ? { PENNAROY_TEST_COMMAND_TIMES: path.join(tmp, 'command-times.jsonl') } : {}),
-    // The confirmation prompts are answered through answerPrompt().
-    PENNAROY_TEST_PROMPT_LOG: prompts.log,
-    PENNAROY_TEST_PROMPT_ANSWERS: prompts.answers,
+    // The confirmation prompts are answered through answerPrompt() (with
+    // realPrompts, the window's own dialog opens instead).
+    ...(options.realPrompts ? {} : { PENNAROY_TEST_PROMPT_LOG: prompts.log, PENNAROY_TEST_PROMPT_ANSWERS: prompts.answers }),
     // With printToPdf a print writes this PDF instead of calling the page's print function.
     ...(options.printToPdf ? { PENNAROY_TEST_PRINT_TO: path.join(tmp, 'printed.pdf') } : {}),
     // With answerByScriptBytes, answers larger than that many bytes are handed over as a script call.
