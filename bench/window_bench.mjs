@@ -84,9 +84,9 @@ function coreTimeOf(app, cmd) {
 }
 
 // JSON.parse of a command's answer text in the page: the command is called
-// through the bridge as the page calls it, its text taken as it arrives (the
-// value written back as text where the window hands over a value), and
-// parsed three times; answers the median in ms.
+// through the bridge as the page calls it, its value written back as text
+// (JSON.stringify writes the same text but for the \u escapes of non-ASCII
+// characters), and parsed three times; answers the median in ms.
 function parseFloor(driver, cmd, args) {
   return driver.executeAsyncScript(
     `const [cmd, args, done] = arguments;
@@ -94,7 +94,7 @@ function parseFloor(driver, cmd, args) {
        let reply = await window.webkit.messageHandlers.pennaroy.postMessage({ cmd, args });
        let text = typeof reply === 'string' ? reply : JSON.stringify(reply);
        const parsed = JSON.parse(text);
-       if (parsed && typeof parsed.answerAt === 'string') text = await (await fetch(parsed.answerAt)).text();
+       if (parsed && typeof parsed.answerIn === 'string') text = JSON.stringify(await window.__pennaroyAnswers.take(parsed.answerIn));
        const times = [];
        for (let i = 0; i < 3; i++) {
          const start = performance.now();
@@ -160,7 +160,7 @@ try {
         `const done = arguments[arguments.length - 1];
          window.webkit.messageHandlers.pennaroy.postMessage({ cmd: 'login', args: { input: { username: 'ada', password: arguments[0] } } })
            .then(async (r) => { let t = typeof r === 'string' ? r : JSON.stringify(r); const p = JSON.parse(t);
-             if (p.answerAt) t = await (await fetch(p.answerAt)).text(); const v = JSON.parse(t);
+             if (p.answerIn) t = JSON.stringify(await window.__pennaroyAnswers.take(p.answerIn)); const v = JSON.parse(t);
              done(JSON.stringify(v.ok ? v.ok.sessionToken : (p.ok ? p.ok.sessionToken : null))); });`,
         password,
       ),
