@@ -14,8 +14,9 @@
 // prompt opens.
 //
 // PENNAROY_TEST_COMMAND_TIMES names a text file where each command answered
-// appends {"cmd", "coreMs", "bytes"} as one JSON line: the core's time and the
-// answer's size, for the window benchmark.
+// appends {"cmd", "coreMs", "bytes", "args"} as one JSON line: the core's
+// time, the answer's size and a small request's arguments, for the window
+// benchmark.
 //
 // PENNAROY_TEST_PRINT_TO names a PDF file: a print writes it instead of the
 // page's print function (a later print replaces it).
@@ -119,7 +120,10 @@ int main(int argc, char** argv) {
       const std::string cmd =
           parsed.is_object() && parsed.contains("cmd") && parsed["cmd"].is_string() ? parsed["cmd"].get<std::string>() : "";
       std::ofstream out(times, std::ios::app);
-      out << nlohmann::json{{"cmd", cmd}, {"coreMs", core_ms}, {"bytes", bytes}}.dump() << '\n';
+      nlohmann::json line{{"cmd", cmd}, {"coreMs", core_ms}, {"bytes", bytes}};
+      // A small request's arguments too, so the benchmark can make the same call again.
+      if (request.size() < 4096 && parsed.is_object() && parsed.contains("args")) line["args"] = parsed["args"];
+      out << line.dump() << '\n';
     };
   }
   options.print_to_file = [] {

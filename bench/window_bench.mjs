@@ -155,17 +155,6 @@ try {
     const signInCore = coreTimeOf(app, 'login');
     const signInFloor = await parseFloor(driver, 'login', { input: { username: 'ada', password } });
     if (signInFloor.failed) throw new Error(signInFloor.failed);
-    const token = JSON.parse(
-      await driver.executeAsyncScript(
-        `const done = arguments[arguments.length - 1];
-         window.webkit.messageHandlers.pennaroy.postMessage({ cmd: 'login', args: { input: { username: 'ada', password: arguments[0] } } })
-           .then(async (r) => { let t = typeof r === 'string' ? r : JSON.stringify(r); const p = JSON.parse(t);
-             if (p.answerIn) t = JSON.stringify(await window.__pennaroyAnswers.take(p.answerIn)); const v = JSON.parse(t);
-             done(JSON.stringify(v.ok ? v.ok.sessionToken : (p.ok ? p.ok.sessionToken : null))); });`,
-        password,
-      ),
-    );
-
     // Donation saves on the Donations page.
     await frame(page).open('Donations');
     await frame(page).waitShown('Donations');
@@ -179,7 +168,6 @@ try {
     const batch = await firstOption('weeklyBatchId');
     const batchDate = (batch.match(/\d{4}-\d{2}-\d{2}/) ?? [null])[0];
     const saveRuns = [];
-    let floorArgs = null;
     for (let i = 0; i < saves; i++) {
       const reference = `bench-${Date.now()}-${i}`;
       if (batchDate) await donations.fill('date', batchDate);
@@ -194,27 +182,13 @@ try {
       const seen = await watched(driver, app);
       const mark = await marks(driver, 'create_donation');
       const core = coreTimeOf(app, 'create_donation');
-      if (floorArgs === null) {
-        floorArgs = await driver.executeScript(
-          'const v = (n) => document.querySelector(`[name="donation-${n}"]`); return { donorId: v("donorId").value, weeklyBatchId: v("weeklyBatchId").value, fund: v("fund").value, account: v("account").value, date: v("date").value };',
-        );
-      }
       saveRuns.push({ seen, mark, core });
     }
     // The floor's parse, of a save's answer as the bridge hands it over.
+    const lastSave = coreTimeOf(app, 'create_donation');
     const saveFloor = await parseFloor(driver, 'create_donation', {
-      sessionToken: token,
-      input: {
-        id: null,
-        date: floorArgs.date || batchDate,
-        donorId: Number(floorArgs.donorId),
-        weeklyBatchId: Number(floorArgs.weeklyBatchId),
-        amount: '25.00',
-        fund: floorArgs.fund,
-        account: floorArgs.account,
-        reference: 'bench-floor',
-        amountCents: 2500,
-      },
+      ...lastSave.args,
+      input: { ...lastSave.args.input, reference: 'bench-floor' },
     });
 
     header(`sign-in at the large church, ${(signInCore.bytes / 1e6).toFixed(1)} MB answer`);
