@@ -5,7 +5,6 @@
 #include "base/json_write.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
-#include "scheme.h"
 
 namespace pennaroy::app {
 
@@ -51,25 +50,25 @@ std::string ascii_json(std::string json) {
   return out;
 }
 
-std::string fetch_reply(std::string_view address) {
-  return "{\"answerAt\":" + json_string(address) + "}";
+std::string new_answer_key() {
+  std::string key = "k";
+  for (char c : random_uuid_v4()) {
+    if (c != '-') key += c;
+  }
+  return key;
 }
 
-std::string PendingAnswers::keep(std::string answer) {
-  while (kept_.size() >= kMaxKept) kept_.pop_front();
-  std::string address =
-      std::string(kAppOrigin) + std::string(kAnswersPrefix) + random_uuid_v4();
-  kept_.push_back({address, std::move(answer)});
-  return address;
-}
-
-std::optional<std::string> PendingAnswers::take(std::string_view uri) {
-  const auto found =
-      std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.address == uri; });
-  if (found == kept_.end()) return std::nullopt;
-  std::string answer = std::move(found->answer);
-  kept_.erase(found);
-  return answer;
+ScriptHandOff script_hand_off(std::string answer, std::string_view key) {
+  constexpr std::string_view kDrop = "__pennaroyAnswers.";
+  ScriptHandOff out;
+  // One allocation: the call's head, the answer, its tail.
+  out.script.reserve(kDrop.size() + key.size() + answer.size() + 3);
+  out.script.append(kDrop).append(key).append("(");
+  out.script.append(answer);
+  answer = std::string();
+  out.script.append(");");
+  out.reply = "{\"answerIn\":" + json_string(key) + "}";
+  return out;
 }
 
 }  // namespace pennaroy::app

@@ -1,26 +1,24 @@
 #pragma once
 // How a command's answer reaches the page. Small answers go back as the
-// reply to the page's message. A large one (a sign-in at a large church is
-// tens of megabytes) is kept here and the reply only names an address of the
-// private scheme where the page reads it once with fetch(): a reply is built
-// as a JavaScript string in this process and copied again to send it, and the
-// engine holds both until its collector runs, seconds later; bytes served
-// through the scheme are freed as soon as they are read.
+// reply to the page's message, as JSON text. A large one (a sign-in or a
+// saved gift at a large church is tens of megabytes) is handed to the page as
+// a script call whose argument is the answer's JSON text; the engine reads
+// such a call with its JSON reader, straight into the value, in one piece,
+// and the reply only names the key the value came under. A reply is built as
+// a JavaScript string in this process and copied again to send it, and the
+// engine holds both until its collector runs, seconds later; a script is
+// plain bytes here, freed once sent. A read through the scheme, the other
+// way, comes to the page in 8 KiB pieces at a few tens of MB/s.
 //
 // Pure logic, free of GTK, so it can be tested on its own.
 #include <cstddef>
-#include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pennaroy::app {
 
-// Answers larger than this many bytes are read by the page through the scheme.
-inline constexpr std::size_t kAnswerByFetchBytes = 1024 * 1024;
-
-// Where kept answers are served: pennaroy://app/answers/<key>.
-inline constexpr std::string_view kAnswersPrefix = "/answers/";
+// Answers larger than this many bytes are handed over as a script call.
+inline constexpr std::size_t kAnswerByScriptBytes = 1024 * 1024;
 
 // The same JSON text with every character outside ASCII written as a \u
 // escape (a pair of them above U+FFFF), which JSON.parse reads back as the
@@ -32,30 +30,18 @@ inline constexpr std::string_view kAnswersPrefix = "/answers/";
 // already ASCII.
 std::string ascii_json(std::string json);
 
-// The reply that sends the page to a kept answer: {"answerAt":"pennaroy://app/answers/<key>"}.
-std::string fetch_reply(std::string_view address);
+// A fresh key for one handed-over answer: "k" and 32 hexadecimal digits of a
+// random UUID, a plain identifier the page cannot guess in advance.
+std::string new_answer_key();
 
-// Answers kept for the page to read once. Each gets an unguessable key; a
-// read removes it. Only the newest few are kept: one the page never came for
-// (a reload between the reply and the read) is dropped when newer ones come.
-class PendingAnswers {
- public:
-  static constexpr std::size_t kMaxKept = 4;
-
-  // Keeps `answer` and answers its full address (pennaroy://app/answers/<key>).
-  std::string keep(std::string answer);
-  // The answer kept at the address `uri` (exactly as keep() answered it),
-  // removed from the store; nullopt for any other address, or one already
-  // read or dropped.
-  std::optional<std::string> take(std::string_view uri);
-  std::size_t size() const { return kept_.size(); }
-
- private:
-  struct Kept {
-    std::string address;
-    std::string answer;
-  };
-  std::deque<Kept> kept_;
+// The script that hands `answer` (ASCII JSON text, as ascii_json writes it)
+// to the page under `key`: `__pennaroyAnswers.KEY(ANSWER);` (frontend/invoke.ts
+// keeps the value until the reply takes it), and that reply, {"answerIn":KEY}.
+// The answer is copied once, into the script, and freed.
+struct ScriptHandOff {
+  std::string script;
+  std::string reply;
 };
+ScriptHandOff script_hand_off(std::string answer, std::string_view key);
 
 }  // namespace pennaroy::app

@@ -2,6 +2,7 @@
 // Pure helpers behind the shell facilities the page may use (file choosers,
 // downloads folder, path joining): argument reading and path handling.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,5 +41,16 @@ std::string download_destination(const std::string& downloads_dir, const std::st
 
 // Whether the page's grant includes the facility `op`.
 bool facility_granted(const std::string& op);
+
+// The window's own confirmation prompt, in the language of the page's `lang`
+// attribute: Spanish for "es" and its regional forms, English otherwise (the
+// page writes "en" or "es"; anything else, even before the page has said, is
+// English).
+struct PromptLabels {
+  std::string title;
+  std::string cancel;
+  std::string ok;
+};
+PromptLabels prompt_labels(std::string_view lang);
 
 }  // namespace pennaroy::app

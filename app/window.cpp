@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,22 @@ namespace fs = std::filesystem;
 
 // Answers above this size are followed by handing freed memory back.
 constexpr std::size_t kLargeAnswerBytes = 8 * 1024 * 1024;
+
+// The query a page reloaded after its web process ended carries, so that it
+// can tell the user what happened: the page keeps nothing in web storage.
+constexpr std::string_view kRestartedQuery = "?restarted=1";
+
+// Tells the window the page's `lang` attribute, now and whenever it changes,
+// for the prompt's buttons: while a confirmation is asked the page is blocked
+// inside it and cannot be asked anything.
+constexpr const char* kLangWatchScript = R"js((() => {
+  const root = document.documentElement;
+  const handler = window.webkit && window.webkit.messageHandlers.pennaroyLang;
+  if (!root || !handler) return;
+  const tell = () => handler.postMessage(root.getAttribute('lang') || '');
+  new MutationObserver(tell).observe(root, { attributes: true, attributeFilter: ['lang'] });
+  tell();
+})();)js";
 
 static_assert(config::kIdentifier == std::string_view(kAppIdentifier),
               "the configured identifier names the data folder and must match the core's");
@@ -188,9 +205,10 @@ class Shell {
     return FALSE;
   }
   static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                  gpointer) {
-    std::fprintf(stderr, "pennaroy: the web process ended (reason %d)\n", static_cast<int>(reason));
-  }
+                                  gpointer self);
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  static void on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  void restart_page();
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(&Shell::on_download_destination),
                      nullptr);
@@ -221,7 +239,8 @@ class Shell {
   std::unique_ptr<AppState> state_;
   std::optional<fs::path> data_dir_;
   std::optional<fs::path> logos_dir_;
-  PendingAnswers pending_answers_;
+  // The page's `lang` attribute as it last told it.
+  std::string page_lang_;
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -259,22 +278,13 @@ void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
   const char* uri_text = webkit_uri_scheme_request_get_uri(request);
   const std::string_view uri = uri_text != nullptr ? uri_text : "";
-  SchemeResponse answer;
-  if (auto kept = shell->pending_answers_.take(uri)) {
-    answer = {200, "application/json", std::move(*kept)};
-  } else {
-    answer = answer_scheme_request(uri, shell->context_.files, shell->logos_dir_);
-  }
+  SchemeResponse answer = answer_scheme_request(uri, shell->context_.files, shell->logos_dir_);
 
   auto* holder = new std::string(std::move(answer.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       holder->data(), holder->size(),
       [](gpointer p) {
-        auto* body = static_cast<std::string*>(p);
-        const bool large = body->size() > kLargeAnswerBytes;
-        delete body;
-        // A command's large answer, read by now: its pages go back too.
-        if (large) malloc_trim(0);
+        delete static_cast<std::string*>(p);
       },
       holder);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -314,6 +324,88 @@ gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;  // the web view's default handling
 }
 
+void Shell::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  std::fprintf(stderr, "pennaroy: the web process ended (reason %d)\n", static_cast<int>(reason));
+  // Ended on purpose by the program itself: nothing to recover.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  shell->restart_page();
+}
+
+// The page is gone with everything it held, the session token among them.
+// The window loads it afresh (a new web process), and ends every session:
+// there is one page, so every session was its own, and one left open would
+// stay valid for its idle time with nobody able to end it. What the user had
+// typed and not saved is lost; the reloaded page says so.
+void Shell::restart_page() {
+  if (state_) {
+    if (auto sessions = state_->sessions.lock()) {
+      (*sessions)->clear();
+    } else {
+      std::fprintf(stderr, "pennaroy: the sessions could not be ended: %s\n",
+                   sessions.error().c_str());
+    }
+  }
+  page_lang_.clear();
+  const std::string uri = context_.page_uri + std::string(kRestartedQuery);
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void Shell::on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!shell->from_own_page() || !jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  shell->page_lang_ = text != nullptr ? text : "";
+  g_free(text);
+}
+
+// The page's confirmation prompts (window.confirm) are asked by the window
+// itself: WebKit's own shows the page's address as its title and English
+// buttons whatever the page's language, with OK as the default. Here the
+// title is the program's, the buttons speak the page's language, and Cancel
+// is the default on every prompt. The page's other script dialogs (it uses
+// none) keep WebKit's.
+gboolean Shell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  const PromptLabels labels = prompt_labels(shell->page_lang_);
+  const char* message = webkit_script_dialog_get_message(dialog);
+  PromptRequest prompt{labels.title, message != nullptr ? message : "", labels.cancel, labels.ok};
+
+  // Answered later: the dialog stays with us until it is closed.
+  webkit_script_dialog_ref(dialog);
+  auto answer = [dialog](bool ok) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, ok ? TRUE : FALSE);
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  };
+  if (shell->options_.prompt_stand_in && shell->options_.prompt_stand_in(prompt, answer)) return TRUE;
+
+  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(shell->window_),
+                                          static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
+                                                                      GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                          prompt.message.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), prompt.title.c_str());
+  GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(box), prompt.cancel.c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(box), prompt.ok.c_str(), GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+  auto* pending = new std::function<void(bool)>(std::move(answer));
+  // Escape and closing the dialog's window count as Cancel.
+  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                     auto* reply = static_cast<std::function<void(bool)>*>(data);
+                     (*reply)(response == GTK_RESPONSE_OK);
+                     delete reply;
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }),
+                   pending);
+  gtk_widget_show_all(box);
+  gtk_widget_grab_focus(cancel);
+  return TRUE;
+}
+
 GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;  // no new windows
 }
@@ -340,14 +432,27 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
   // (frontend/invoke.ts): a sign-in's answer is tens of megabytes, and turned
   // into JavaScript objects here it would take over a gigabyte in this
   // process and again in the page's while it is copied across. A large one is
-  // not even sent as a string: the page reads it through the scheme
-  // (answer_handoff.h).
+  // not even sent as a string: it is handed over as a script call, before the
+  // reply that names it (answer_handoff.h); both travel on the same channel
+  // to the page, in that order.
   bool large = false;
   {
+    const auto started = std::chrono::steady_clock::now();
     std::string answer = ascii_json(answer_request(*text, ctx));
+    if (shell->options_.command_timing) {
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+      shell->options_.command_timing(*text, took.count(), answer.size());
+    }
     large = answer.size() > kLargeAnswerBytes;
-    const std::size_t by_fetch = shell->options_.answer_by_fetch_bytes.value_or(kAnswerByFetchBytes);
-    if (answer.size() > by_fetch) answer = fetch_reply(shell->pending_answers_.keep(std::move(answer)));
+    const std::size_t by_script = shell->options_.answer_by_script_bytes.value_or(kAnswerByScriptBytes);
+    if (answer.size() > by_script) {
+      ScriptHandOff hand_off = script_hand_off(std::move(answer), new_answer_key());
+      // Nothing comes back: the call's own value is undefined.
+      webkit_web_view_evaluate_javascript(shell->view_, hand_off.script.data(),
+                                          static_cast<gssize>(hand_off.script.size()), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
+      answer = std::move(hand_off.reply);
+    }
     JSCValue* answer_text = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
     webkit_script_message_reply_return_value(reply, answer_text);
     g_object_unref(answer_text);
@@ -407,6 +512,14 @@ void Shell::create_window() {
                                                                          nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "pennaroyShell",
                                                                          nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "pennaroyLang");
+  g_signal_connect(content, "script-message-received::pennaroyLang",
+                   G_CALLBACK(&Shell::on_page_lang), this);
+  WebKitUserScript* lang_watch = webkit_user_script_new(
+      kLangWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, lang_watch);
+  webkit_user_script_unref(lang_watch);
   g_signal_connect(content, "script-message-with-reply-received::pennaroy",
                    G_CALLBACK(&Shell::on_command_message), this);
   g_signal_connect(content, "script-message-with-reply-received::pennaroyShell",
@@ -430,10 +543,17 @@ void Shell::create_window() {
   }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&Shell::on_create), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(&Shell::on_script_dialog), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Shell::on_web_process_gone), this);
   if (options_.console_to_stdout) {
     // Test build: report what keeps the page from showing.
     g_signal_connect(view_, "load-failed", G_CALLBACK(&Shell::on_load_failed), nullptr);
-    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Shell::on_web_process_gone),
+    // And when a page has loaded, so a test can follow a reload it cannot drive.
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                       if (event == WEBKIT_LOAD_FINISHED) {
+                         std::fprintf(stderr, "pennaroy: loaded %s\n", webkit_web_view_get_uri(view));
+                       }
+                     }),
                      nullptr);
   }
 

@@ -62,31 +62,43 @@ describe('invoke', () => {
     await expect(invoke('list_funds')).rejects.toBe('Malformed answer from the Pennaroy window bridge.');
   });
 
-  it('reads a large answer from the address the reply names, once', async () => {
-    const address = 'pennaroy://app/answers/0b6e8f51-2a4c-4f0e-9a57-3f1d2c9e7a10';
-    const served = new Map([[address, '{"ok":{"donations":[{"id":7,"donor":"Ana M\\u00fcller"}]}}']]);
-    const fetched: unknown[] = [];
-    vi.stubGlobal('fetch', async (url: string, init: unknown) => {
-      fetched.push([url, init]);
-      const body = served.get(url);
-      served.delete(url);
-      return body === undefined ? new Response('Not Found', { status: 404 }) : new Response(body);
+  // The window hands a large answer over as a call on the page's drop, then replies with its key.
+  const drop = () => (globalThis as unknown as { __pennaroyAnswers: Record<string, (value: unknown) => void> }).__pennaroyAnswers;
+
+  it('takes a large answer handed over under the key its reply names, once', async () => {
+    const value = { ok: { donations: [{ id: 7, donor: 'Ana Müller' }] } };
+    installHandlers({
+      pennaroy: {
+        postMessage: async () => {
+          drop().k1(value);
+          return '{"answerIn":"k1"}';
+        },
+      },
     });
-    installHandlers({ pennaroy: { postMessage: async () => JSON.stringify({ answerAt: address }) } });
     await expect(invoke('login')).resolves.toEqual({ donations: [{ id: 7, donor: 'Ana Müller' }] });
-    expect(fetched).toEqual([[address, { cache: 'no-store' }]]);
-    // Read already: the address serves nothing a second time.
-    await expect(invoke('login')).rejects.toBe(answerUnreadableText);
+    // A reply whose value came after it waits for it; an error handed over is the plain text.
+    installHandlers({
+      pennaroy: {
+        postMessage: async () => {
+          setTimeout(() => drop().k2({ error: 'Invalid username or password.' }), 5);
+          return '{"answerIn":"k2"}';
+        },
+      },
+    });
+    await expect(invoke('login')).rejects.toBe('Invalid username or password.');
   });
 
-  it.each([
-    ['an error kept for the page', async () => new Response('{"error":"Invalid username or password."}'), 'Invalid username or password.'],
-    ['a failed read', async () => { throw new TypeError('Load failed'); }, answerUnreadableText],
-    ['text that is not JSON', async () => new Response('{"ok":'), 'Malformed answer from the Pennaroy window bridge.'],
-  ])('rejects %s with a plain text', async (_name, fetchImpl, expected) => {
-    vi.stubGlobal('fetch', fetchImpl);
-    installHandlers({ pennaroy: { postMessage: async () => '{"answerAt":"pennaroy://app/answers/x"}' } });
-    await expect(invoke('login')).rejects.toBe(expected);
+  it('gives up with a plain text when the answer a reply names never comes', async () => {
+    vi.useFakeTimers();
+    try {
+      installHandlers({ pennaroy: { postMessage: async () => '{"answerIn":"k1"}' } });
+      const taking = invoke('login');
+      const settled = expect(taking).rejects.toBe(answerUnreadableText);
+      await vi.advanceTimersByTimeAsync(30000);
+      await settled;
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('rejects with a plain text when no bridge exists', async () => {

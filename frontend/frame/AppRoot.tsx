@@ -28,6 +28,7 @@ import { LegalTermsScreen } from "./entry/LegalTermsScreen";
 import { LoadingScreen } from "./entry/LoadingScreen";
 import { LoginScreen } from "./entry/LoginScreen";
 import { RecoveryKeyDialog } from "./entry/RecoveryKeyDialog";
+import { dismissRestartNotice } from "./entry/RestartNotice";
 import { SetupScreen } from "./entry/SetupScreen";
 import { roleLabel, sectionLabel } from "./labels";
 import { canEditRole, isAdminRole, sectionsForRole, uiLanguageOf, yearOptions } from "./navigation";
@@ -105,6 +106,11 @@ export function AppRoot() {
       current = false;
     };
   }, [state.sessionToken, store]);
+
+  // A restart of the window is told on the entry screens until a user is in.
+  useEffect(() => {
+    if (state.appScreen === "dashboard") dismissRestartNotice();
+  }, [state.appScreen]);
 
   // The page's language follows the language shown.
   const lang = langAttribute(shownLanguage(state));

@@ -1,5 +1,5 @@
 // How a command's answer reaches the page: the ASCII form of the answer's
-// JSON text, and the answers kept for the page to read once.
+// JSON text, and the script call that hands a large one over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,39 +56,24 @@ TEST(AsciiJson, ReadsBackAsTheSameValue) {
   EXPECT_EQ(nlohmann::json::parse(ascii), answer);
 }
 
-TEST(PendingAnswers, ServesEachKeptAnswerOnceAtItsOwnAddress) {
-  PendingAnswers kept;
-  const std::string first = kept.keep("{\"ok\":1}");
-  const std::string second = kept.keep("{\"ok\":2}");
-  EXPECT_TRUE(first.starts_with("pennaroy://app/answers/")) << first;
-  EXPECT_NE(first, second);
-
-  EXPECT_EQ(kept.take(second), std::optional<std::string>("{\"ok\":2}"));
-  EXPECT_EQ(kept.take(second), std::nullopt);  // read once
-  // Near misses of a kept address serve nothing.
-  for (const std::string& wrong :
-       {first + "x", first.substr(0, first.size() - 1), std::string("pennaroy://app/answers/"),
-        first + "?again", std::string("/answers/") + first.substr(first.rfind('/') + 1)}) {
-    EXPECT_EQ(kept.take(wrong), std::nullopt) << wrong;
+TEST(ScriptHandOff, CallsTheDropUnderAFreshKeyAndRepliesWithIt) {
+  const std::string answer = R"({"ok":[[{"id":1,"name":"Ana M\u00fcller"}],[],[]]})";
+  std::set<std::string> keys;
+  for (int i = 0; i < 50; ++i) {
+    const std::string key = new_answer_key();
+    // A plain identifier: "k" and 32 hexadecimal digits.
+    ASSERT_EQ(key.size(), 33u) << key;
+    EXPECT_EQ(key[0], 'k');
+    EXPECT_TRUE(std::all_of(key.begin() + 1, key.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    })) << key;
+    keys.insert(key);
   }
-  EXPECT_EQ(kept.take(first), std::optional<std::string>("{\"ok\":1}"));
-  EXPECT_EQ(kept.size(), 0u);
-}
+  EXPECT_EQ(keys.size(), 50u);
 
-TEST(PendingAnswers, DropsTheOldestWhenThePageNeverCame) {
-  PendingAnswers kept;
-  std::vector<std::string> addresses;
-  std::set<std::string> distinct;
-  for (std::size_t i = 0; i < PendingAnswers::kMaxKept + 2; ++i) {
-    addresses.push_back(kept.keep(std::to_string(i)));
-    distinct.insert(addresses.back());
-  }
-  EXPECT_EQ(distinct.size(), addresses.size());
-  EXPECT_EQ(kept.size(), PendingAnswers::kMaxKept);
-  EXPECT_EQ(kept.take(addresses[0]), std::nullopt);
-  EXPECT_EQ(kept.take(addresses[1]), std::nullopt);
-  EXPECT_EQ(kept.take(addresses[2]), std::optional<std::string>("2"));
-  EXPECT_EQ(kept.take(addresses.back()), std::optional<std::string>(std::to_string(addresses.size() - 1)));
+  const ScriptHandOff hand_off = script_hand_off(answer, "k0123");
+  EXPECT_EQ(hand_off.script, "__pennaroyAnswers.k0123(" + answer + ");");
+  EXPECT_EQ(nlohmann::json::parse(hand_off.reply), nlohmann::json({{"answerIn", "k0123"}}));
 }
 
 }  // namespace

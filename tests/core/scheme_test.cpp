@@ -316,3 +316,24 @@ TEST(PageFacilities, OnlyGrantedFacilitiesAreOffered) {
     EXPECT_FALSE(facility_granted(op)) << op;
   }
 }
+
+TEST(PageFacilities, ConfirmationPromptSpeaksThePageLanguage) {
+  struct Case {
+    const char* lang;
+    const char* cancel;
+    const char* ok;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"es", "Cancelar", "Aceptar"},
+                                                   {"es-MX", "Cancelar", "Aceptar"},
+                                                   {"ES", "Cancelar", "Aceptar"},
+                                                   {"en", "Cancel", "OK"},
+                                                   {"", "Cancel", "OK"},
+                                                   {"e", "Cancel", "OK"},
+                                                   {"est", "Cancel", "OK"},
+                                                   {"fr", "Cancel", "OK"}}) {
+    const PromptLabels labels = prompt_labels(c.lang);
+    EXPECT_EQ(labels.title, "Pennaroy") << c.lang;
+    EXPECT_EQ(labels.cancel, c.cancel) << c.lang;
+    EXPECT_EQ(labels.ok, c.ok) << c.lang;
+  }
+}

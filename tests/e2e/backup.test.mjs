@@ -3,7 +3,7 @@
 // wrong password and the encrypted restore in Spanish. Each restore is
 // followed by a sign-in that shows the backup's data (the church's name in
 // the topbar, changed after the backup). The native dialogs are answered by
-// the automation build's script; the confirmation prompts by WebDriver.
+// the automation build's script; the confirmation prompts by its stand-in.
 // Screenshots go to build/e2e-screenshots/.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';

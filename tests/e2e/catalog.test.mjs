@@ -6,6 +6,7 @@
 // core and the user signs in again.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
+import { answerPrompt as answerWindowPrompt } from './harness.mjs';
 import { english, startPrepared } from './prepared.mjs';
 import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame, layout } from './models/frame.mjs';
@@ -62,9 +63,14 @@ test('funds: create, change the destination in place, archive and reactivate, ed
     ['Tithes', 'Weekly tithes', 'Custom', 'Special / custom', 'Active', 'Edit Archive'],
   ]);
 
-  // Archive asks first; Cancel sends nothing.
+  // Archive asks first, in the window's own prompt with Cancel as its default; Cancel sends nothing.
   await funds.rowAction('Missions', 'Archive');
-  assert.equal(await answerPrompt(page, false), 'Archive fund "Missions"? History will be preserved.');
+  assert.deepEqual(await answerWindowPrompt(app.driver, false), {
+    title: 'Pennaroy',
+    message: 'Archive fund "Missions"? History will be preserved.',
+    buttons: ['Cancel', 'OK'],
+    default: 'Cancel',
+  });
   await funds.rowAction('Missions', 'Archive');
   await answerPrompt(page, true);
   await funds.waitRows([
@@ -201,7 +207,13 @@ test('both pages in Spanish: labels, statuses, types, prompts; core texts as rec
   await funds.submit();
   await funds.waitError('El nombre del fondo es obligatorio.');
   await funds.rowAction('Tithes and Offerings', 'Archivar');
-  assert.equal(await answerPrompt(page, true), '¿Archivar el fondo "Tithes and Offerings"? El historial se conserva.');
+  // The prompt speaks the page's language.
+  assert.deepEqual(await answerWindowPrompt(app.driver, true), {
+    title: 'Pennaroy',
+    message: '¿Archivar el fondo "Tithes and Offerings"? El historial se conserva.',
+    buttons: ['Cancelar', 'Aceptar'],
+    default: 'Cancelar',
+  });
   await funds.waitError('At least one active fund is required.');
   await funds.rowAction('Missions', 'Reactivar');
   assert.equal(await answerPrompt(page, false), '¿Reactivar el fondo "Missions"?');

@@ -26,6 +26,55 @@ export const pageOrigin = 'pennaroy://app';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The confirmation prompts of each running app, answered through the test
+// build's stand-in (two files in the app's temporary folder).
+const promptsByDriver = new WeakMap();
+
+/**
+ * Waits for the window's next confirmation prompt, answers it (OK when `ok`)
+ * and answers what the window asked: {title, message, buttons: [cancel, ok],
+ * default}. Returns once the prompt is closed, so the next WebDriver command
+ * meets no open prompt.
+ */
+export async function answerPrompt(driver, ok, timeoutMs = 15000) {
+  const prompts = promptsByDriver.get(driver);
+  if (!prompts) throw new Error('this driver was not started by startApp');
+  const readLog = () => (fs.existsSync(prompts.log) ? fs.readFileSync(prompts.log, 'utf8').split('\n').filter(Boolean) : []);
+  const deadline = Date.now() + timeoutMs;
+  let asked;
+  while ((asked = readLog()).length <= prompts.answered) {
+    if (Date.now() > deadline) throw new Error('no confirmation prompt');
+    await sleep(50);
+  }
+  const prompt = JSON.parse(asked[prompts.answered]);
+  prompts.answered += 1;
+  fs.writeFileSync(prompts.answers, ok ? 'ok\n' : 'cancel\n');
+  while (fs.readFileSync(prompts.answers, 'utf8') !== '') {
+    if (Date.now() > deadline) throw new Error('the confirmation prompt was never answered');
+    await sleep(50);
+  }
+  return prompt;
+}
+
+// The pid of the running program's web process: the program is the child of
+// WebKitWebDriver (which the harness started), and its page runs in its own
+// child process.
+export function webProcessPid(app) {
+  const children = (pid) =>
+    fs
+      .readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8')
+      .split(/\s+/)
+      .filter(Boolean)
+      .map(Number);
+  const nameOf = (pid) => fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  for (const program of children(app.driverPid)) {
+    for (const child of children(program)) {
+      if (nameOf(child).startsWith('WebKitWebProces')) return child;
+    }
+  }
+  throw new Error('no web process found under the program');
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const srv = net.createServer();
@@ -183,8 +232,11 @@ export function onDisplay(display, cmd, args) {
  *    instead of calling the page's print function.
  *  - screen: [width, height] of the virtual screen (default 1920x1080).
  *  - timeZone: the program's time zone (TZ), e.g. "America/Chicago" (default: the machine's).
- *  - answerByFetchBytes: command answers larger than this many bytes are read by
- *    the page through the program's scheme, as a large church's are (0: all).
+ *  - realPrompts: the window's own confirmation dialog opens (no stand-in).
+ *  - commandTimes: the test build writes each command's core time and answer
+ *    size to app.commandTimes, one JSON line each (for the window benchmark).
+ *  - answerByScriptBytes: command answers larger than this many bytes are
+ *    handed to the page as a script call, as a large church's are (0: all).
  */
 export async function startApp(options = {}) {
   if (!fs.existsSync(webdriverBinary)) {
@@ -199,6 +251,8 @@ export async function startApp(options = {}) {
     fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
   }
   const dialogFile = path.join(tmp, 'dialog-answers.txt');
+  const prompts = { log: path.join(tmp, 'prompts.log'), answers: path.join(tmp, 'prompt-answers.txt'), answered: 0 };
+  fs.writeFileSync(prompts.answers, '');
   if (options.dialogAnswers) {
     fs.writeFileSync(dialogFile, options.dialogAnswers.map((a) => (a === null ? '<cancel>' : a)).join('\n') + '\n');
   }
@@ -220,11 +274,15 @@ export async function startApp(options = {}) {
     // With timeZone the program (and its page) runs in that zone, as TZ names it.
     ...(options.timeZone ? { TZ: options.timeZone } : {}),
     ...(options.dialogAnswers ? { PENNAROY_TEST_DIALOG_ANSWERS: dialogFile } : {}),
+    ...(options.commandTimes ? { PENNAROY_TEST_COMMAND_TIMES: path.join(tmp, 'command-times.jsonl') } : {}),
+    // The confirmation prompts are answered through answerPrompt() (with
+    // realPrompts, the window's own dialog opens instead).
+    ...(options.realPrompts ? {} : { PENNAROY_TEST_PROMPT_LOG: prompts.log, PENNAROY_TEST_PROMPT_ANSWERS: prompts.answers }),
     // With printToPdf a print writes this PDF instead of calling the page's print function.
     ...(options.printToPdf ? { PENNAROY_TEST_PRINT_TO: path.join(tmp, 'printed.pdf') } : {}),
-    // With answerByFetchBytes, answers larger than that many bytes are read through the scheme.
-    ...(options.answerByFetchBytes !== undefined
-      ? { PENNAROY_TEST_ANSWER_BY_FETCH_BYTES: String(options.answerByFetchBytes) }
+    // With answerByScriptBytes, answers larger than that many bytes are handed over as a script call.
+    ...(options.answerByScriptBytes !== undefined
+      ? { PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES: String(options.answerByScriptBytes) }
       : {}),
   };
   let driverLog = '';
@@ -238,7 +296,9 @@ export async function startApp(options = {}) {
     dataDir: path.join(dataHome, appIdentifier),
     downloads,
     printedPdf: path.join(tmp, 'printed.pdf'),
+    commandTimes: path.join(tmp, 'command-times.jsonl'),
     display: xvfb.display,
+    driverPid: driverProc.pid,
     driver: null,
     logs: () => driverLog,
     async stop() {
@@ -259,15 +319,15 @@ export async function startApp(options = {}) {
     },
     // Calls a command through the window's bridge, as the page's invoke() does.
     // Answers the reply (which the window sends as JSON text, or for a large
-    // answer as {answerAt} naming where the page reads it) parsed: {ok: value}
-    // or {error: text}.
+    // answer as {answerIn} naming the key it handed the value over under)
+    // parsed: {ok: value} or {error: text}.
     invoke(cmd, args = {}) {
       return app.driver.executeAsyncScript(
         `const [cmd, args, done] = arguments;
          window.webkit.messageHandlers.pennaroy.postMessage({cmd, args})
            .then(async (r) => {
              let reply = typeof r === 'string' ? JSON.parse(r) : r;
-             if (reply && typeof reply.answerAt === 'string') reply = await (await fetch(reply.answerAt)).json();
+             if (reply && typeof reply.answerIn === 'string') reply = await window.__pennaroyAnswers.take(reply.answerIn);
              done(reply);
            })
            .catch((e) => done({thrown: String(e && e.message || e)}));`,
@@ -318,6 +378,7 @@ export async function startApp(options = {}) {
         'webkitgtk:browserOptions': { binary: webdriverBinary, args: [] },
       })
       .build();
+    promptsByDriver.set(app.driver, prompts);
     await app.driver.wait(
       async () =>
         (await app.driver.executeScript(

@@ -3,13 +3,14 @@
 // shell facilities.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary, By } from './harness.mjs';
+import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary, webProcessPid, By } from './harness.mjs';
 import { startPrepared, year } from './prepared.mjs';
-import { signInTo, ui } from './models/entry.mjs';
+import { legalPage, signInTo, ui } from './models/entry.mjs';
+import { screenshotDir } from './ui.mjs';
 import { dashboardPage } from './models/admin.mjs';
 
 const programBinary = path.join(path.dirname(webdriverBinary), 'pennaroy');
@@ -191,10 +192,10 @@ describe('the window', () => {
 // A large church's answers (a sign-in is tens of megabytes) reach the page
 // through the private scheme rather than in the bridge's reply. Here every
 // answer takes that road, so a small church shows it whole.
-describe('answers read through the scheme', () => {
+describe('answers handed over as a script call', () => {
   let app;
   before(async () => {
-    app = await startPrepared('englishLedger', { answerByFetchBytes: 0 });
+    app = await startPrepared('englishLedger', { answerByScriptBytes: 0 });
   });
   after(async () => {
     await app?.stop();
@@ -212,31 +213,90 @@ describe('answers read through the scheme', () => {
     ]);
   });
 
-  test('an answer is served once, as ASCII text that reads back as the same value', async () => {
+  test('the reply names a key; its value is taken once and reads back as the same text', async () => {
     const name = 'Jos\u00e9 M\u00fcller \u00d1and\u00fa \u{1F64F}';
     const read = await app.driver.executeAsyncScript(
       `const [name, done] = arguments;
        (async () => {
          const post = (cmd, args) => window.webkit.messageHandlers.pennaroy.postMessage({cmd, args}).then(JSON.parse);
          const login = await post('login', {input: {username: 'sam', password: 'password-1'}});
-         const first = await fetch(login.answerAt);
-         const token = JSON.parse(await first.text()).ok.sessionToken;
-         const again = await fetch(login.answerAt);
+         const value = await window.__pennaroyAnswers.take(login.answerIn);
+         const token = value.ok.sessionToken;
+         const second = window.__pennaroyAnswers.take(login.answerIn).then(() => 'taken again', (e) => String(e));
+         const again = await Promise.race([second, new Promise((r) => setTimeout(() => r('nothing there'), 1000))]);
          const created = await post('create_donor', {input: {name, email: '', phone: '', preferredLanguage: 'Spanish'}, sessionToken: token});
-         const text = await (await fetch(created.answerAt)).text();
-         done({reply: Object.keys(login), address: login.answerAt, first: first.status, type: first.headers.get('Content-Type'),
-               again: again.status, ascii: /^[\\x00-\\x7f]*$/.test(text), names: JSON.parse(text).ok.map((d) => d.name)});
+         const donors = await window.__pennaroyAnswers.take(created.answerIn);
+         done({reply: Object.keys(login), key: login.answerIn, again, names: donors.ok.map((d) => d.name)});
        })().catch((e) => done({failed: String(e)}));`,
       name,
     );
     assert.equal(read.failed, undefined);
-    assert.deepEqual(read.reply, ['answerAt']);
-    assert.match(read.address, /^pennaroy:\/\/app\/answers\/[0-9a-f-]{36}$/);
-    assert.equal(read.first, 200);
-    assert.equal(read.type, 'application/json');
-    assert.equal(read.again, 404);
-    assert.equal(read.ascii, true);
+    assert.deepEqual(read.reply, ['answerIn']);
+    assert.match(read.key, /^k[0-9a-f]{32}$/);
+    // Nothing is kept for a second take.
+    assert.equal(read.again, 'nothing there');
     assert.ok(read.names.includes(name), JSON.stringify(read.names));
+  });
+});
+
+// The page's process ends as a crash ends it (SIGKILL): the window must not
+// stay frozen. It reloads the page with its marker and the first entry
+// screen says what happened, in its language. WebKitWebDriver ends its
+// session when the page crashes, so the reloaded page is seen as a person
+// sees it: on the screen (the notice's pink box, #fef2f2, and the picture
+// saved for a look), after the test build reports the load.
+describe('a web process that ends', () => {
+  const noticePink = 'rgb(254,242,242)';
+
+  // How many pixels of the virtual screen have the colour.
+  function pixelsOf(file, colour) {
+    const counted = execFileSync('convert', [file, '-fill', 'black', '+opaque', colour, '-fill', 'white', '-opaque', colour,
+      '-format', '%[fx:mean*w*h]', 'info:'], { encoding: 'utf8' });
+    return Math.round(Number(counted));
+  }
+
+  async function crashAndLook(app, name) {
+    const pid = webProcessPid(app);
+    assert.equal(pixelsOf(app.screenshot(path.join(app.tmp, 'before.png')), noticePink), 0);
+    process.kill(pid, 'SIGKILL');
+    const deadline = Date.now() + 20000;
+    while (!app.logs().includes('pennaroy: loaded pennaroy://app/index.html?restarted=1')) {
+      if (Date.now() > deadline) throw new Error(`the page was not reloaded:\n${app.logs()}`);
+      await sleep(100);
+    }
+    assert.match(app.logs(), /the web process ended/);
+    assert.notEqual(webProcessPid(app), pid);
+    // The entry screen comes after the loading screen; the notice is on both.
+    let shot;
+    let pink = 0;
+    while (Date.now() < deadline + 10000) {
+      await sleep(500);
+      shot = app.screenshot(path.join(screenshotDir, `${name}.png`));
+      pink = pixelsOf(shot, noticePink);
+      if (pink > 10000) break;
+    }
+    return pink;
+  }
+
+  test('on the legal terms of a first run: the notice in Spanish, the screen usable', async () => {
+    const app = await startApp();
+    try {
+      await legalPage(ui(app.driver)).waitShown('Antes de usar Pennaroy');
+      fs.mkdirSync(screenshotDir, { recursive: true });
+      assert.ok((await crashAndLook(app, 'restarted-legal-es')) > 10000, 'no notice on the screen');
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test('signed in: back at the sign-in screen with the notice', async () => {
+    const app = await startPrepared('englishChurch');
+    try {
+      await signInTo(ui(app.driver), 'sam', 'password-1', 'Dashboard');
+      assert.ok((await crashAndLook(app, 'restarted-signin-en')) > 10000, 'no notice on the screen');
+    } finally {
+      await app.stop();
+    }
   });
 });
 

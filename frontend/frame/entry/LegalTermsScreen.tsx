@@ -29,7 +29,7 @@ export function LegalTermsScreen(props: LegalTermsScreenProps) {
   return (
     <main className="auth-page legal-acceptance-page" data-arrival>
       <section className="auth-card legal-acceptance-card">
-        <AuthIntro eyebrow={labels.eyebrow} title={labels.title} intro={labels.intro} />
+        <AuthIntro eyebrow={labels.eyebrow} title={labels.title} intro={labels.intro} language={language} />
         <SelectField
           className="compact-label legal-language-picker"
           label={labels.language}

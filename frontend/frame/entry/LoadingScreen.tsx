@@ -11,7 +11,7 @@ export function LoadingScreen({ language }: LoadingScreenProps) {
   return (
     <main className="auth-page" data-arrival>
       <section className="auth-card login-card" aria-busy="true">
-        <AuthIntro centered eyebrow="Pennaroy" title={labels.title} intro={labels.intro} />
+        <AuthIntro centered eyebrow="Pennaroy" title={labels.title} intro={labels.intro} language={language} />
       </section>
     </main>
   );

@@ -46,7 +46,7 @@ export function LoginScreen(props: LoginScreenProps) {
   return (
     <main className="auth-page" data-arrival>
       <section className="auth-card login-card">
-        <AuthIntro centered eyebrow={churchName} title={labels.title} intro={labels.intro} />
+        <AuthIntro centered eyebrow={churchName} title={labels.title} intro={labels.intro} language={language} />
         <form className="login-form" id="login-form" onSubmit={submitLogin}>
           <Field
             label={labels.username}

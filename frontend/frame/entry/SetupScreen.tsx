@@ -37,7 +37,7 @@ export function SetupScreen({ setupData, setupError, onFieldChange, onSubmit }: 
   return (
     <main className="auth-page" data-arrival>
       <section className="auth-card setup-card">
-        <AuthIntro eyebrow={labels.firstLaunch} title={labels.title} intro={labels.intro} />
+        <AuthIntro eyebrow={labels.firstLaunch} title={labels.title} intro={labels.intro} language={languageOf(setupData.defaultLanguage)} />
         <form className="form-grid" onSubmit={submit}>
           <fieldset>
             <legend>{labels.churchInformation}</legend>

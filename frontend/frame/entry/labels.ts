@@ -189,3 +189,8 @@ export const recoveryKeyDialogLabels = labelTable(
     saved: "Ya la guardé",
   },
 );
+
+export const restartNoticeLabels = labelTable(
+  { text: "The window was restarted after a problem. Anything not saved was lost." },
+  { text: "La ventana se reinició después de un problema. Se perdió lo que no estaba guardado." },
+);

@@ -1,6 +1,7 @@
 // Page models of the Dashboard, Settings, Help and Audit Log pages: what a
 // person sees and does there, in their words.
 import { By } from 'selenium-webdriver';
+import { answerPrompt as answerWindowPrompt } from '../harness.mjs';
 import { signInPage } from './entry.mjs';
 import { frame } from './frame.mjs';
 
@@ -30,19 +31,9 @@ export async function signInAs(page, username, password, dashboardTitle) {
   await frame(page).waitShown(dashboardTitle);
 }
 
-/** The web view's blocking OK/Cancel question: its text, answered with OK or Cancel. */
+/** The window's blocking OK/Cancel question: its text, answered with OK or Cancel. */
 export async function answerPrompt(page, ok) {
-  const alert = await page.driver.wait(async () => {
-    try {
-      return await page.driver.switchTo().alert();
-    } catch {
-      return null;
-    }
-  }, 10000, 'no confirmation prompt');
-  const text = await alert.getText();
-  if (ok) await alert.accept();
-  else await alert.dismiss();
-  return text;
+  return (await answerWindowPrompt(page.driver, ok)).message;
 }
 
 export function dashboardPage(page) {

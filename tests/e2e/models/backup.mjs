@@ -3,7 +3,7 @@
 // restore.
 import fs from 'node:fs';
 import path from 'node:path';
-import { until } from 'selenium-webdriver';
+import { answerPrompt as answerWindowPrompt } from '../harness.mjs';
 
 export function backupPage(page) {
   return {
@@ -22,11 +22,7 @@ export function backupPage(page) {
     message: () => page.text('.backup-page .success-message'),
     // Answers the restore's confirmation prompt (OK or Cancel) and answers its text.
     async answerPrompt(accept) {
-      const alert = await page.driver.wait(until.alertIsPresent(), 15000, 'no confirmation prompt');
-      const text = await alert.getText();
-      if (accept) await alert.accept();
-      else await alert.dismiss();
-      return text;
+      return (await answerWindowPrompt(page.driver, accept)).message;
     },
   };
 }

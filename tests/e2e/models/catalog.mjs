@@ -1,5 +1,6 @@
 // Page models of the Funds and Accounts pages, in the user's words.
 import { By, until } from 'selenium-webdriver';
+import { answerPrompt as answerWindowPrompt } from '../harness.mjs';
 
 // The rows of the page's table as texts, one array of cell texts per row.
 export async function rows(page, tableSelector) {
@@ -48,11 +49,7 @@ export function chooseOption(page, selector, value) {
 
 /** The confirmation prompt: its text, then OK or Cancel. */
 export async function answerPrompt(page, accept) {
-  const alert = await page.driver.wait(until.alertIsPresent(), 15000, 'no confirmation prompt');
-  const text = await alert.getText();
-  if (accept) await alert.accept();
-  else await alert.dismiss();
-  return text;
+  return (await answerWindowPrompt(page.driver, accept)).message;
 }
 
 /** Waits until the page's table reads exactly the expected rows. */
