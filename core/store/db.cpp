@@ -1,5 +1,7 @@
 #include "store/db.h"
 
+#include <cstring>
+
 #include "base/error_text.h"
 #include "base/money.h"
 #include "base/utf8.h"
@@ -13,20 +15,27 @@ namespace {
 // SUM() answers "integer overflow" instead, and a single stored amount near
 // the 64-bit bound (from before amounts were bounded) would then fail every
 // list and sign-in that totals it. Costs one call per row, as SUM() does.
+// SQLite's aggregate memory is aligned for 8 bytes only, not the 16 that a
+// 128-bit integer asks for, so the total is copied in and out of it.
 void clamped_sum_step(sqlite3_context* context, int, sqlite3_value** values) {
-  auto* total = static_cast<WideCents*>(sqlite3_aggregate_context(context, sizeof(WideCents)));
-  if (total == nullptr) {
+  void* slot = sqlite3_aggregate_context(context, sizeof(WideCents));
+  if (slot == nullptr) {
     sqlite3_result_error_nomem(context);
     return;
   }
   if (sqlite3_value_type(values[0]) == SQLITE_NULL) return;
-  *total += sqlite3_value_int64(values[0]);
+  WideCents total;
+  std::memcpy(&total, slot, sizeof total);
+  total += sqlite3_value_int64(values[0]);
+  std::memcpy(slot, &total, sizeof total);
 }
 
 void clamped_sum_final(sqlite3_context* context) {
   // Size 0: no row was seen, nothing is allocated.
-  auto* total = static_cast<WideCents*>(sqlite3_aggregate_context(context, 0));
-  sqlite3_result_int64(context, total == nullptr ? 0 : clamp_cents(*total));
+  void* slot = sqlite3_aggregate_context(context, 0);
+  WideCents total = 0;
+  if (slot != nullptr) std::memcpy(&total, slot, sizeof total);
+  sqlite3_result_int64(context, clamp_cents(total));
 }
 
 }  // namespace
