@@ -1,6 +1,6 @@
-// The Backup page. Its texts survive a sign-out (a restore's closing text shows
-// again after the next sign-in); the typed password does not, so it is never
-// left prefilled for the next user.
+// The Backup page. A sign-out clears its texts and the typed password, so
+// nothing is left for the next user; the one exception is a restore's closing
+// text, which the restore sets again after the sign-out it ends with.
 import { defineSlice } from "./slice";
 
 export interface BackupState {

@@ -84,8 +84,10 @@ export function handleLocalBackupRestore(store: AppStore): Promise<boolean> {
     const folder = await choosePath(folderChoice);
     if (folder === null) return;
     const message = await call("restore_local_backup", { backupDir: folder, sessionToken: token(store) });
-    store.patch({ backupMessage: message });
     await signOutAndReset(store);
+    // The restore ended every session; its closing text is the one line kept
+    // across that sign-out, for whoever signs in next to the restored books.
+    store.patch({ backupMessage: message });
   });
 }
 
@@ -100,7 +102,7 @@ export function handleEncryptedBackupRestore(store: AppStore): Promise<boolean> 
       input: { password: store.get().backupPassword },
       sessionToken: token(store),
     });
-    store.patch({ backupPassword: "", backupMessage: message });
     await signOutAndReset(store);
+    store.patch({ backupPassword: "", backupMessage: message });
   });
 }
