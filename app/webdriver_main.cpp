@@ -38,22 +38,6 @@
 
 namespace {
 
-pennaroy::app::ScriptedDialogAnswer next_scripted_answer(const std::string&) {
-  const char* file = std::getenv("PENNAROY_TEST_DIALOG_ANSWERS");
-  if (file == nullptr || *file == '\0') return std::nullopt;
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  std::string first;
-  if (!std::getline(in, first)) return std::nullopt;
-  std::stringstream rest;
-  rest << in.rdbuf();
-  in.close();
-  std::ofstream out(file, std::ios::trunc);
-  out << rest.str();
-  if (first.empty() || first == "<cancel>") return std::optional<std::string>();
-  return std::optional<std::string>(first);
-}
-
 // Takes the first line of a text file, leaving the rest; nullopt when the
 // file is missing or empty.
 std::optional<std::string> take_first_line(const std::string& file) {
@@ -67,6 +51,15 @@ std::optional<std::string> take_first_line(const std::string& file) {
   std::ofstream out(file, std::ios::trunc);
   out << rest.str();
   return first;
+}
+
+pennaroy::app::ScriptedDialogAnswer next_scripted_answer(const std::string&) {
+  const char* file = std::getenv("PENNAROY_TEST_DIALOG_ANSWERS");
+  if (file == nullptr || *file == '\0') return std::nullopt;
+  std::optional<std::string> first = take_first_line(file);
+  if (!first) return std::nullopt;
+  if (first->empty() || *first == "<cancel>") return std::optional<std::string>();
+  return std::optional<std::string>(*first);
 }
 
 std::string env_text(const char* name) {

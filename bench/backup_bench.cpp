@@ -132,39 +132,6 @@ void clear(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
 }
 
-// A journal of `lines` sound entries with event keys and its state file,
-// written without the program's per-line syncs; about 560 bytes a line (the
-// journal benchmark's own lines).
-void write_journal(const fs::path& journal_dir, int lines) {
-  fs::create_directories(journal_dir);
-  std::FILE* f = std::fopen((journal_dir / kJournalFileName).c_str(), "wb");
-  if (f == nullptr) std::exit(1);
-  AuditJournalEntry e;
-  for (int i = 1; i <= lines; ++i) {
-    e.sequence = static_cast<std::uint64_t>(i);
-    e.created_at_unix = 1'700'000'000 + static_cast<std::uint64_t>(i);
-    e.action = "create";
-    e.entity_type = "donation";
-    e.entity_id = i;
-    e.summary = "Donation created: $" + std::to_string(25 + i % 400) + ".00";
-    e.before_json.clear();
-    e.after_json = "{\"account\":\"Main Checking\",\"amountCents\":" + std::to_string(2500 + i) +
-                   ",\"date\":\"2024-06-0" + std::to_string(1 + i % 9) +
-                   "\",\"donorId\":" + std::to_string(1 + i % 300) +
-                   ",\"fund\":\"Tithe\",\"reference\":\"CHK " + std::to_string(1000 + i) +
-                   "\",\"status\":\"posted\",\"weeklyBatchId\":" + std::to_string(1 + i / 240) +
-                   ",\"notes\":\"Sabbath offering \\u2014 \\\"main\\\" service\"}";
-    e.previous_hash = e.entry_hash;
-    e.event_key = random_uuid_v4();
-    e.entry_hash = audit_journal_entry_hash(e);
-    std::string line = audit_journal_line_text(e);
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), f);
-  }
-  std::fclose(f);
-  bench::check(write_audit_journal_state(journal_dir, {e.sequence, e.entry_hash}), "state file");
-}
-
 void run_scale(const fs::path& root, int scale, int lines, int runs) {
   fs::path data = root / "data";
   fs::path dest = root / "dest";
@@ -178,7 +145,7 @@ void run_scale(const fs::path& root, int scale, int lines, int runs) {
     bench::check(init_database(*opened), "init_database");
     bench::build_large_church(*opened, scale);
   }
-  write_journal(data / ".audit-journal", lines);
+  bench::write_journal(data / ".audit-journal", lines);
   std::ofstream(data / "logos" / "church-logo-1.png") << std::string(200 * 1024, 'L');
 
   auto db = Db::open(data / "brackwold.sqlite3");

@@ -44,42 +44,6 @@ using namespace bench;
 
 namespace {
 
-// A journal of `lines` sound entries with event keys, written without the
-// program's per-line syncs, and its state file; about 560 bytes a line, the
-// length of a donation's line.
-void write_journal(const fs::path& journal_dir, int lines) {
-  fs::create_directories(journal_dir);
-  std::FILE* f = std::fopen((journal_dir / kJournalFileName).c_str(), "wb");
-  if (f == nullptr) {
-    std::perror("journal");
-    std::exit(1);
-  }
-  AuditJournalEntry e;
-  for (int i = 1; i <= lines; ++i) {
-    e.sequence = static_cast<std::uint64_t>(i);
-    e.created_at_unix = 1'700'000'000 + static_cast<std::uint64_t>(i);
-    e.action = "create";
-    e.entity_type = "donation";
-    e.entity_id = i;
-    e.summary = "Donation created: $" + std::to_string(25 + i % 400) + ".00";
-    e.before_json.clear();
-    e.after_json = "{\"account\":\"Main Checking\",\"amountCents\":" + std::to_string(2500 + i) +
-                   ",\"date\":\"2024-06-0" + std::to_string(1 + i % 9) +
-                   "\",\"donorId\":" + std::to_string(1 + i % 300) +
-                   ",\"fund\":\"Tithe\",\"reference\":\"CHK " + std::to_string(1000 + i) +
-                   "\",\"status\":\"posted\",\"weeklyBatchId\":" + std::to_string(1 + i / 240) +
-                   ",\"notes\":\"Sabbath offering \\u2014 \\\"main\\\" service\"}";
-    e.previous_hash = e.entry_hash;
-    e.event_key = random_uuid_v4();
-    e.entry_hash = audit_journal_entry_hash(e);
-    std::string line = audit_journal_line_text(e);
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), f);
-  }
-  std::fclose(f);
-  check(write_audit_journal_state(journal_dir, {e.sequence, e.entry_hash}), "state file");
-}
-
 // A configured church with one Admin, its journal, and a signed-in session.
 struct Church {
   fs::path dir;
@@ -91,7 +55,7 @@ struct Church {
   Church(const fs::path& d, int journal_lines) : dir(d) {
     fs::create_directories(dir);
     const fs::path journal_dir = dir / ".audit-journal";
-    write_journal(journal_dir, journal_lines);
+    bench::write_journal(journal_dir, journal_lines);
     auto opened = Db::open(dir / "brackwold.sqlite3");
     check(opened ? Status{} : fail(opened.error()), "open");
     check(init_database(*opened), "init_database");

@@ -12,6 +12,9 @@
 #include <random>
 #include <utility>
 
+#include "audit/journal.h"
+#include "base/uuid.h"
+
 using namespace pennaroy;
 
 namespace bench {
@@ -273,6 +276,40 @@ BenchFolder::~BenchFolder() {
   if (!temporary_) return;
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+}
+
+void write_journal(const std::filesystem::path& journal_dir, int lines) {
+  using namespace pennaroy;
+  std::filesystem::create_directories(journal_dir);
+  std::FILE* f = std::fopen((journal_dir / kJournalFileName).c_str(), "wb");
+  if (f == nullptr) {
+    std::perror("journal");
+    std::exit(1);
+  }
+  AuditJournalEntry e;
+  for (int i = 1; i <= lines; ++i) {
+    e.sequence = static_cast<std::uint64_t>(i);
+    e.created_at_unix = 1'700'000'000 + static_cast<std::uint64_t>(i);
+    e.action = "create";
+    e.entity_type = "donation";
+    e.entity_id = i;
+    e.summary = "Donation created: $" + std::to_string(25 + i % 400) + ".00";
+    e.before_json.clear();
+    e.after_json = "{\"account\":\"Main Checking\",\"amountCents\":" + std::to_string(2500 + i) +
+                   ",\"date\":\"2024-06-0" + std::to_string(1 + i % 9) +
+                   "\",\"donorId\":" + std::to_string(1 + i % 300) +
+                   ",\"fund\":\"Tithe\",\"reference\":\"CHK " + std::to_string(1000 + i) +
+                   "\",\"status\":\"posted\",\"weeklyBatchId\":" + std::to_string(1 + i / 240) +
+                   ",\"notes\":\"Sabbath offering \\u2014 \\\"main\\\" service\"}";
+    e.previous_hash = e.entry_hash;
+    e.event_key = random_uuid_v4();
+    e.entry_hash = audit_journal_entry_hash(e);
+    std::string line = audit_journal_line_text(e);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  std::fclose(f);
+  check(write_audit_journal_state(journal_dir, {e.sequence, e.entry_hash}), "state file");
 }
 
 }  // namespace bench

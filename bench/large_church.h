@@ -78,4 +78,9 @@ struct SqliteFloorRun {
 SqliteFloorRun run_sqlite3_floor(const std::filesystem::path& db_path,
                                  const std::filesystem::path& script);
 
+// A journal of `lines` sound entries (about 560 bytes each, with event keys
+// and non-ASCII text) and its state file, written without the program's
+// per-line syncs.
+void write_journal(const std::filesystem::path& journal_dir, int lines);
+
 }  // namespace bench
