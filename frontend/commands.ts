@@ -6,7 +6,7 @@
 // this file for their commands:
 //
 //   // pages/funds/commands.ts
-//   import type { Fund } from "../../frame/types";
+//   import type { Fund } from "../../ground/types";
 //   import type { SessionArgs } from "../../commands";
 //   declare module "../../commands" {
 //     interface Commands {
@@ -22,7 +22,7 @@ import type {
   MonthlyCloseStatus,
   RecoveryKeyResult,
   StorageLocations,
-} from "./frame/types";
+} from "./ground/types";
 
 /** A command that takes no argument object. */
 export type NoArgs = Record<string, never>;

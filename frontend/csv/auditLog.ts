@@ -1,7 +1,7 @@
 // The audit log as CSV: the loaded entries, newest first, with the actions,
 // entity types and summaries in the chosen language.
-import { formatDateTime } from "../frame/dates";
-import type { AuditLogEntry, Language } from "../frame/types";
+import { formatDateTime } from "../ground/dates";
+import type { AuditLogEntry, Language } from "../ground/types";
 import { csvText, downloadTextFile, saveCsvWithDialog, utcDateText, type CsvValue } from "./common";
 
 const headers: Record<Language, readonly string[]> = {

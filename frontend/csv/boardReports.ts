@@ -1,7 +1,7 @@
 // The board report CSVs: the monthly one (in the report's language, with the
 // period tables' balances) and the annual one (English labels).
-import { formatDateTime, padTwo } from "../frame/dates";
-import type { AnnualSummary, ChurchProfile, Language, MonthlySummary } from "../frame/types";
+import { formatDateTime, padTwo } from "../ground/dates";
+import type { AnnualSummary, ChurchProfile, Language, MonthlySummary } from "../ground/types";
 import { labelTable } from "../kit/labelTable";
 import type { PeriodBalanceRow } from "../period/tables";
 import { csvText, downloadTextFile, formatCentsPlain, saveCsvWithDialog, type CsvValue } from "./common";

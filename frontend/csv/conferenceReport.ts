@@ -1,7 +1,7 @@
 // The conference report CSV: what the month's conference funds received, in
 // the report's language, saved through the save dialog and recorded.
-import { padTwo } from "../frame/dates";
-import type { ChurchProfile, Language } from "../frame/types";
+import { padTwo } from "../ground/dates";
+import type { ChurchProfile, Language } from "../ground/types";
 import { labelTable } from "../kit/labelTable";
 import { csvText, formatCentsPlain, saveCsvWithDialog, type CsvValue } from "./common";
 

@@ -1,7 +1,7 @@
 // The annual donor statement CSVs, detail and summary: English labels, no
 // final line feed, handed to the web view as downloads.
-import { formatDisplayDate } from "../frame/dates";
-import type { AnnualDonorStatement, Language } from "../frame/types";
+import { formatDisplayDate } from "../ground/dates";
+import type { AnnualDonorStatement, Language } from "../ground/types";
 import { csvText, downloadTextFile, formatCentsPlain, type CsvValue } from "./common";
 
 export function statementDetailCsvText(

@@ -41,11 +41,11 @@ import {
   signOutAndReset,
 } from "./operations";
 import { PageSwitch } from "./PageSwitch";
-import { closedMonthKeys, isDateInClosedMonth } from "./periods";
+import { closedMonthKeys, isDateInClosedMonth } from "../ground/periods";
 import { Sidebar } from "./Sidebar";
 import { Topbar } from "./Topbar";
 import { errorText } from "../state/run";
-import type { Language } from "./types";
+import type { Language } from "../ground/types";
 
 export function topbarYearFor(
   state: Pick<AppState, "activeSection" | "selectedMonth" | "statementFilters" | "selectedYear">,

@@ -1,5 +1,5 @@
 import { comingNextLabels, sectionLabel } from "./labels";
-import type { Language } from "./types";
+import type { Language } from "../ground/types";
 
 export interface ComingNextPageProps {
   section: string;

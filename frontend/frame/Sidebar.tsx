@@ -1,4 +1,4 @@
-import type { Language } from "./types";
+import type { Language } from "../ground/types";
 import { sectionLabel, sharedLabel } from "./labels";
 
 export interface SidebarProps {

@@ -1,4 +1,4 @@
-import type { Language } from "./types";
+import type { Language } from "../ground/types";
 import { SelectField } from "../kit";
 import { sharedLabel } from "./labels";
 

@@ -1,7 +1,7 @@
 // Spanish renderings of a fixed set of the core's English refusals. The core
 // writes its texts in English only; a page that translates some of them lists
 // its rules, and every other text passes unchanged (in both languages).
-import type { Language } from "./types";
+import type { Language } from "../ground/types";
 
 export type CoreTextRule = (text: string) => string | null;
 

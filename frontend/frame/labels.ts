@@ -2,7 +2,7 @@
 
 import { labelTable } from "../kit/labelTable";
 import type { Section } from "./constants";
-import type { Language } from "./types";
+import type { Language } from "../ground/types";
 
 export const sharedLabels = labelTable(
   {

@@ -1,7 +1,7 @@
 // Roles, the sections each role sees, the interface language and the year choices.
 
 import { currentYear, navigationSections, type Section } from "./constants";
-import type { ChurchProfile, Language } from "./types";
+import type { ChurchProfile, Language } from "../ground/types";
 
 const viewerSections: readonly Section[] = [
   "Dashboard",

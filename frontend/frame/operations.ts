@@ -4,10 +4,10 @@
 import { call } from "../commands";
 import { recoveryKeyNotices } from "./entry/labels";
 import { uiLanguageOf } from "./navigation";
-import { yearMonthOf } from "./periods";
+import { yearMonthOf } from "../ground/periods";
 import { signOutPatch, type AppStore } from "../state";
 import { errorText } from "../state/run";
-import type { AppSnapshot } from "./types";
+import type { AppSnapshot } from "../ground/types";
 
 export async function resolveEntryScreen(): Promise<"legal" | "setup" | "login"> {
   if (!(await call("has_accepted_legal_terms"))) return "legal";

@@ -1,6 +1,6 @@
 // A balance under a fund or account choice ("Available in fund: $12.50"),
 // in red when it is below zero; nothing while no balance is known.
-import { formatMoney } from "../frame/money";
+import { formatMoney } from "../ground/money";
 
 export interface BalanceNoteProps {
   label: string;

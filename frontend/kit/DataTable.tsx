@@ -22,7 +22,7 @@
 // donations run to hundreds of thousands after some years; drawn whole, they
 // would take gigabytes in the web view and minutes before the page answers.
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import type { Language } from "../frame/types";
+import type { Language } from "../ground/types";
 
 export interface DataColumn<R> {
   header: string;

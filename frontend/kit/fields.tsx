@@ -6,8 +6,8 @@
 // described by it. `required` marks a field as required for assistive
 // technology only: the form's own checks, with their own texts, decide.
 import { useEffect, useLayoutEffect, useRef, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from "react";
-import { dateFormatHint } from "../frame/dates";
-import type { Language } from "../frame/types";
+import { dateFormatHint } from "../ground/dates";
+import type { Language } from "../ground/types";
 
 interface FieldBase {
   label: ReactNode;

@@ -10,7 +10,7 @@
 //
 // Keep a page's tables in its `labels.ts`; a test checks every table found in
 // such files for the same keys in both languages.
-import type { Language } from "../frame/types";
+import type { Language } from "../ground/types";
 
 export type LabelTable<K extends string> = Readonly<Record<Language, Readonly<Record<K, string>>>>;
 

@@ -1,7 +1,7 @@
 // What every page receives from the root.
 import type { ReactNode } from "react";
 import type { CommandName } from "../commands";
-import type { Language } from "../frame/types";
+import type { Language } from "../ground/types";
 import type { AppState, AppStore } from "../state";
 import type { CommandRun } from "../state/run";
 

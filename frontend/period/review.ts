@@ -3,8 +3,8 @@
 // weekly batches of the month are critical (the page keeps its close button
 // disabled while one stands); pending conference remittance and a month
 // without activity are warnings. The core checks the close again by itself.
-import { accountBalanceThrough, fundBalanceThrough, isVoidedStatus } from "../frame/balances";
-import { formatMoney } from "../frame/money";
+import { accountBalanceThrough, fundBalanceThrough, isVoidedStatus } from "../ground/balances";
+import { formatMoney } from "../ground/money";
 import type {
   Account,
   ConferenceRemittance,
@@ -13,7 +13,7 @@ import type {
   Fund,
   InternalTransfer,
   WeeklyBatch,
-} from "../frame/types";
+} from "../ground/types";
 import { monthWindow, recordKey } from "./tables";
 
 export interface SmartReviewItem {

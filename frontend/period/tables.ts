@@ -3,9 +3,9 @@
 // its balance at the month's end, computed from the record lists held in
 // memory. Accounts start at zero here: an account's opening balance is left
 // out, so both balances are the net of the movements alone.
-import { padTwo } from "../frame/dates";
-import { isVoidedStatus } from "../frame/balances";
-import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer } from "../frame/types";
+import { padTwo } from "../ground/dates";
+import { isVoidedStatus } from "../ground/balances";
+import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer } from "../ground/types";
 
 export interface PeriodBalanceRow {
   name: string;

@@ -1,7 +1,7 @@
 // The letterhead of the printed board reports: the church's logo (or a
 // placeholder), name and address, then the report's title and period.
-import { logoImageUrl } from "../frame/logo";
-import type { ChurchProfile, Language } from "../frame/types";
+import { logoImageUrl } from "../ground/logo";
+import type { ChurchProfile, Language } from "../ground/types";
 import { letterheadLabels } from "./labels";
 
 export interface ReportLetterheadProps {

@@ -1,8 +1,8 @@
 // The board sentence of a printed report. The core writes it in English; the
 // Spanish one is written here, and the English one too when the core's is empty.
-import { padTwo } from "../frame/dates";
-import { formatMoney } from "../frame/money";
-import type { Language } from "../frame/types";
+import { padTwo } from "../ground/dates";
+import { formatMoney } from "../ground/money";
+import type { Language } from "../ground/types";
 
 interface BoardFigures {
   year: number;

@@ -1,5 +1,5 @@
 // The Audit Log page: the log and the journal check.
-import type { AuditJournalIntegrityResult, AuditLogEntry } from "../frame/types";
+import type { AuditJournalIntegrityResult, AuditLogEntry } from "../ground/types";
 import { defineSlice } from "./slice";
 
 export interface AuditState {

@@ -1,6 +1,6 @@
 // The Weekly Batches page and its close and reopen dialogs.
 import { emptyWeeklyBatchForm, type WeeklyBatchForm } from "../frame/constants";
-import type { WeeklyBatch } from "../frame/types";
+import type { WeeklyBatch } from "../ground/types";
 import { defineSlice } from "./slice";
 
 /** The open close dialog: the batch as held when it opened, and what is typed. */

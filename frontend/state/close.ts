@@ -1,5 +1,5 @@
 // The Monthly Close and Annual Close pages: their summaries and dialogs.
-import type { AnnualSummary, MonthlySummary } from "../frame/types";
+import type { AnnualSummary, MonthlySummary } from "../ground/types";
 import { defineSlice } from "./slice";
 
 /** The close dialog's notes as typed. */

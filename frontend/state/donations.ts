@@ -1,6 +1,6 @@
 // The Donors and Donations pages and the donation void dialog.
 import { emptyDonationForm, emptyDonorForm, type DonationForm, type DonorForm } from "../frame/constants";
-import type { Donation } from "../frame/types";
+import type { Donation } from "../ground/types";
 import { defineSlice } from "./slice";
 
 export interface DonationsState {

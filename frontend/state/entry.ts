@@ -1,6 +1,6 @@
 // The legal-terms, setup, sign-in and recovery screens.
 import { emptyRecoveryForm, emptySetupForm, type RecoveryForm, type SetupForm } from "../frame/constants";
-import type { Language, RecoveryKeyNotice } from "../frame/types";
+import type { Language, RecoveryKeyNotice } from "../ground/types";
 import { defineSlice } from "./slice";
 
 export interface LoginData {

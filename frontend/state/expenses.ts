@@ -1,6 +1,6 @@
 // The Expenses page and the expense void dialog.
 import { emptyExpenseForm, type ExpenseForm } from "../frame/constants";
-import type { Expense } from "../frame/types";
+import type { Expense } from "../ground/types";
 import { defineSlice } from "./slice";
 
 export interface ExpensesState {

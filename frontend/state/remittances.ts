@@ -1,6 +1,6 @@
 // Conference remittances: the batch form and the void dialog.
 import { emptyRemittanceForm, type RemittanceForm } from "../frame/constants";
-import type { ConferenceRemittanceBatch } from "../frame/types";
+import type { ConferenceRemittanceBatch } from "../ground/types";
 import { defineSlice } from "./slice";
 
 /** The batch being voided and the reason as typed. */

@@ -1,5 +1,5 @@
 // The Reports and Annual Statements pages: the conference report and the statements.
-import type { AnnualDonorStatement } from "../frame/types";
+import type { AnnualDonorStatement } from "../ground/types";
 import type { ConferenceReport } from "../pages/remittances/commands";
 import { defineSlice } from "./slice";
 

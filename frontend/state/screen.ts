@@ -1,7 +1,7 @@
 // Which screen and section are shown, and the period the close, report and
 // statement pages look at.
 import { currentMonth, currentYear, type Section } from "../frame/constants";
-import type { Language } from "../frame/types";
+import type { Language } from "../ground/types";
 import { defineSlice } from "./slice";
 
 export type AppScreen = "loading" | "legal" | "setup" | "login" | "dashboard";

@@ -16,7 +16,7 @@ import type {
   StorageLocations,
   UserAccount,
   WeeklyBatch,
-} from "../frame/types";
+} from "../ground/types";
 import { defineSlice } from "./slice";
 
 export interface SessionState {

@@ -1,6 +1,6 @@
 // The Settings page: church profile, users and the password change.
 import { emptyNewUserForm, type NewUserForm } from "../frame/constants";
-import type { ChurchProfile } from "../frame/types";
+import type { ChurchProfile } from "../ground/types";
 import { defineSlice } from "./slice";
 
 export interface PasswordForm {

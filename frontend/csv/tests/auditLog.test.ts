@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { AuditLogEntry } from "../../frame/types";
+import type { AuditLogEntry } from "../../ground/types";
 import { auditLogCsvText, auditSummaryCsvText, exportAuditLogCsv } from "../auditLog";
 import { blobText, catchDownloads } from "./downloads";
 

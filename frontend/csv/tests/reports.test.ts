@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { AnnualDonorStatement, AnnualSummary, ChurchProfile, MonthlySummary } from "../../frame/types";
+import type { AnnualDonorStatement, AnnualSummary, ChurchProfile, MonthlySummary } from "../../ground/types";
 import type { PeriodBalanceRow } from "../../period/tables";
 import {
   annualBoardCsvText,

@@ -1,4 +1,4 @@
-import type { Language } from "../types";
+import type { Language } from "../../ground/types";
 import { RestartNotice } from "./RestartNotice";
 
 export interface AuthIntroProps {

@@ -1,7 +1,7 @@
 import { useId } from "react";
 import { ErrorLine, SelectField } from "../../kit";
 import { languageOf } from "../../kit/labelTable";
-import type { Language } from "../types";
+import type { Language } from "../../ground/types";
 import { AuthIntro } from "./AuthIntro";
 import { LegalCopy } from "./LegalCopy";
 import { legalTermsLabels } from "./labels";

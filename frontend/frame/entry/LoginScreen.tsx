@@ -1,7 +1,7 @@
 import { useId, type FormEvent } from "react";
 import { ErrorLine, Field, SuccessLine } from "../../kit";
 import type { RecoveryForm } from "../constants";
-import type { Language } from "../types";
+import type { Language } from "../../ground/types";
 import type { LoginData } from "../../state";
 import { AuthIntro } from "./AuthIntro";
 import { faultFields, recoveryChecks } from "./checks";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { ModalDialog } from "../../kit";
-import type { Language } from "../types";
+import type { Language } from "../../ground/types";
 import { recoveryKeyDialogLabels } from "./labels";
 
 export interface RecoveryKeyDialogProps {

@@ -3,7 +3,7 @@
 // the page keeps nothing in web storage, so the address is all it has). It
 // shows on the entry screens until a user is in, and not again after a later
 // sign-out.
-import type { Language } from "../types";
+import type { Language } from "../../ground/types";
 import { restartNoticeLabels } from "./labels";
 
 let restartNoticePending = hasRestartMarker(globalThis.location?.search ?? "");

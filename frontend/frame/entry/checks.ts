@@ -1,7 +1,7 @@
 // The client checks of the setup and recovery forms, in their order, each with
 // the fields it is about (those fields are tied to the error line while its
 // text is shown).
-import type { Language } from "../types";
+import type { Language } from "../../ground/types";
 import type { RecoveryForm, SetupForm } from "../constants";
 import { recoveryMessages } from "./labels";
 

@@ -4,7 +4,7 @@
 import { emptyRecoveryForm, legalTermsVersion, type RecoveryForm, type SetupForm } from "../constants";
 import { uiLanguageOf } from "../navigation";
 import { applySessionSnapshot, resolveEntryScreen } from "../operations";
-import type { Language } from "../types";
+import type { Language } from "../../ground/types";
 import type { AppStore, LoginData } from "../../state";
 import { run } from "../../state/run";
 import { firstFailure, recoveryChecks, setupChecks } from "./checks";

@@ -31,14 +31,14 @@ describe("the core's stamps, written in UTC, shown in local time", () => {
     ["2026-07-01T12:00:00Z", "Auto", "English", "07/01/2026", "07:00", "AM"],
     ["2026-07-01T14:00:00+02:00", "Auto", "English", "07/01/2026", "07:00", "AM"],
   ])("%s in %s, %s shows %s %s %s", async (stamp, format, language, day, clock, suffix) => {
-    const { formatDateTime } = await import("../dates");
+    const { formatDateTime } = await import("../../ground/dates");
     const shown = formatDateTime(stamp, format, language);
     expect(shown.startsWith(`${day} `)).toBe(true);
     expect(shown.slice(day.length + 1)).toMatch(new RegExp(`^${clock}[\\s\\u202f]*${suffix.replace(/\./g, "\\.?\\s?")}$`));
   });
 
   it("keeps a bare date on its own day", async () => {
-    const { formatDateTime } = await import("../dates");
+    const { formatDateTime } = await import("../../ground/dates");
     expect(formatDateTime("2026-12-15", "YYYY-MM-DD").startsWith("2026-12-15 ")).toBe(true);
   });
 

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { currentYear, navigationSections } from "../constants";
 import { roleLabel, sectionLabel, sectionLabels, sharedLabel, sharedLabels } from "../labels";
-import { logoImageUrl } from "../logo";
+import { logoImageUrl } from "../../ground/logo";
 import { canEditRole, isAdminRole, isInYear, sectionsForRole, uiLanguageOf, yearOptions } from "../navigation";
-import { closedMonthKeys, isDateInClosedMonth } from "../periods";
-import type { ChurchProfile } from "../types";
+import { closedMonthKeys, isDateInClosedMonth } from "../../ground/periods";
+import type { ChurchProfile } from "../../ground/types";
 
 const viewerSections = [
   "Dashboard",

@@ -7,7 +7,7 @@ import { Topbar } from "../Topbar";
 import { yearOptions } from "../navigation";
 import { loadAllPages } from "../../pages/registry";
 import { testPageContext } from "../../pages/testing";
-import type { Language } from "../types";
+import type { Language } from "../../ground/types";
 
 afterEach(cleanup);
 

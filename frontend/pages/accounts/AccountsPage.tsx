@@ -1,8 +1,8 @@
 // The accounts: where the church's money is held, with the opening balance
 // set once at creation, archive and reactivate after a prompt, and the form.
 import type { AccountForm } from "../../frame/constants";
-import { formatMoney } from "../../frame/money";
-import type { Account, Language } from "../../frame/types";
+import { formatMoney } from "../../ground/money";
+import type { Account, Language } from "../../ground/types";
 import {
   DataTable,
   ErrorLine,

@@ -1,7 +1,7 @@
 // The Accounts page's handlers.
 import { emptyAccountForm } from "../../frame/constants";
-import { centsToInputText, parseOpeningBalanceCents } from "../../frame/money";
-import type { Account } from "../../frame/types";
+import { centsToInputText, parseOpeningBalanceCents } from "../../ground/money";
+import type { Account } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { run } from "../../state/run";
 import { languageNow, toggleArchive } from "../funds/catalog";

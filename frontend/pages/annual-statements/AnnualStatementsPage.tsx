@@ -2,10 +2,10 @@
 // letter per donor on the church's letterhead. The page's own texts follow
 // the interface language; the letters follow the letter language of the
 // filter, read at every drawing, so changing it re-renders the letters shown.
-import { formatDisplayDate } from "../../frame/dates";
-import { logoImageUrl } from "../../frame/logo";
-import { formatMoney } from "../../frame/money";
-import type { AnnualDonorStatement, ChurchProfile, Donor, Language } from "../../frame/types";
+import { formatDisplayDate } from "../../ground/dates";
+import { logoImageUrl } from "../../ground/logo";
+import { formatMoney } from "../../ground/money";
+import type { AnnualDonorStatement, ChurchProfile, Donor, Language } from "../../ground/types";
 import { ErrorLine, Field, SelectField, TableScroll, languageOf } from "../../kit";
 import type { StatementFilters } from "../../state";
 import { annualStatementsLabels, letterLabels } from "./labels";

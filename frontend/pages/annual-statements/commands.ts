@@ -1,6 +1,6 @@
 // The command of the Annual Statements page.
 import type { SessionArgs } from "../../commands";
-import type { AnnualDonorStatement } from "../../frame/types";
+import type { AnnualDonorStatement } from "../../ground/types";
 
 export interface AnnualStatementsInput {
   year: number;

@@ -4,7 +4,7 @@
 // letterhead, recipient and thanks line above the gifts; the estimate of
 // their height errs high, so a first page may end a row or two early rather
 // than push its gifts whole to the next page.
-import type { AnnualDonorStatement, AnnualStatementDonation, ChurchProfile } from "../../frame/types";
+import type { AnnualDonorStatement, AnnualStatementDonation, ChurchProfile } from "../../ground/types";
 import { pageSlices, printedPageHeight, wrappedLines, type PrintedTableGeometry } from "../../print/pageSlices";
 
 /** One printed line of the letters' text and tables (9 pt type). */

@@ -1,9 +1,9 @@
 // The Annual Close page: choose a year, calculate its summary, read the
 // blockers the core reports, print or export the annual board report, and
 // close the year (or reopen a closed one).
-import { formatDateTime } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { AnnualSummary, ChurchProfile, Language, MonthlyLineItem } from "../../frame/types";
+import { formatDateTime } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { AnnualSummary, ChurchProfile, Language, MonthlyLineItem } from "../../ground/types";
 import { Field } from "../../kit";
 import { boardReportTop } from "../../print/PageSizedTables";
 import { boardSummaryText } from "../../reporting/boardSentence";

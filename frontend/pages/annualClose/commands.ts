@@ -1,6 +1,6 @@
 // The year summary, close and reopen commands, added to the typed command map.
 import type { SessionArgs } from "../../commands";
-import type { AnnualSummary } from "../../frame/types";
+import type { AnnualSummary } from "../../ground/types";
 
 export interface YearInput {
   year: number;

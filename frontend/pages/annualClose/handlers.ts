@@ -1,9 +1,9 @@
 // The Annual Close page's handlers: the year's summary, its blockers, and the
 // close and reopen dialogs. Every figure and blocker comes from the core.
 import { focusPageHeading } from "../../kit/arrival";
-import { padTwo } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { AnnualCloseBalanceWarning, AnnualSummary, Language } from "../../frame/types";
+import { padTwo } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { AnnualCloseBalanceWarning, AnnualSummary, Language } from "../../ground/types";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";
 import { listAfter } from "../monthlyClose/handlers";

@@ -2,7 +2,7 @@
 // summary, with its close and reopen dialogs.
 import { useMemo } from "react";
 import { exportAnnualBoardCsv } from "../../csv";
-import { formatMoney } from "../../frame/money";
+import { formatMoney } from "../../ground/money";
 import { printReport, printWithMode } from "../../print/print";
 import { PeriodDialogs } from "../monthlyClose/CloseDialog";
 import { dialogStatusText } from "../monthlyClose/ClosePanels";

@@ -1,7 +1,7 @@
 // The Audit Log page: the newest entries on request, the hidden journal's
 // check for an Admin, and the CSV export of what is loaded.
-import { formatDateTime } from "../../frame/dates";
-import type { AuditJournalIntegrityResult, AuditLogEntry, Language } from "../../frame/types";
+import { formatDateTime } from "../../ground/dates";
+import type { AuditJournalIntegrityResult, AuditLogEntry, Language } from "../../ground/types";
 import { DataTable, ErrorLine, type DataColumn } from "../../kit";
 import { auditDisplayText } from "./displayText";
 import "./auditLog.css";

@@ -1,6 +1,6 @@
 // The commands the Audit Log page sends.
 import type { SessionArgs } from "../../commands";
-import type { AuditJournalIntegrityResult, AuditLogEntry } from "../../frame/types";
+import type { AuditJournalIntegrityResult, AuditLogEntry } from "../../ground/types";
 
 declare module "../../commands" {
   interface Commands {

@@ -2,7 +2,7 @@
 // with underscores turned into blanks; Spanish translates whole codes and the
 // known beginnings of summaries, and leaves the rest (names, months) as the
 // core wrote it.
-import type { Language } from "../../frame/types";
+import type { Language } from "../../ground/types";
 
 const spanishWords: Readonly<Record<string, string>> = {
   create: "crear",

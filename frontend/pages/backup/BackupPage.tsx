@@ -2,7 +2,7 @@
 // and restores of either kind. A view: the texts, the password and the
 // locations come from the root, the four actions are the root's handlers.
 import { ErrorLine, Field, PanelHeader, SuccessLine } from "../../kit";
-import type { Language, StorageLocations } from "../../frame/types";
+import type { Language, StorageLocations } from "../../ground/types";
 import "./backup.css";
 import { backupLabels, backupTexts } from "./labels";
 

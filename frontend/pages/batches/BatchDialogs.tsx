@@ -1,8 +1,8 @@
 // The dialogs that close a weekly batch against its counted total and reopen
 // a closed one with a reason.
 import type { ReactNode } from "react";
-import { formatMoney } from "../../frame/money";
-import type { Language, WeeklyBatch } from "../../frame/types";
+import { formatMoney } from "../../ground/money";
+import type { Language, WeeklyBatch } from "../../ground/types";
 import { DialogActions, ErrorLine, Field, ModalDialog, TextAreaField, formSubmit } from "../../kit";
 import type { WeeklyCloseDialog, WeeklyReopenDialog } from "../../state/batches";
 import { shownCountedCents } from "./derive";

@@ -1,9 +1,9 @@
 // The weekly donation batches with their registered and counted totals, and
 // the form that opens a new batch.
 import type { WeeklyBatchForm } from "../../frame/constants";
-import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { Language, WeeklyBatch } from "../../frame/types";
+import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { Language, WeeklyBatch } from "../../ground/types";
 import { DataTable, DateInput, ErrorLine, Field, PanelHeader, formSubmit, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
 import { statusLabel } from "./derive";

@@ -1,7 +1,7 @@
 // The commands of the Weekly Batches page.
 import type { SessionArgs } from "../../commands";
 import type { WeeklyBatchForm } from "../../frame/constants";
-import type { WeeklyBatch } from "../../frame/types";
+import type { WeeklyBatch } from "../../ground/types";
 
 export interface CloseWeeklyBatchInput {
   id: number | null;

@@ -3,9 +3,9 @@
 // Spanish.
 import type { WeeklyBatchForm } from "../../frame/constants";
 import { exactRule, translateCoreText } from "../../frame/coreTexts";
-import { defaultWeekTitle, invalidDateMessage, parseDisplayDate } from "../../frame/dates";
-import { largestAmountCents, typedDollars } from "../../frame/money";
-import type { Language } from "../../frame/types";
+import { defaultWeekTitle, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
+import { largestAmountCents, typedDollars } from "../../ground/money";
+import type { Language } from "../../ground/types";
 
 /** The form as sent, or the date message when a date does not read. */
 export function weeklyBatchInput(

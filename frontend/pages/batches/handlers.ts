@@ -2,7 +2,7 @@
 import { focusPageHeading } from "../../kit/arrival";
 import { emptyWeeklyBatchForm } from "../../frame/constants";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
-import type { WeeklyBatch } from "../../frame/types";
+import type { WeeklyBatch } from "../../ground/types";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";
 import "./commands";

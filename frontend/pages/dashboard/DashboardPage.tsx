@@ -1,9 +1,9 @@
 // The Dashboard: quick links to the entry pages, the summary cards, the latest
 // donations and the donation letter's preview. It calls no command.
-import { formatDisplayDate } from "../../frame/dates";
+import { formatDisplayDate } from "../../ground/dates";
 import { sharedLabel, type SharedLabelKey } from "../../frame/labels";
-import { formatMoney } from "../../frame/money";
-import type { Donation, Language } from "../../frame/types";
+import { formatMoney } from "../../ground/money";
+import type { Donation, Language } from "../../ground/types";
 import { DataTable } from "../../kit";
 import "./dashboard.css";
 import type { SummaryCard } from "./summary";

@@ -1,9 +1,9 @@
 // The Dashboard's four summary cards, from the held lists and the year chosen
 // in the topbar. The held lists hold posted records only.
 import { sharedLabel } from "../../frame/labels";
-import { formatMoney } from "../../frame/money";
+import { formatMoney } from "../../ground/money";
 import { isInYear } from "../../frame/navigation";
-import type { Donation, Language } from "../../frame/types";
+import type { Donation, Language } from "../../ground/types";
 
 export interface SummaryCard {
   label: string;

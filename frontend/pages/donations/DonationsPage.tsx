@@ -1,9 +1,9 @@
 // The posted donations and the entry and correction form, with the balance
 // hints of the chosen fund and account as the user types.
 import type { DonationForm } from "../../frame/constants";
-import { dateFormatHint, formatDisplayDate, invalidDateMessage } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { Language } from "../../frame/types";
+import { dateFormatHint, formatDisplayDate, invalidDateMessage } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { Language } from "../../ground/types";
 import {
   DataTable,
   ErrorLine,
@@ -18,7 +18,7 @@ import {
   faultyField,
   type DataColumn,
 } from "../../kit";
-import type { Donation } from "../../frame/types";
+import type { Donation } from "../../ground/types";
 import {
   batchOptions,
   donationAction,
@@ -31,7 +31,7 @@ import {
 } from "./derive";
 import { donationsLabels, donationsPageTexts } from "./labels";
 import { ReadOnlyPanel } from "./ReadOnlyPanel";
-import type { Donor, WeeklyBatch } from "../../frame/types";
+import type { Donor, WeeklyBatch } from "../../ground/types";
 
 export interface DonationsPageProps extends HintLists {
   language: Language;

@@ -1,5 +1,5 @@
 // The panel a role without the right to edit sees in place of an entry form.
-import type { Language } from "../../frame/types";
+import type { Language } from "../../ground/types";
 import { PanelHeader } from "../../kit";
 import { readOnlyLabels } from "./labels";
 

@@ -1,8 +1,8 @@
 // The dialog that voids a donation with a reason; the donation stays in the
 // history, marked voided.
-import { formatDisplayDate } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { Donation, Language } from "../../frame/types";
+import { formatDisplayDate } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { Donation, Language } from "../../ground/types";
 import { DialogActions, ErrorLine, ModalDialog, TextAreaField, formSubmit } from "../../kit";
 import { voidDonationLabels } from "./labels";
 

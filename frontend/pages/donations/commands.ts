@@ -1,6 +1,6 @@
 // The commands of the Donations page and the void dialog.
 import type { SessionArgs } from "../../commands";
-import type { Donation, Donor, WeeklyBatch } from "../../frame/types";
+import type { Donation, Donor, WeeklyBatch } from "../../ground/types";
 
 export interface DonationInput {
   id: number | null;

@@ -2,9 +2,9 @@
 // the balance hints of the chosen fund and account, the batch choices, the
 // action offered on each row, and the checks and input of a save.
 import type { DonationForm } from "../../frame/constants";
-import { accountBalanceThrough, fundBalanceThrough } from "../../frame/balances";
-import { invalidDateMessage, parseDisplayDate } from "../../frame/dates";
-import { formatMoney, parseAmountCents, positiveAmountCents } from "../../frame/money";
+import { accountBalanceThrough, fundBalanceThrough } from "../../ground/balances";
+import { invalidDateMessage, parseDisplayDate } from "../../ground/dates";
+import { formatMoney, parseAmountCents, positiveAmountCents } from "../../ground/money";
 import type {
   Account,
   ConferenceRemittance,
@@ -13,7 +13,7 @@ import type {
   Fund,
   InternalTransfer,
   WeeklyBatch,
-} from "../../frame/types";
+} from "../../ground/types";
 import type { DonationInput } from "./commands";
 
 export interface HintLists {

@@ -1,9 +1,9 @@
 // The Donations page's handlers and the void dialog's.
 import { emptyDonationForm, markUntouched } from "../../frame/constants";
-import { formatDisplayDate } from "../../frame/dates";
-import { centsToInputText } from "../../frame/money";
+import { formatDisplayDate } from "../../ground/dates";
+import { centsToInputText } from "../../ground/money";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
-import type { Donation } from "../../frame/types";
+import type { Donation } from "../../ground/types";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";
 import type { DonationLists } from "./commands";

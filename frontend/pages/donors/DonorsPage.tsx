@@ -1,9 +1,9 @@
 // The donor directory with each donor's giving in the topbar's year, and the
 // form that registers a donor.
 import type { DonorForm } from "../../frame/constants";
-import { formatMoney } from "../../frame/money";
+import { formatMoney } from "../../ground/money";
 import { isInYear } from "../../frame/navigation";
-import type { Donation, Donor, Language } from "../../frame/types";
+import type { Donation, Donor, Language } from "../../ground/types";
 import { DataTable, ErrorLine, Field, PanelHeader, SelectField, formSubmit, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
 import { statusText } from "../funds/catalog";

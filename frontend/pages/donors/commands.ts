@@ -1,7 +1,7 @@
 // The command of the Donors page.
 import type { SessionArgs } from "../../commands";
 import type { DonorForm } from "../../frame/constants";
-import type { Donor } from "../../frame/types";
+import type { Donor } from "../../ground/types";
 
 declare module "../../commands" {
   interface Commands {

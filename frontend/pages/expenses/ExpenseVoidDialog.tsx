@@ -1,7 +1,7 @@
 // The dialog that voids an expense with a reason.
-import { formatDisplayDate } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { Expense, Language } from "../../frame/types";
+import { formatDisplayDate } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { Expense, Language } from "../../ground/types";
 import { DialogActions, ErrorLine, Field, ModalDialog, formSubmit } from "../../kit";
 import { expenseVoidLabels } from "./labels";
 

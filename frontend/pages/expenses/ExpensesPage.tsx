@@ -1,9 +1,9 @@
 // The Expenses page: the posted expenses and the entry and correction form,
 // with what the chosen fund and account hold as of the typed date.
 import type { ExpenseForm } from "../../frame/constants";
-import { formatDisplayDate } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { Expense } from "../../frame/types";
+import { formatDisplayDate } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { Expense } from "../../ground/types";
 import {
   BalanceSelectField,
   DataTable,
@@ -22,7 +22,7 @@ import {
   type DataColumn,
 } from "../../kit";
 import { expenseMessages, expensesLabels } from "./labels";
-import { invalidDateMessage } from "../../frame/dates";
+import { invalidDateMessage } from "../../ground/dates";
 import type { MoneyOutPageProps } from "../moneyOut/pageProps";
 
 export interface ExpensesPageProps extends MoneyOutPageProps<Expense> {

@@ -1,6 +1,6 @@
 // The expense commands, added to the typed command map (commands.ts).
 import type { SessionArgs } from "../../commands";
-import type { Expense } from "../../frame/types";
+import type { Expense } from "../../ground/types";
 
 /** The expense as sent: `amount` is the typed text, carried along; the core reads `amountCents`. */
 export interface ExpenseInput {

@@ -1,10 +1,10 @@
 // The Expenses page's handlers and those of the expense void dialog, as
 // functions of the root's store.
 import { emptyExpenseForm } from "../../frame/constants";
-import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../frame/dates";
-import { centsToInputText, positiveAmountCents } from "../../frame/money";
+import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
+import { centsToInputText, positiveAmountCents } from "../../ground/money";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
-import type { Expense } from "../../frame/types";
+import type { Expense } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { run } from "../../state/run";
 import type { ExpenseInput } from "./commands";

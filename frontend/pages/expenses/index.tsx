@@ -1,8 +1,8 @@
 // The Expenses section: the page fed from the root's state, and the expense
 // void dialog over it while an expense is being voided.
 import { useEffect } from "react";
-import { accountBalanceThrough, fundBalanceThrough } from "../../frame/balances";
-import { parseDisplayDate } from "../../frame/dates";
+import { accountBalanceThrough, fundBalanceThrough } from "../../ground/balances";
+import { parseDisplayDate } from "../../ground/dates";
 import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { ExpensesPage } from "./ExpensesPage";

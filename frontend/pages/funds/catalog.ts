@@ -1,7 +1,7 @@
 // What the Funds and Accounts pages share: the status cell, the confirmation
 // prompt before archiving or reactivating, and the toggle itself.
 import { uiLanguageOf } from "../../frame/navigation";
-import type { Language } from "../../frame/types";
+import type { Language } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { run } from "../../state/run";
 import "./commands";

@@ -1,6 +1,6 @@
 // The commands of the Funds and Accounts pages.
 import type { SessionArgs } from "../../commands";
-import type { Account, Fund } from "../../frame/types";
+import type { Account, Fund } from "../../ground/types";
 
 export interface NewFundInput {
   name: string;

@@ -1,6 +1,6 @@
 // The Funds page's handlers.
 import { emptyFundForm } from "../../frame/constants";
-import type { Fund } from "../../frame/types";
+import type { Fund } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { run } from "../../state/run";
 import { languageNow, toggleArchive } from "./catalog";

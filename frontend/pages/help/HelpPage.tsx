@@ -2,7 +2,7 @@
 // starts in the interface language), the user's role and the legal notice.
 import { Fragment, useState } from "react";
 import { LegalCopy } from "../../frame/entry/LegalCopy";
-import type { Language } from "../../frame/types";
+import type { Language } from "../../ground/types";
 import { SelectField, languageOf } from "../../kit";
 import "./help.css";
 import { helpLabels } from "./labels";

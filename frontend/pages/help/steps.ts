@@ -1,6 +1,6 @@
 // The Help page's cards and their steps, where names of sections and buttons
 // are written between ** marks to be set in bold, and its closing rule.
-import type { Language } from "../../frame/types";
+import type { Language } from "../../ground/types";
 
 export type HelpCard = "weekly" | "expenses" | "corrections" | "monthEnd" | "annual" | "annualClose" | "backups";
 

@@ -3,8 +3,8 @@
 // the printable checklist, then the summary or the empty state) beside the
 // board report panel (its printable report and the export and print buttons).
 import type { ReactNode } from "react";
-import { formatMoney } from "../../frame/money";
-import type { Language } from "../../frame/types";
+import { formatMoney } from "../../ground/money";
+import type { Language } from "../../ground/types";
 import { ErrorLine } from "../../kit";
 import { langAttribute } from "../../kit/labelTable";
 import { Checklist, ReportTotals, SummaryCard } from "./ClosePanels";

@@ -2,9 +2,9 @@
 // review, compare the fund and account tables, print or export the board
 // report, and close the month (or reopen a closed one).
 import { useState } from "react";
-import { formatDateTime } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { ChurchProfile, Language, MonthlySummary } from "../../frame/types";
+import { formatDateTime } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { ChurchProfile, Language, MonthlySummary } from "../../ground/types";
 import { Field, SelectField } from "../../kit";
 import type { SmartReviewItem } from "../../period/review";
 import type { PeriodBalanceRow } from "../../period/tables";

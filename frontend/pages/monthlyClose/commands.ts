@@ -1,6 +1,6 @@
 // The month summary, close and reopen commands, added to the typed command map.
 import type { SessionArgs } from "../../commands";
-import type { MonthlySummary } from "../../frame/types";
+import type { MonthlySummary } from "../../ground/types";
 import type { SelectedMonth } from "../../state";
 
 /** A month with the close notes, or the reopen reason. */

@@ -2,7 +2,7 @@
 // reopen dialogs. Each close or reopen answers the month's fresh summary and
 // reloads the month statuses that guard the entry pages.
 import { focusPageHeading } from "../../kit/arrival";
-import type { Language } from "../../frame/types";
+import type { Language } from "../../ground/types";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";
 import type { SelectedMonth } from "../../state";

@@ -2,7 +2,7 @@
 // and review computed from the held lists (kept until a list or the month
 // changes, so opening the page again does not walk every list), and its close and reopen dialogs.
 import { useMemo } from "react";
-import { formatMoney } from "../../frame/money";
+import { formatMoney } from "../../ground/money";
 import { exportMonthlyBoardCsv } from "../../csv";
 import { keptAccountPeriodTable, keptFundPeriodTable, keptMonthlySmartReview } from "../../period/kept";
 import { criticalReviewItems } from "../../period/review";

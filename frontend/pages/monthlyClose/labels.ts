@@ -1,7 +1,7 @@
 // The Monthly Close page's texts.
 import { labelTable } from "../../kit/labelTable";
-import { englishMonthName } from "../../frame/dates";
-import type { Language } from "../../frame/types";
+import { englishMonthName } from "../../ground/dates";
+import type { Language } from "../../ground/types";
 
 export const monthlyCloseLabels = labelTable(
   {

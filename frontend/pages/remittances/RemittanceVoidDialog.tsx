@@ -1,9 +1,9 @@
 // The dialog that voids a conference remittance batch with a reason. The page
 // that lists the batches draws `RemittanceVoidDialogFor` (drawn only while
 // `remittanceVoidDialog` is set), which wires the view to the handlers.
-import { formatDisplayDate } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { ConferenceRemittanceBatch, Language } from "../../frame/types";
+import { formatDisplayDate } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { ConferenceRemittanceBatch, Language } from "../../ground/types";
 import { DialogActions, ErrorLine, ModalDialog, TextAreaField, formSubmit } from "../../kit";
 import type { PageContext } from "../types";
 import {

@@ -1,7 +1,7 @@
 // The conference report and remittance batch commands, added to the typed
 // command map (commands.ts).
 import type { SessionArgs } from "../../commands";
-import type { ConferenceRemittance, ConferenceRemittanceBatch } from "../../frame/types";
+import type { ConferenceRemittance, ConferenceRemittanceBatch } from "../../ground/types";
 import type { SelectedMonth } from "../../state/screen";
 
 export interface ConferenceReportLine {

@@ -9,10 +9,10 @@
 // through `translateRemittanceError`.
 import { call } from "../../commands";
 import { emptyRemittanceForm, type RemittanceForm, type RemittanceLineForm } from "../../frame/constants";
-import { invalidDateMessage, parseDisplayDate } from "../../frame/dates";
-import { positiveAmountCents } from "../../frame/money";
+import { invalidDateMessage, parseDisplayDate } from "../../ground/dates";
+import { positiveAmountCents } from "../../ground/money";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
-import type { ConferenceRemittanceBatch, Language } from "../../frame/types";
+import type { ConferenceRemittanceBatch, Language } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { errorText, run } from "../../state/run";
 import type { RemittanceBatchInput, RemittanceBatchLineInput, RemittanceLists } from "./commands";

@@ -1,6 +1,6 @@
 // The core's remittance refusals that the interface shows in Spanish.
 import { balanceRule, exactRule, translateCoreText } from "../../frame/coreTexts";
-import type { Language } from "../../frame/types";
+import type { Language } from "../../ground/types";
 
 const remittanceRules = [
   balanceRule("Insufficient fund balance for", "Saldo insuficiente en el fondo"),

@@ -1,9 +1,9 @@
 // The board tab of the Reports page: the month's board report, the core's
 // summary with the fund and account period tables worked out here.
 import { useMemo } from "react";
-import { formatDateTime } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { Language } from "../../frame/types";
+import { formatDateTime } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { Language } from "../../ground/types";
 import { closeStatusLabel, periodCell } from "../../csv";
 import { ErrorLine, TableScroll } from "../../kit";
 import { keptAccountPeriodTable, keptFundPeriodTable } from "../../period/kept";

@@ -1,8 +1,8 @@
 // The conference tab of the Reports page: the printable conference report of
 // the month, the remittance form and the month's recorded batches.
-import { formatDisplayDate } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { ConferenceRemittanceBatch, Language } from "../../frame/types";
+import { formatDisplayDate } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { ConferenceRemittanceBatch, Language } from "../../ground/types";
 import { periodCell } from "../../csv";
 import { DataTable, ErrorLine, TableScroll, type DataColumn } from "../../kit";
 import { monthWindow } from "../../period/tables";

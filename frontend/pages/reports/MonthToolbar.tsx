@@ -1,5 +1,5 @@
 // The year, month and report-language fields that both tabs of the Reports page show.
-import type { Language } from "../../frame/types";
+import type { Language } from "../../ground/types";
 import { Field, SelectField, languageOf } from "../../kit";
 import type { SelectedMonth } from "../../state";
 import { reportsLabels } from "./labels";

@@ -1,10 +1,10 @@
 // The remittance form of the conference tab: one check to the conference
 // split into fund lines, with the balances available through the form's
 // date. In a closed month the form gives way to the closed-month block.
-import { accountBalanceThrough, fundBalanceThrough } from "../../frame/balances";
-import { formatDisplayDate, parseDisplayDate } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { Language } from "../../frame/types";
+import { accountBalanceThrough, fundBalanceThrough } from "../../ground/balances";
+import { formatDisplayDate, parseDisplayDate } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { Language } from "../../ground/types";
 import { BalanceNote, DateInput, ErrorLine, Field, MoneyInput, SelectField, TextAreaField } from "../../kit";
 import { remittanceFault } from "../remittances/handlers";
 import { accountChoices, checkTotalCents, conferenceFundChoices, formatAmountInput } from "./derive";

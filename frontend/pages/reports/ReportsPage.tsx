@@ -17,7 +17,7 @@ import type {
   InternalTransfer,
   Language,
   MonthlySummary,
-} from "../../frame/types";
+} from "../../ground/types";
 import type { PeriodBalanceRow } from "../../period/tables";
 import type { ConferenceReport } from "../remittances/commands";
 import type { SelectedMonth } from "../../state";

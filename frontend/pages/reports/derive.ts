@@ -1,9 +1,9 @@
 // What the Reports page works out from the held lists on every drawing: the
 // month's remittances and batches, what was remitted and what is pending,
 // and the remittance form's check total and choices.
-import { isVoidedStatus } from "../../frame/balances";
-import { formatMoney, parseAmountCents } from "../../frame/money";
-import type { Account, ConferenceRemittance, ConferenceRemittanceBatch, Fund } from "../../frame/types";
+import { isVoidedStatus } from "../../ground/balances";
+import { formatMoney, parseAmountCents } from "../../ground/money";
+import type { Account, ConferenceRemittance, ConferenceRemittanceBatch, Fund } from "../../ground/types";
 import type { RemittanceForm } from "../../frame/constants";
 import { monthWindow, type MonthWindow } from "../../period/tables";
 import type { SelectedMonth } from "../../state";

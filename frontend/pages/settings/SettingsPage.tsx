@@ -3,8 +3,8 @@
 // recovery key. A view: every change goes out through the callbacks.
 import type { FormEvent } from "react";
 import type { NewUserForm } from "../../frame/constants";
-import { logoImageUrl } from "../../frame/logo";
-import type { ChurchProfile, Language, UserAccount } from "../../frame/types";
+import { logoImageUrl } from "../../ground/logo";
+import type { ChurchProfile, Language, UserAccount } from "../../ground/types";
 import { DataTable, ErrorLine, Field, SelectField, SuccessLine } from "../../kit";
 import type { EditingUser, PasswordForm } from "../../state";
 import { settingsImageLabels, settingsLabels, settingsMessages, type SettingsLabelKey } from "./labels";

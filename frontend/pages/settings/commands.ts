@@ -1,7 +1,7 @@
 // The commands the Settings page sends.
 import type { SessionArgs } from "../../commands";
 import type { NewUserForm } from "../../frame/constants";
-import type { ChurchProfile, RecoveryKeyResult, UserAccount } from "../../frame/types";
+import type { ChurchProfile, RecoveryKeyResult, UserAccount } from "../../ground/types";
 
 export interface UpdateUserInput {
   id: number;

@@ -5,7 +5,7 @@
 import { emptyNewUserForm } from "../../frame/constants";
 import { recoveryKeyNotices } from "../../frame/entry/labels";
 import { uiLanguageOf } from "../../frame/navigation";
-import type { UserAccount } from "../../frame/types";
+import type { UserAccount } from "../../ground/types";
 import { openFile } from "../../shell";
 import { emptiedMessages, type AppState, type AppStore, type TextField } from "../../state";
 import { emptyEditingUser, emptyPasswordForm } from "../../state/settings";

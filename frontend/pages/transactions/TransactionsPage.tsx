@@ -1,8 +1,8 @@
 // The Transactions page: a read-only ledger of every movement held, with six
 // totals above it. It calls no command.
-import { formatDisplayDate } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { Language } from "../../frame/types";
+import { formatDisplayDate } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { Language } from "../../ground/types";
 import { DataTable, PanelHeader, type DataColumn } from "../../kit";
 import { transactionsLabels } from "./labels";
 import "./transactions.css";

@@ -1,8 +1,8 @@
 // The ledger of every movement held in memory: one row per donation, expense
 // and conference remittance, two per internal transfer (its source side and
 // its destination side), and the six totals above it.
-import { isVoidedStatus } from "../../frame/balances";
-import type { ConferenceRemittance, Donation, Expense, InternalTransfer } from "../../frame/types";
+import { isVoidedStatus } from "../../ground/balances";
+import type { ConferenceRemittance, Donation, Expense, InternalTransfer } from "../../ground/types";
 import { keptAnswer } from "../../period/kept";
 import type { transactionsLabels } from "./labels";
 

@@ -1,9 +1,9 @@
 // The Internal Transfers page: the posted transfers, and the entry and
 // correction form with what the source fund and account hold as of its date.
 import type { TransferForm } from "../../frame/constants";
-import { formatDisplayDate, invalidDateMessage } from "../../frame/dates";
-import { formatMoney } from "../../frame/money";
-import type { InternalTransfer } from "../../frame/types";
+import { formatDisplayDate, invalidDateMessage } from "../../ground/dates";
+import { formatMoney } from "../../ground/money";
+import type { InternalTransfer } from "../../ground/types";
 import {
   BalanceSelectField,
   DataTable,

@@ -1,6 +1,6 @@
 // The internal transfer commands, added to the typed command map (commands.ts).
 import type { SessionArgs } from "../../commands";
-import type { InternalTransfer } from "../../frame/types";
+import type { InternalTransfer } from "../../ground/types";
 
 /** A transfer as sent; a correction adds its `id` last. */
 export interface TransferInput {

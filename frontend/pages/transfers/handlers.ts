@@ -1,9 +1,9 @@
 // The Internal Transfers page's handlers, as functions of the root's store.
 import { emptyTransferForm } from "../../frame/constants";
-import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../frame/dates";
-import { centsToInputText, positiveAmountCents } from "../../frame/money";
+import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
+import { centsToInputText, positiveAmountCents } from "../../ground/money";
 import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
-import type { InternalTransfer } from "../../frame/types";
+import type { InternalTransfer } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { run } from "../../state/run";
 import type { TransferInput } from "./commands";

@@ -1,7 +1,7 @@
 // The Internal Transfers section, fed from the root's state.
 import { useEffect } from "react";
-import { accountBalanceThrough, fundBalanceThrough } from "../../frame/balances";
-import { parseDisplayDate } from "../../frame/dates";
+import { accountBalanceThrough, fundBalanceThrough } from "../../ground/balances";
+import { parseDisplayDate } from "../../ground/dates";
 import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { handleTransferEditCancel, handleTransferEditStart, handleTransferSubmit } from "./handlers";

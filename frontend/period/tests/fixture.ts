@@ -7,7 +7,7 @@ import type {
   Fund,
   InternalTransfer,
   WeeklyBatch,
-} from "../../frame/types";
+} from "../../ground/types";
 
 const fund = (id: number, name: string, status = "Active", fundScope = "local"): Fund => ({
   id,

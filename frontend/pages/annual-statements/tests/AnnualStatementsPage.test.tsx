@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { useSyncExternalStore } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { Donor } from "../../../frame/types";
+import type { Donor } from "../../../ground/types";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import { testPageContext } from "../../testing";
 import type { PageContext } from "../../types";

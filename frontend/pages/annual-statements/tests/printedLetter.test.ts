@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AnnualDonorStatement, ChurchProfile } from "../../../frame/types";
+import type { AnnualDonorStatement, ChurchProfile } from "../../../ground/types";
 import { letterGiftSlices, letterOpeningHeight } from "../printedLetter";
 
 const profile: ChurchProfile = {

@@ -1,6 +1,6 @@
 import { cleanup, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { AuditJournalIntegrityResult, AuditLogEntry } from "../../../frame/types";
+import type { AuditJournalIntegrityResult, AuditLogEntry } from "../../../ground/types";
 import { AuditLogPage, type AuditLogPageProps } from "../AuditLogPage";
 
 afterEach(cleanup);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { AppSnapshot, AuditLogEntry } from "../../../frame/types";
+import type { AppSnapshot, AuditLogEntry } from "../../../ground/types";
 import { createAppStore, type AppStore } from "../../../state";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import recorded from "./auditLog.answers.json";

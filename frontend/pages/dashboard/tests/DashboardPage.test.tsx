@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { Donation } from "../../../frame/types";
+import type { Donation } from "../../../ground/types";
 import { testPageContext } from "../../testing";
 import { DashboardRoute } from "../index";
 import { summaryCards } from "../summary";

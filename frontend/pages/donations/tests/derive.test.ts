@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { emptyDonationForm } from "../../../frame/constants";
-import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer, WeeklyBatch } from "../../../frame/types";
+import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer, WeeklyBatch } from "../../../ground/types";
 import {
   batchOptions,
   donationAction,

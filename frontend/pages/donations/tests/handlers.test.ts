@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyDonationForm } from "../../../frame/constants";
-import type { ChurchProfile, Donation, Donor, WeeklyBatch } from "../../../frame/types";
+import type { ChurchProfile, Donation, Donor, WeeklyBatch } from "../../../ground/types";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import { testPageContext } from "../../testing";
 import recorded from "./donations.answers.json";

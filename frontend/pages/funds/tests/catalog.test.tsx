@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyAccountForm, emptyFundForm } from "../../../frame/constants";
-import type { Fund } from "../../../frame/types";
+import type { Fund } from "../../../ground/types";
 import { initialAppState } from "../../../state";
 import { accountTypeText } from "../../accounts/AccountsPage";
 import { accountFormProblem } from "../../accounts/handlers";

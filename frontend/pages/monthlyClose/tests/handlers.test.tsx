@@ -1,6 +1,6 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { AnnualSummary, ChurchProfile, MonthlySummary } from "../../../frame/types";
+import type { AnnualSummary, ChurchProfile, MonthlySummary } from "../../../ground/types";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import { testPageContext } from "../../testing";
 import recorded from "./close.answers.json";

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { emptyRemittanceForm } from "../../../frame/constants";
-import type { ConferenceRemittanceBatch } from "../../../frame/types";
+import type { ConferenceRemittanceBatch } from "../../../ground/types";
 import { createAppStore } from "../../../state";
 import { changeReportsMonth } from "../handlers";
 import { ReportsPage, type ReportsPageProps } from "../ReportsPage";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ConferenceRemittance, ConferenceRemittanceBatch } from "../../../frame/types";
+import type { ConferenceRemittance, ConferenceRemittanceBatch } from "../../../ground/types";
 import { checkTotalCents, formatAmountInput, pendingCents, remittedCents } from "../derive";
 
 const batch = (date: string, totalCents: number, status = "posted"): ConferenceRemittanceBatch => ({

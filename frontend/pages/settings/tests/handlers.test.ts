@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyNewUserForm } from "../../../frame/constants";
-import type { AppSnapshot, ChurchProfile, UserAccount } from "../../../frame/types";
+import type { AppSnapshot, ChurchProfile, UserAccount } from "../../../ground/types";
 import { createAppStore, type AppState, type AppStore } from "../../../state";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import recorded from "./settings.answers.json";

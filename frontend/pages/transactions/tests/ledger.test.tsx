@@ -1,6 +1,6 @@
 import { cleanup, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { ConferenceRemittance, Donation, Expense, InternalTransfer } from "../../../frame/types";
+import type { ConferenceRemittance, Donation, Expense, InternalTransfer } from "../../../ground/types";
 import { transactionsLabels } from "../labels";
 import { ledgerOf, ledgerRows, ledgerTotals, type LedgerRow } from "../ledger";
 import { TransactionsPage } from "../TransactionsPage";
