@@ -16,7 +16,7 @@ import {
 } from "../../kit";
 import { statusText } from "../funds/catalog";
 import { accountsLabels } from "../funds/labels";
-import { CatalogRowActions } from "../funds/CatalogRowActions";
+import { CatalogRowActions } from "../../kit/CatalogRowActions";
 
 export interface AccountsPageProps {
   language: Language;

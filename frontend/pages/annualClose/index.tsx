@@ -4,8 +4,8 @@ import { useMemo } from "react";
 import { exportAnnualBoardCsv } from "../../csv";
 import { formatMoney } from "../../ground/money";
 import { printReport, printWithMode } from "../../print/print";
-import { PeriodDialogs } from "../monthlyClose/CloseDialog";
-import { dialogStatusText } from "../monthlyClose/ClosePanels";
+import { PeriodDialogs } from "../../kit/close/CloseDialog";
+import { dialogStatusText } from "../../kit/close/ClosePanels";
 import type { PageProps } from "../types";
 import { AnnualClosePage } from "./AnnualClosePage";
 import {

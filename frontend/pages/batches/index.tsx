@@ -1,7 +1,7 @@
 // The Weekly Batches section: the page and its close and reopen dialogs, fed
 // from the root's state and wired to their handlers.
 import { useEffect } from "react";
-import "../donations/ledger.css";
+import "../../kit/ledger.css";
 import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { WeeklyCloseDialogView, WeeklyReopenDialogView } from "./BatchDialogs";

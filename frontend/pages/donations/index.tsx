@@ -1,7 +1,7 @@
 // The Donations section: the page and its void dialog, fed from the root's
 // state and wired to their handlers.
 import { useEffect } from "react";
-import "../donations/ledger.css";
+import "../../kit/ledger.css";
 import { refreshUntouchedDates } from "../../state/freshDates";
 import type { PageProps } from "../types";
 import { DonationsPage } from "./DonationsPage";

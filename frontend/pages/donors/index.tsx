@@ -1,5 +1,5 @@
 // The Donors section: the page fed from the root's state and wired to its handler.
-import "../donations/ledger.css";
+import "../../kit/ledger.css";
 import type { PageProps } from "../types";
 import { DonorsPage } from "./DonorsPage";
 import { handleDonorSubmit } from "./handlers";

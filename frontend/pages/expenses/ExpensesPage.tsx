@@ -23,7 +23,7 @@ import {
 } from "../../kit";
 import { expenseMessages, expensesLabels } from "./labels";
 import { invalidDateMessage } from "../../ground/dates";
-import type { MoneyOutPageProps } from "../moneyOut/pageProps";
+import type { MoneyOutPageProps } from "../../kit/moneyOutPageProps";
 
 export interface ExpensesPageProps extends MoneyOutPageProps<Expense> {
   /** The form's error line: the expense error, or the void dialog's while that one is empty. */

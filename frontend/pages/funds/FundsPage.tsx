@@ -15,7 +15,7 @@ import {
 } from "../../kit";
 import { statusText } from "./catalog";
 import { fundsLabels } from "./labels";
-import { CatalogRowActions } from "./CatalogRowActions";
+import { CatalogRowActions } from "../../kit/CatalogRowActions";
 
 export interface FundsPageProps {
   language: Language;

@@ -1,5 +1,5 @@
 // The Funds section: the page fed from the root's state and wired to its handlers.
-import "../donations/ledger.css";
+import "../../kit/ledger.css";
 import type { PageProps } from "../types";
 import { FundsPage } from "./FundsPage";
 import {

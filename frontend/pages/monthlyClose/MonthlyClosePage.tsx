@@ -12,10 +12,10 @@ import { boardReportTop } from "../../print/PageSizedTables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import type { SelectedMonth } from "../../state";
-import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "./ClosePageLayout";
-import { ReportTable, ReviewBox, SubPanelTable, closeButtons, statusWord } from "./ClosePanels";
+import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "../../kit/close/ClosePageLayout";
+import { ReportTable, ReviewBox, SubPanelTable, closeButtons, statusWord } from "../../kit/close/ClosePanels";
 import { monthNames, monthlyCloseLabels } from "./labels";
-import "./close.css";
+import "../../kit/close/close.css";
 
 export interface MonthlyClosePageProps {
   language: Language;

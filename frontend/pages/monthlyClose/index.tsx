@@ -9,8 +9,8 @@ import { criticalReviewItems } from "../../period/review";
 import { unassignedLabel } from "../../period/tables";
 import { printReport, printWithMode } from "../../print/print";
 import type { PageProps } from "../types";
-import { PeriodDialogs } from "./CloseDialog";
-import { dialogStatusText } from "./ClosePanels";
+import { PeriodDialogs } from "../../kit/close/CloseDialog";
+import { dialogStatusText } from "../../kit/close/ClosePanels";
 import {
   changeSelectedMonth,
   loadMonthlySummary,

@@ -24,7 +24,7 @@ import {
   type DataColumn,
 } from "../../kit";
 import { internalTransfersLabels } from "./labels";
-import type { MoneyOutPageProps } from "../moneyOut/pageProps";
+import type { MoneyOutPageProps } from "../../kit/moneyOutPageProps";
 
 export interface InternalTransfersPageProps extends MoneyOutPageProps<InternalTransfer> {
   transferError: string;

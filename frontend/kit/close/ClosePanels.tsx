@@ -1,7 +1,7 @@
 // Parts shared by the Monthly Close and Annual Close pages: the review box,
 // the summary cards, the numbered printable checklist and the report totals.
 import type { ReactNode } from "react";
-import { DataTable, TableScroll } from "../../kit";
+import { DataTable, TableScroll } from "../DataTable";
 import { PageSizedTables } from "../../print/PageSizedTables";
 
 export interface ReviewEntry {

@@ -5,8 +5,8 @@
 import type { ReactNode } from "react";
 import { formatMoney } from "../../ground/money";
 import type { Language } from "../../ground/types";
-import { ErrorLine } from "../../kit";
-import { langAttribute } from "../../kit/labelTable";
+import { ErrorLine } from "../fields";
+import { langAttribute } from "../labelTable";
 import { Checklist, ReportTotals, SummaryCard } from "./ClosePanels";
 
 export interface CloseButton {

@@ -1,7 +1,9 @@
 // The close and reopen dialogs of the two close pages: a summary or warning
 // box, the important note, and a form with one text area.
 import type { ReactNode } from "react";
-import { DialogActions, ErrorLine, ModalDialog, TextAreaField, formSubmit } from "../../kit";
+import { ErrorLine, TextAreaField } from "../fields";
+import { ModalDialog } from "../ModalDialog";
+import { DialogActions, formSubmit } from "../pageParts";
 
 export interface CloseDialogProps {
   label: string;

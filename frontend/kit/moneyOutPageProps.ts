@@ -1,7 +1,7 @@
 // What the Expenses and Internal Transfers pages both take from the root: the
 // language and date format, the funds and accounts to choose from with what
 // the chosen ones hold, the closed-month check and the form's common handlers.
-import type { Account, Fund, Language } from "../../ground/types";
+import type { Account, Fund, Language } from "../ground/types";
 
 export interface MoneyOutPageProps<Row> {
   language: Language;
