@@ -2,12 +2,19 @@
 // buttons, the period fields, the read-only note, the error line, the review,
 // the printable checklist, then the summary or the empty state) beside the
 // board report panel (its printable report and the export and print buttons).
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { formatMoney } from "../../ground/money";
 import type { Language } from "../../ground/types";
 import { ErrorLine } from "../fields";
 import { langAttribute } from "../labelTable";
 import { Checklist, ReportTotals, SummaryCard } from "./ClosePanels";
+
+/** The year field keeps what is typed while it reads as the year held. */
+export function useYearText(year: number): [string, (text: string) => string] {
+  const [draft, setDraft] = useState(String(year));
+  const shown = Number(draft) === year || (Number.isNaN(year) && Number.isNaN(Number(draft))) ? draft : String(year);
+  return [shown, (text: string) => (setDraft(text), text)];
+}
 
 export interface CloseButton {
   label: string;

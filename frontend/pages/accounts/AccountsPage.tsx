@@ -14,7 +14,7 @@ import {
   formSubmit,
   type DataColumn,
 } from "../../kit";
-import { statusText } from "../funds/catalog";
+import { statusText } from "../../kit/catalog";
 import { accountsLabels } from "../funds/labels";
 import { CatalogRowActions } from "../../kit/CatalogRowActions";
 

@@ -6,7 +6,7 @@ import { isInYear } from "../../frame/navigation";
 import type { Donation, Donor, Language } from "../../ground/types";
 import { DataTable, ErrorLine, Field, PanelHeader, SelectField, formSubmit, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
-import { statusText } from "../funds/catalog";
+import { statusText } from "../../kit/catalog";
 import { fundsLabels } from "../funds/labels";
 import { donorsLabels } from "./labels";
 

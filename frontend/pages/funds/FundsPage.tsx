@@ -13,7 +13,7 @@ import {
   formSubmit,
   type DataColumn,
 } from "../../kit";
-import { statusText } from "./catalog";
+import { statusText } from "../../kit/catalog";
 import { fundsLabels } from "./labels";
 import { CatalogRowActions } from "../../kit/CatalogRowActions";
 

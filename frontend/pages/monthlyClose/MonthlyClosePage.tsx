@@ -1,7 +1,6 @@
 // The Monthly Close page: choose a month, calculate its summary, read the
 // review, compare the fund and account tables, print or export the board
 // report, and close the month (or reopen a closed one).
-import { useState } from "react";
 import { formatDateTime } from "../../ground/dates";
 import { formatMoney } from "../../ground/money";
 import type { ChurchProfile, Language, MonthlySummary } from "../../ground/types";
@@ -12,7 +11,7 @@ import { boardReportTop } from "../../print/PageSizedTables";
 import { boardSummaryText } from "../../reporting/boardSentence";
 import { ReportLetterhead } from "../../reporting/ReportLetterhead";
 import type { SelectedMonth } from "../../state";
-import { ClosePageLayout, checklistSteps, reportTotals, summaryCards } from "../../kit/close/ClosePageLayout";
+import { ClosePageLayout, checklistSteps, reportTotals, summaryCards, useYearText } from "../../kit/close/ClosePageLayout";
 import { ReportTable, ReviewBox, SubPanelTable, closeButtons, statusWord } from "../../kit/close/ClosePanels";
 import { monthNames, monthlyCloseLabels } from "./labels";
 import "../../kit/close/close.css";
@@ -39,13 +38,6 @@ export interface MonthlyClosePageProps {
 }
 
 const monthOptions = Array.from({ length: 12 }, (_, index) => ({ value: String(index + 1), label: String(index + 1) }));
-
-/** The year field keeps what is typed while it reads as the year held. */
-export function useYearText(year: number): [string, (text: string) => string] {
-  const [draft, setDraft] = useState(String(year));
-  const shown = Number(draft) === year || (Number.isNaN(year) && Number.isNaN(Number(draft))) ? draft : String(year);
-  return [shown, (text: string) => (setDraft(text), text)];
-}
 
 /** "Close month" needs a loaded summary not closed and no critical review item; "Reopen" a closed one. */
 export const monthButtons = closeButtons;

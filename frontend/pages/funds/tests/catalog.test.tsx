@@ -5,7 +5,7 @@ import type { Fund } from "../../../ground/types";
 import { initialAppState } from "../../../state";
 import { accountTypeText } from "../../accounts/AccountsPage";
 import { accountFormProblem } from "../../accounts/handlers";
-import { promptText, statusText } from "../catalog";
+import { promptText, statusText } from "../../../kit/catalog";
 import { FundsPage } from "../FundsPage";
 import { catalogMessages, fundsLabels } from "../labels";
 
