@@ -2,7 +2,7 @@
 // in a sign-in's snapshot, the storage locations and month statuses, the
 // period jumps of the topbar and the pages, and the sign-out.
 import { call } from "../commands";
-import { recoveryKeyNotices } from "./entry/labels";
+import { recoveryKeyNotices } from "../kit/labels";
 import { uiLanguageOf } from "./navigation";
 import { yearMonthOf } from "../ground/periods";
 import { signOutPatch, type AppStore } from "../state";

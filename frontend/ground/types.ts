@@ -144,6 +144,20 @@ export interface ConferenceRemittanceBatch {
   lines: ConferenceRemittance[];
 }
 
+export interface ConferenceReportLine {
+  name: string;
+  totalCents: number;
+}
+
+/** The month's posted donations to conference funds, as the core sums them. */
+export interface ConferenceReport {
+  year: number;
+  month: number;
+  totalCents: number;
+  byFund: ConferenceReportLine[];
+  summary: string;
+}
+
 export interface UserAccount {
   id: number;
   fullName: string;

@@ -1,6 +1,5 @@
 // The Reports and Annual Statements pages: the conference report and the statements.
-import type { AnnualDonorStatement } from "../ground/types";
-import type { ConferenceReport } from "../pages/remittances/commands";
+import type { AnnualDonorStatement, ConferenceReport } from "../ground/types";
 import { defineSlice } from "./slice";
 
 export interface ReportsState {

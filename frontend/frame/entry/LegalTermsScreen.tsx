@@ -3,7 +3,7 @@ import { ErrorLine, SelectField } from "../../kit";
 import { languageOf } from "../../kit/labelTable";
 import type { Language } from "../../ground/types";
 import { AuthIntro } from "./AuthIntro";
-import { LegalCopy } from "./LegalCopy";
+import { LegalCopy } from "../../kit/LegalCopy";
 import { legalTermsLabels } from "./labels";
 
 export interface LegalTermsScreenProps {

@@ -8,7 +8,8 @@ import type { Language } from "../../ground/types";
 import type { AppStore, LoginData } from "../../state";
 import { run } from "../../state/run";
 import { firstFailure, recoveryChecks, setupChecks } from "./checks";
-import { legalMessages, recoveryKeyNotices, recoverySuccessSpanish } from "./labels";
+import { recoveryKeyNotices } from "../../kit/labels";
+import { legalMessages, recoverySuccessSpanish } from "./labels";
 
 export function setLegalLanguage(store: AppStore, legalLanguage: Language): void {
   store.patch({ legalLanguage, legalError: "" });

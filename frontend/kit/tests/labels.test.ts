@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 
 // Every label table of every screen and page: the exports of the `labels.ts` files
 // that hold an English and a Spanish table.
-const modules = import.meta.glob(["../../frame/**/labels.ts", "../../pages/**/labels.ts"], { eager: true });
+const modules = import.meta.glob(["../../frame/**/labels.ts", "../../kit/**/labels.ts", "../../pages/**/labels.ts"], { eager: true });
 
 type Table = { English: Record<string, unknown>; Spanish: Record<string, unknown> };
 

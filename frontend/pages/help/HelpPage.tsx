@@ -1,7 +1,7 @@
 // The Help page: a bilingual guide with its own language choice (each visit
 // starts in the interface language), the user's role and the legal notice.
 import { Fragment, useState } from "react";
-import { LegalCopy } from "../../frame/entry/LegalCopy";
+import { LegalCopy } from "../../kit/LegalCopy";
 import type { Language } from "../../ground/types";
 import { SelectField, languageOf } from "../../kit";
 import "./help.css";

@@ -1,22 +1,8 @@
 // The conference report and remittance batch commands, added to the typed
 // command map (commands.ts).
 import type { SessionArgs } from "../../commands";
-import type { ConferenceRemittance, ConferenceRemittanceBatch } from "../../ground/types";
+import type { ConferenceRemittance, ConferenceRemittanceBatch, ConferenceReport } from "../../ground/types";
 import type { SelectedMonth } from "../../state/screen";
-
-export interface ConferenceReportLine {
-  name: string;
-  totalCents: number;
-}
-
-/** The month's posted donations to conference funds, as the core sums them. */
-export interface ConferenceReport {
-  year: number;
-  month: number;
-  totalCents: number;
-  byFund: ConferenceReportLine[];
-  summary: string;
-}
 
 export interface RemittanceBatchLineInput {
   fund: string;

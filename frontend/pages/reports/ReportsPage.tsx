@@ -11,6 +11,7 @@ import type {
   ChurchProfile,
   ConferenceRemittance,
   ConferenceRemittanceBatch,
+  ConferenceReport,
   Donation,
   Expense,
   Fund,
@@ -19,7 +20,6 @@ import type {
   MonthlySummary,
 } from "../../ground/types";
 import type { PeriodBalanceRow } from "../../period/tables";
-import type { ConferenceReport } from "../remittances/commands";
 import type { SelectedMonth } from "../../state";
 import { BoardTab } from "./BoardTab";
 import { ConferenceTab } from "./ConferenceTab";

@@ -3,7 +3,7 @@
 // is in the interface language in force when its action started; the user
 // administration's own checks and messages are English in both languages.
 import { emptyNewUserForm } from "../../frame/constants";
-import { recoveryKeyNotices } from "../../frame/entry/labels";
+import { recoveryKeyNotices } from "../../kit/labels";
 import { uiLanguageOf } from "../../frame/navigation";
 import type { UserAccount } from "../../ground/types";
 import { openFile } from "../../shell";

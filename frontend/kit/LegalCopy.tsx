@@ -1,6 +1,6 @@
 // The fixed legal text, shown on the legal-terms screen and on the Help page.
 
-import type { Language } from "../../ground/types";
+import type { Language } from "../ground/types";
 
 export interface LegalCopyProps {
   language: Language;
