@@ -1,6 +1,11 @@
 // The whole application state: the slices of every area, owned by the root.
-// A new area adds its slice file here (its type to AppState and its slice to
-// `slices`); the initial state and the sign-out follow from the slices.
+// The shared areas are listed here (the session's lists, the entry screens,
+// the areas several pages use). A page that owns state of its own keeps its
+// slice in its section descriptor: the page registry registers the slice
+// (`registerSlice`) and the page adds its fields' types to `SectionStates`
+// by declaration merging, so neither this file nor the frame changes for it.
+// The initial state, the sign-out and the language change follow from the
+// slices.
 import type { AuditState } from "./audit";
 import { auditSlice } from "./audit";
 import type { BackupState } from "./backup";
@@ -44,7 +49,17 @@ export type AppState = ScreenState &
   FundsState &
   RemittancesState &
   BackupState &
-  SettingsState;
+  SettingsState &
+  SectionStates;
+
+/**
+ * The fields of the slices the pages own, added by each page's section file:
+ *
+ *   declare module "../../state" {
+ *     interface SectionStates extends PledgesState {}
+ *   }
+ */
+export interface SectionStates {}
 
 export type AppStore = Store<AppState>;
 
@@ -52,9 +67,10 @@ export type AppStore = Store<AppState>;
 export type TextField = { [K in keyof AppState]: AppState[K] extends string ? K : never }[keyof AppState];
 
 /** A slice of any area, as the root handles them all alike. */
-interface AnySlice {
+export interface AnySlice {
   readonly initial: object;
   readonly clearedOnSignOut: readonly PropertyKey[];
+  readonly messages: readonly PropertyKey[];
 }
 
 export const slices: readonly AnySlice[] = [
@@ -74,8 +90,27 @@ export const slices: readonly AnySlice[] = [
   settingsSlice,
 ];
 
+// The pages' own slices, in the order their sections were registered.
+const sectionSlices: AnySlice[] = [];
+
+/**
+ * Adds a page's own slice (the page registry does, for each section that has
+ * one); stores made from then on start with its fields. A field another slice
+ * already holds is refused: two owners would silently share one value.
+ */
+export function registerSlice(slice: AnySlice): void {
+  const held = new Set(allSlices().flatMap((owner) => Object.keys(owner.initial)));
+  const taken = Object.keys(slice.initial).filter((key) => held.has(key));
+  if (taken.length > 0) throw new Error(`State fields already held by another slice: ${taken.join(", ")}`);
+  sectionSlices.push(slice);
+}
+
+function allSlices(): readonly AnySlice[] {
+  return [...slices, ...sectionSlices];
+}
+
 export function initialAppState(): AppState {
-  return Object.assign({}, ...slices.map((slice) => slice.initial)) as AppState;
+  return Object.assign({}, ...allSlices().map((slice) => slice.initial)) as AppState;
 }
 
 /**
@@ -84,7 +119,7 @@ export function initialAppState(): AppState {
  */
 export function signOutPatch(): Partial<AppState> {
   const changes: Record<string, unknown> = {};
-  for (const slice of slices) {
+  for (const slice of allSlices()) {
     const initial = slice.initial as Record<PropertyKey, unknown>;
     for (const key of slice.clearedOnSignOut) changes[key as string] = initial[key];
   }
@@ -129,7 +164,8 @@ export const messageFields: readonly TextField[] = [
 ];
 
 export function emptiedMessages(): Partial<AppState> {
-  return Object.fromEntries(messageFields.map((field) => [field, ""])) as Partial<AppState>;
+  const fields = [...messageFields, ...sectionSlices.flatMap((slice) => slice.messages)];
+  return Object.fromEntries(fields.map((field) => [field, ""])) as Partial<AppState>;
 }
 
 export function createAppStore(): AppStore {

@@ -6,7 +6,7 @@ import type { ReactNode } from "react";
 import { formatMoney } from "../../frame/money";
 import type { Language } from "../../frame/types";
 import { ErrorLine } from "../../kit";
-import { langAttribute } from "../../kit/labelTable";
+import { langAttribute } from "../../ground/labelTable";
 import { Checklist, ReportTotals, SummaryCard } from "./ClosePanels";
 
 export interface CloseButton {
