@@ -8,8 +8,6 @@
 // slices.
 import type { AuditState } from "./audit";
 import { auditSlice } from "./audit";
-import type { BackupState } from "./backup";
-import { backupSlice } from "./backup";
 import type { BatchesState } from "./batches";
 import { batchesSlice } from "./batches";
 import type { CloseState } from "./close";
@@ -48,7 +46,6 @@ export type AppState = ScreenState &
   TransfersState &
   FundsState &
   RemittancesState &
-  BackupState &
   SettingsState &
   SectionStates;
 
@@ -86,7 +83,6 @@ export const slices: readonly AnySlice[] = [
   transfersSlice,
   fundsSlice,
   remittancesSlice,
-  backupSlice,
   settingsSlice,
 ];
 
@@ -154,8 +150,6 @@ export const messageFields: readonly TextField[] = [
   "accountError",
   "voidError",
   "conferenceRemittanceError",
-  "backupMessage",
-  "backupError",
   "profileError",
   "profileSuccess",
   "userManagementError",
