@@ -124,9 +124,9 @@ export function signOutPatch(): Partial<AppState> {
 
 /**
  * Every error and success line of the shared slices (a page's own slice lists
- * its own, `messages`). They hold texts as they were
- * written (the core's in English, the page's in the language of the moment), so
- * a change of language empties them rather than show them in the old one.
+ * its own, `messages`). They hold texts as they were written (the core's in
+ * English, the page's in the language of the moment), so a change of language
+ * empties them rather than show them in the old one.
  */
 export const messageFields: readonly TextField[] = [
   "legalError",
