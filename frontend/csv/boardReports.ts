@@ -2,7 +2,7 @@
 // period tables' balances) and the annual one (English labels).
 import { formatDateTime, padTwo } from "../ground/dates";
 import type { AnnualSummary, ChurchProfile, Language, MonthlySummary } from "../ground/types";
-import { labelTable } from "../kit/labelTable";
+import { labelTable } from "../ground/labelTable";
 import type { PeriodBalanceRow } from "../period/tables";
 import { csvText, downloadTextFile, formatCentsPlain, saveCsvWithDialog, type CsvValue } from "./common";
 import { periodCell, reportChurchName, reportCsvCommonLabels } from "./conferenceReport";

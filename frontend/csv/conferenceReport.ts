@@ -2,7 +2,7 @@
 // the report's language, saved through the save dialog and recorded.
 import { padTwo } from "../ground/dates";
 import type { ChurchProfile, Language } from "../ground/types";
-import { labelTable } from "../kit/labelTable";
+import { labelTable } from "../ground/labelTable";
 import { csvText, formatCentsPlain, saveCsvWithDialog, type CsvValue } from "./common";
 
 /** The figures of a conference report that the file carries. */

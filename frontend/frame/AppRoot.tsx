@@ -5,10 +5,11 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { call } from "../commands";
 import { langAttribute, languageOf, useArrival } from "../kit";
-import { showSection } from "../pages/registry";
+import { sectionLabel, sectionsForRole, showSection } from "../pages/registry";
 import type { PageContext } from "../pages/types";
 import { createAppStore, type AppState } from "../state";
 import { run } from "../state/run";
+import { signOutAndReset } from "../state/signOut";
 import "./styles.css";
 import "../print/print.css";
 import { legalTermsVersion } from "./constants";
@@ -30,15 +31,14 @@ import { LoginScreen } from "./entry/LoginScreen";
 import { RecoveryKeyDialog } from "./entry/RecoveryKeyDialog";
 import { dismissRestartNotice } from "./entry/RestartNotice";
 import { SetupScreen } from "./entry/SetupScreen";
-import { roleLabel, sectionLabel } from "./labels";
-import { canEditRole, isAdminRole, sectionsForRole, uiLanguageOf, yearOptions } from "./navigation";
+import { roleLabel } from "./labels";
+import { canEditRole, isAdminRole, uiLanguageOf, yearOptions } from "./navigation";
 import {
   changeTopbarYear,
   loadStorageLocations,
   openMonthlyCloseFor,
   refreshMonthlyCloseStatuses,
   resolveEntryScreen,
-  signOutAndReset,
 } from "./operations";
 import { PageSwitch } from "./PageSwitch";
 import { closedMonthKeys, isDateInClosedMonth } from "../ground/periods";

@@ -1,4 +1,5 @@
-import { comingNextLabels, sectionLabel } from "./labels";
+import { sectionLabel } from "../pages/registry";
+import { comingNextLabels } from "./labels";
 import type { Language } from "../ground/types";
 
 export interface ComingNextPageProps {

@@ -1,15 +1,14 @@
 // Draws the one page of the active section from the page registry. A section
-// without a registered page shows the reserved "coming next" panel; "Backup"
-// and "Settings" are drawn for an Admin only, and for any other role the
-// workspace shows no page under the topbar. A page's code is fetched when its
-// section is first opened; until it is here the workspace stays empty.
+// without a registered page shows the reserved "coming next" panel; a section
+// the role table keeps for the Admin (Backup, Settings) is drawn for an Admin
+// only, and for any other role the workspace shows no page under the topbar.
+// A page's code is fetched when its section is first opened; until it is here
+// the workspace stays empty.
 import { Suspense, useEffect, type ReactNode } from "react";
 import { focusArrival } from "../kit/arrival";
-import { pageRegistry } from "../pages/registry";
+import { sectionDrawnFor, sectionNamed } from "../pages/registry";
 import type { PageContext } from "../pages/types";
 import { ComingNextPage } from "./ComingNextPage";
-
-const adminOnlySections: ReadonlySet<string> = new Set(["Backup", "Settings"]);
 
 export interface PageSwitchProps {
   section: string;
@@ -25,11 +24,10 @@ function ArrivalOnceFetched(): null {
 }
 
 export function PageSwitch({ section, app }: PageSwitchProps): ReactNode {
-  if (adminOnlySections.has(section) && !app.isAdmin) return null;
-  const entry = Object.prototype.hasOwnProperty.call(pageRegistry, section)
-    ? pageRegistry[section as keyof typeof pageRegistry]
-    : undefined;
-  if (entry) {
+  const registered = sectionNamed(section);
+  if (registered) {
+    if (!sectionDrawnFor(registered, app.role)) return null;
+    const entry = registered.page;
     const { Page } = entry;
     return (
       <Suspense fallback={null}>

@@ -1,5 +1,8 @@
+// The sidebar: the sections the user's role sees (from the page registry), in
+// the registry's order, each under its name in the language.
+import { sectionLabel } from "../pages/registry";
+import { sharedLabel } from "./labels";
 import type { Language } from "../ground/types";
-import { sectionLabel, sharedLabel } from "./labels";
 
 export interface SidebarProps {
   sections: readonly string[];

@@ -36,28 +36,6 @@ export function isUntouched(form: object): boolean {
 // Written once for the page and the core.
 export const legalTermsVersion: string = legalTerms.version;
 
-export const navigationSections = [
-  "Dashboard",
-  "Donations",
-  "Weekly Batches",
-  "Monthly Close",
-  "Annual Close",
-  "Transactions",
-  "Internal Transfers",
-  "Expenses",
-  "Donors",
-  "Funds",
-  "Accounts",
-  "Reports",
-  "Audit Log",
-  "Annual Statements",
-  "Backup",
-  "Help",
-  "Settings",
-] as const;
-
-export type Section = (typeof navigationSections)[number];
-
 // The church's profile and the first Admin account.
 export interface SetupForm extends ChurchProfile {
   fullName: string;

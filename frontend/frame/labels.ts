@@ -1,7 +1,7 @@
-// The frame's label tables: shared labels, section names and role names by language.
+// The frame's label tables: shared labels and role names by language (a
+// section's name is in its descriptor, pages/<page>/section.ts).
 
-import { labelTable } from "../kit/labelTable";
-import type { Section } from "./constants";
+import { labelTable } from "../ground/labelTable";
 import type { Language } from "../ground/types";
 
 export const sharedLabels = labelTable(
@@ -81,47 +81,6 @@ export const sharedLabels = labelTable(
 
 export type SharedLabelKey = keyof (typeof sharedLabels)["English"];
 
-export const sectionLabels = labelTable<Section>(
-  {
-    Dashboard: "Dashboard",
-    Donations: "Donations",
-    "Weekly Batches": "Weekly Batches",
-    "Monthly Close": "Monthly Close",
-    "Annual Close": "Annual Close",
-    Transactions: "Transactions",
-    "Internal Transfers": "Internal Transfers",
-    Expenses: "Expenses",
-    Donors: "Donors",
-    Funds: "Funds",
-    Accounts: "Accounts",
-    Reports: "Reports",
-    "Audit Log": "Audit Log",
-    "Annual Statements": "Annual Statements",
-    Backup: "Backup",
-    Help: "Help",
-    Settings: "Settings",
-  },
-  {
-    Dashboard: "Panel principal",
-    Donations: "Donaciones",
-    "Weekly Batches": "Cierre semanal",
-    "Monthly Close": "Cierre mensual",
-    "Annual Close": "Cierre anual",
-    Transactions: "Transacciones",
-    "Internal Transfers": "Movimientos internos",
-    Expenses: "Gastos",
-    Donors: "Donantes",
-    Funds: "Fondos",
-    Accounts: "Cuentas",
-    Reports: "Reportes",
-    "Audit Log": "Auditoría",
-    "Annual Statements": "Estados anuales",
-    Backup: "Copia de seguridad",
-    Help: "Ayuda",
-    Settings: "Configuración",
-  },
-);
-
 export const comingNextLabels = labelTable(
   {
     eyebrow: "Coming next",
@@ -140,11 +99,6 @@ function own<T>(table: Readonly<Record<string, T>>, key: string): T | undefined 
 /** The shared label of a key, from the English table when the language lacks it. */
 export function sharedLabel(language: Language, key: SharedLabelKey): string {
   return own<string>(sharedLabels[language], key) ?? sharedLabels.English[key];
-}
-
-/** A section's name in the language, or the name itself for a section outside the tables. */
-export function sectionLabel(section: string, language: Language): string {
-  return own<string>(sectionLabels[language], section) ?? section;
 }
 
 /** In Spanish the three known roles are translated; any other role text shows as it is. */

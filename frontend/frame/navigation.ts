@@ -1,24 +1,33 @@
-// Roles, the sections each role sees, the interface language and the year choices.
+// Roles: the one table of which role sees which section, the rights of each
+// role, the interface language and the year choices.
 
-import { currentYear, navigationSections, type Section } from "./constants";
+import { currentYear } from "./constants";
 import type { ChurchProfile, Language } from "../ground/types";
 
-const viewerSections: readonly Section[] = [
-  "Dashboard",
-  "Monthly Close",
-  "Annual Close",
-  "Reports",
-  "Audit Log",
-  "Annual Statements",
-  "Help",
-];
+/** Who a section is for; each section's descriptor names one (pages/<page>/section.ts). */
+export type Audience = "everyone" | "editors" | "admin";
 
-export function sectionsForRole(role: string | null | undefined): Section[] {
-  if (role === "Viewer") return [...viewerSections];
-  if (role === "Treasurer") {
-    return navigationSections.filter((section) => section !== "Backup" && section !== "Settings");
-  }
-  return [...navigationSections];
+/**
+ * The one role table. `hiddenFrom`: the roles whose sidebar leaves the section
+ * out; a role the table does not name (a role text the core never gives) sees
+ * every section, as an Admin does. `adminOnly`: the page switch draws the page
+ * for an Admin alone, however the section was reached, so a role text the
+ * core never gives is shown no Backup or Settings page.
+ */
+export const roleTable: Readonly<Record<Audience, { hiddenFrom: readonly string[]; adminOnly: boolean }>> = {
+  everyone: { hiddenFrom: [], adminOnly: false },
+  editors: { hiddenFrom: ["Viewer"], adminOnly: false },
+  admin: { hiddenFrom: ["Viewer", "Treasurer"], adminOnly: true },
+};
+
+/** Whether the role's sidebar lists a section for the audience. */
+export function listedForRole(audience: Audience, role: string | null | undefined): boolean {
+  return role == null || !roleTable[audience].hiddenFrom.includes(role);
+}
+
+/** Whether the page switch draws a section for the audience to this user. */
+export function drawnForRole(audience: Audience, role: string | null | undefined): boolean {
+  return !roleTable[audience].adminOnly || isAdminRole(role);
 }
 
 export function canEditRole(role: string | null | undefined): boolean {

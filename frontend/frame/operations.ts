@@ -1,11 +1,13 @@
 // The frame's own operations on the root's state: the entry decision, taking
-// in a sign-in's snapshot, the storage locations and month statuses, the
-// period jumps of the topbar and the pages, and the sign-out.
+// in a sign-in's snapshot, the storage locations and month statuses, and the
+// period jumps of the topbar and the pages. (The sign-out is state/signOut.ts:
+// a restore ends with one too.)
 import { call } from "../commands";
 import { recoveryKeyNotices } from "../kit/labels";
 import { uiLanguageOf } from "./navigation";
 import { yearMonthOf } from "../ground/periods";
-import { signOutPatch, type AppStore } from "../state";
+import { snapshotKeys } from "../pages/registry";
+import type { AppState, AppStore } from "../state";
 import { errorText } from "../state/run";
 import type { AppSnapshot } from "../ground/types";
 
@@ -42,21 +44,22 @@ export async function refreshMonthlyCloseStatuses(
   }
 }
 
+/**
+ * Takes in a sign-in's answer: the session itself here, and each list a
+ * registered section takes (its descriptor's `snapshotKeys`) into the state
+ * field of the same name, an absent list as an empty one.
+ */
 export function applySessionSnapshot(store: AppStore, snapshot: AppSnapshot): void {
+  const answer = snapshot as unknown as Readonly<Record<string, unknown>>;
+  const lists: Record<string, unknown> = {};
+  for (const key of snapshotKeys()) lists[key] = answer[key] ?? [];
   store.patch({
+    ...(lists as Partial<AppState>),
     churchProfile: snapshot.churchProfile,
     profileForm: snapshot.churchProfile,
     user: snapshot.user,
     sessionToken: snapshot.sessionToken,
-    donors: snapshot.donors ?? [],
-    donations: snapshot.donations ?? [],
-    expenses: snapshot.expenses ?? [],
-    internalTransfers: snapshot.internalTransfers ?? [],
-    conferenceRemittances: snapshot.conferenceRemittances ?? [],
-    conferenceRemittanceBatches: snapshot.conferenceRemittanceBatches ?? [],
-    funds: snapshot.funds ?? [],
-    accounts: snapshot.accounts ?? [],
-    weeklyBatches: snapshot.weeklyBatches ?? [],
+    // No page shows the departments yet; the session holds them for the pages to come.
     departments: snapshot.departments ?? [],
     statements: [],
     statementsError: "",
@@ -99,19 +102,4 @@ export function changeTopbarYear(store: AppStore, year: number): void {
     statements: [],
     statementsError: "",
   }));
-}
-
-/** Ends the session in the core when one is held (a failure only warns), then clears what a sign-out clears. */
-export function signOutAndReset(store: AppStore): Promise<boolean> {
-  return store.exclusive("sign-out", async () => {
-    const token = store.get().sessionToken;
-    if (token !== "") {
-      try {
-        await call("logout", { sessionToken: token });
-      } catch (error) {
-        console.warn("Could not invalidate backend session during logout.", error);
-      }
-    }
-    store.patch(signOutPatch());
-  });
 }

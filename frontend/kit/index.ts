@@ -17,7 +17,7 @@ export {
 } from "./fields";
 export { ModalDialog, type ModalDialogProps } from "./ModalDialog";
 export { focusArrival, focusPageHeading, useArrival } from "./arrival";
-export { labelTable, langAttribute, languageOf, type LabelTable } from "./labelTable";
+export { labelTable, langAttribute, languageOf, type LabelTable } from "../ground/labelTable";
 export { BalanceNote, type BalanceNoteProps } from "./BalanceNote";
 export {
   BalanceSelectField,

@@ -1,5 +1,5 @@
 // The texts the entry screens and the pages share, by language.
-import { labelTable } from "./labelTable";
+import { labelTable } from "../ground/labelTable";
 
 // The title and message of the recovery-key dialog: the first key after setup,
 // and a new key after a recovery or a rotation.

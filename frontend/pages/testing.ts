@@ -5,6 +5,8 @@ import { canEditRole, isAdminRole } from "../frame/navigation";
 import { createAppStore, type AppState } from "../state";
 import { run } from "../state/run";
 import type { PageContext } from "./types";
+// The registered sections' own state slices are in every store made from here.
+import "./registry";
 
 export interface TestContextOptions {
   state?: Partial<AppState>;

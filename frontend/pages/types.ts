@@ -1,8 +1,9 @@
 // What every page receives from the root.
 import type { ReactNode } from "react";
 import type { CommandName } from "../commands";
+import type { Audience } from "../frame/navigation";
 import type { Language } from "../ground/types";
-import type { AppState, AppStore } from "../state";
+import type { AnySlice, AppState, AppStore } from "../state";
 import type { CommandRun } from "../state/run";
 
 /** The frame's operations that pages use. */
@@ -34,3 +35,30 @@ export interface PageProps {
 }
 
 export type PageComponent = (props: PageProps) => ReactNode;
+
+/**
+ * A section as the frame knows it: kept in the page's folder
+ * (`pages/<page>/section.ts`) and registered by the page's line in
+ * pages/registry.ts. It is in the start-up script, so it holds data only:
+ * the page's code is fetched when the section is first opened.
+ */
+export interface SectionDescriptor {
+  /** The section's name: what the frame, `navigate` and the state's `activeSection` hold. */
+  name: string;
+  /** Its name in the sidebar and the topbar, in each language. */
+  labels: Readonly<Record<Language, string>>;
+  /** Who sees it, by the role table (frame/navigation.ts). */
+  audience: Audience;
+  /**
+   * The state the page alone uses: its fields' initial values, those a
+   * sign-out clears and its message lines. Fields several pages use stay in
+   * the shared slices of state/.
+   */
+  slice?: AnySlice;
+  /**
+   * The sign-in answer's lists it takes: each goes to the state field of the
+   * same name when a user signs in (an absent list as an empty one). A list
+   * several sections take may be named by each.
+   */
+  snapshotKeys?: readonly string[];
+}

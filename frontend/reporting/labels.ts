@@ -1,5 +1,5 @@
 // The report letterhead's texts.
-import { labelTable } from "../kit/labelTable";
+import { labelTable } from "../ground/labelTable";
 
 export const letterheadLabels = labelTable(
   {

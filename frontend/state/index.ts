@@ -1,10 +1,13 @@
 // The whole application state: the slices of every area, owned by the root.
-// A new area adds its slice file here (its type to AppState and its slice to
-// `slices`); the initial state and the sign-out follow from the slices.
+// The shared areas are listed here (the session's lists, the entry screens,
+// the areas several pages use). A page that owns state of its own keeps its
+// slice in its section descriptor: the page registry registers the slice
+// (`registerSlice`) and the page adds its fields' types to `SectionStates`
+// by declaration merging, so neither this file nor the frame changes for it.
+// The initial state, the sign-out and the language change follow from the
+// slices.
 import type { AuditState } from "./audit";
 import { auditSlice } from "./audit";
-import type { BackupState } from "./backup";
-import { backupSlice } from "./backup";
 import type { BatchesState } from "./batches";
 import { batchesSlice } from "./batches";
 import type { CloseState } from "./close";
@@ -43,8 +46,17 @@ export type AppState = ScreenState &
   TransfersState &
   FundsState &
   RemittancesState &
-  BackupState &
-  SettingsState;
+  SettingsState &
+  SectionStates;
+
+/**
+ * The fields of the slices the pages own, added by each page's section file:
+ *
+ *   declare module "../../state" {
+ *     interface SectionStates extends PledgesState {}
+ *   }
+ */
+export interface SectionStates {}
 
 export type AppStore = Store<AppState>;
 
@@ -52,9 +64,10 @@ export type AppStore = Store<AppState>;
 export type TextField = { [K in keyof AppState]: AppState[K] extends string ? K : never }[keyof AppState];
 
 /** A slice of any area, as the root handles them all alike. */
-interface AnySlice {
+export interface AnySlice {
   readonly initial: object;
   readonly clearedOnSignOut: readonly PropertyKey[];
+  readonly messages: readonly PropertyKey[];
 }
 
 export const slices: readonly AnySlice[] = [
@@ -70,12 +83,30 @@ export const slices: readonly AnySlice[] = [
   transfersSlice,
   fundsSlice,
   remittancesSlice,
-  backupSlice,
   settingsSlice,
 ];
 
+// The pages' own slices, in the order their sections were registered.
+const sectionSlices: AnySlice[] = [];
+
+/**
+ * Adds a page's own slice (the page registry does, for each section that has
+ * one); stores made from then on start with its fields. A field another slice
+ * already holds is refused: two owners would silently share one value.
+ */
+export function registerSlice(slice: AnySlice): void {
+  const held = new Set(allSlices().flatMap((owner) => Object.keys(owner.initial)));
+  const taken = Object.keys(slice.initial).filter((key) => held.has(key));
+  if (taken.length > 0) throw new Error(`State fields already held by another slice: ${taken.join(", ")}`);
+  sectionSlices.push(slice);
+}
+
+function allSlices(): readonly AnySlice[] {
+  return [...slices, ...sectionSlices];
+}
+
 export function initialAppState(): AppState {
-  return Object.assign({}, ...slices.map((slice) => slice.initial)) as AppState;
+  return Object.assign({}, ...allSlices().map((slice) => slice.initial)) as AppState;
 }
 
 /**
@@ -84,7 +115,7 @@ export function initialAppState(): AppState {
  */
 export function signOutPatch(): Partial<AppState> {
   const changes: Record<string, unknown> = {};
-  for (const slice of slices) {
+  for (const slice of allSlices()) {
     const initial = slice.initial as Record<PropertyKey, unknown>;
     for (const key of slice.clearedOnSignOut) changes[key as string] = initial[key];
   }
@@ -92,9 +123,10 @@ export function signOutPatch(): Partial<AppState> {
 }
 
 /**
- * Every error and success line the pages show. They hold texts as they were
- * written (the core's in English, the page's in the language of the moment), so
- * a change of language empties them rather than show them in the old one.
+ * Every error and success line of the shared slices (a page's own slice lists
+ * its own, `messages`). They hold texts as they were written (the core's in
+ * English, the page's in the language of the moment), so a change of language
+ * empties them rather than show them in the old one.
  */
 export const messageFields: readonly TextField[] = [
   "legalError",
@@ -118,8 +150,6 @@ export const messageFields: readonly TextField[] = [
   "accountError",
   "voidError",
   "conferenceRemittanceError",
-  "backupMessage",
-  "backupError",
   "profileError",
   "profileSuccess",
   "userManagementError",
@@ -129,7 +159,8 @@ export const messageFields: readonly TextField[] = [
 ];
 
 export function emptiedMessages(): Partial<AppState> {
-  return Object.fromEntries(messageFields.map((field) => [field, ""])) as Partial<AppState>;
+  const fields = [...messageFields, ...sectionSlices.flatMap((slice) => slice.messages)];
+  return Object.fromEntries(fields.map((field) => [field, ""])) as Partial<AppState>;
 }
 
 export function createAppStore(): AppStore {

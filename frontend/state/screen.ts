@@ -1,6 +1,6 @@
 // Which screen and section are shown, and the period the close, report and
 // statement pages look at.
-import { currentMonth, currentYear, type Section } from "../frame/constants";
+import { currentMonth, currentYear } from "../frame/constants";
 import type { Language } from "../ground/types";
 import { defineSlice } from "./slice";
 
@@ -19,7 +19,7 @@ export interface StatementFilters {
 
 export interface ScreenState {
   appScreen: AppScreen;
-  activeSection: Section | string;
+  activeSection: string;
   selectedMonth: SelectedMonth;
   selectedYear: number;
   statementFilters: StatementFilters;

@@ -1,6 +1,6 @@
 import { useId } from "react";
 import { ErrorLine, SelectField } from "../../kit";
-import { languageOf } from "../../kit/labelTable";
+import { languageOf } from "../../ground/labelTable";
 import type { Language } from "../../ground/types";
 import { AuthIntro } from "./AuthIntro";
 import { LegalCopy } from "../../kit/LegalCopy";

@@ -1,6 +1,6 @@
 import { useId, type FormEvent } from "react";
 import { ErrorLine, Field, SelectField, type FieldProps } from "../../kit";
-import { languageOf } from "../../kit/labelTable";
+import { languageOf } from "../../ground/labelTable";
 import type { SetupForm } from "../constants";
 import { AuthIntro } from "./AuthIntro";
 import { faultFields, setupChecks } from "./checks";

@@ -1,6 +1,6 @@
 // The texts of the loading, legal-terms, setup, sign-in and recovery screens
 // and of the recovery-key dialog, by language.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const loadingLabels = labelTable(
   { title: "Loading", intro: "Preparing the local database..." },

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { currentYear, navigationSections } from "../constants";
-import { roleLabel, sectionLabel, sectionLabels, sharedLabel, sharedLabels } from "../labels";
+import { currentYear } from "../constants";
+import { roleLabel, sharedLabel, sharedLabels } from "../labels";
 import { logoImageUrl } from "../../ground/logo";
-import { canEditRole, isAdminRole, isInYear, sectionsForRole, uiLanguageOf, yearOptions } from "../navigation";
+import { canEditRole, isAdminRole, isInYear, uiLanguageOf, yearOptions } from "../navigation";
+import { navigationSections, sectionLabel, sectionLabels, sectionsForRole } from "../../pages/registry";
 import { closedMonthKeys, isDateInClosedMonth } from "../../ground/periods";
 import type { ChurchProfile } from "../../ground/types";
 

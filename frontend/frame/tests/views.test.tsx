@@ -1,11 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ComingNextPage } from "../ComingNextPage";
-import { navigationSections } from "../constants";
 import { PageSwitch } from "../PageSwitch";
 import { Topbar } from "../Topbar";
 import { yearOptions } from "../navigation";
-import { loadAllPages } from "../../pages/registry";
+import { loadAllPages, navigationSections } from "../../pages/registry";
 import { testPageContext } from "../../pages/testing";
 import type { Language } from "../../ground/types";
 

@@ -6,7 +6,7 @@ import { useState, type ReactNode } from "react";
 import { formatMoney } from "../../ground/money";
 import type { Language } from "../../ground/types";
 import { ErrorLine } from "../fields";
-import { langAttribute } from "../labelTable";
+import { langAttribute } from "../../ground/labelTable";
 import { Checklist, ReportTotals, SummaryCard } from "./ClosePanels";
 
 /** The year field keeps what is typed while it reads as the year held. */

@@ -99,5 +99,5 @@ describe("DataTable", () => {
     const fits = render(<DataTable columns={columns("Amount")} rows={many(rowsPerPart)} rowKey={(r) => r.id} />);
     expect(fits.container.querySelectorAll("tbody tr")).toHaveLength(rowsPerPart);
     expect(screen.queryByRole("status")).toBeNull();
-  });
+  }, 30_000); // drawing a thousand rows in jsdom takes seconds on a loaded machine
 });

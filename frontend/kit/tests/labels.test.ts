@@ -22,7 +22,7 @@ describe("label tables", () => {
   it("are found in the frame's and the entry screens' label files", () => {
     const names = tables.map(([name]) => name);
     expect(names).toContain("frame/labels.ts: sharedLabels");
-    expect(names).toContain("frame/labels.ts: sectionLabels");
+    expect(names).toContain("frame/labels.ts: comingNextLabels");
     expect(names).toContain("frame/entry/labels.ts: setupLabels");
   });
 

@@ -1,5 +1,5 @@
 // The Annual Close page's texts.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const annualCloseLabels = labelTable(
   {

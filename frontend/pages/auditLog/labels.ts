@@ -1,5 +1,5 @@
 // The Audit Log page's texts.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const auditLogLabels = labelTable(
   {

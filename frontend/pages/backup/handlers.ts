@@ -5,7 +5,7 @@
 // has ended every session.
 import { call } from "../../commands";
 import { uiLanguageOf } from "../../frame/navigation";
-import { signOutAndReset } from "../../frame/operations";
+import { signOutAndReset } from "../../state/signOut";
 import { openDialog, type OpenDialogOptions } from "../../shell";
 import type { AppStore } from "../../state";
 import { errorText } from "../../state/run";

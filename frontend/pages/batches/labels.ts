@@ -1,5 +1,5 @@
 // The texts of the Weekly Batches page and its close and reopen dialogs.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const weeklyBatchesLabels = labelTable(
   {

@@ -1,5 +1,5 @@
 // The texts of the Donations page and the void-donation dialog.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const donationsLabels = labelTable(
   {

@@ -1,5 +1,5 @@
 // The texts of the Donors page.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const donorsLabels = labelTable(
   {

@@ -1,5 +1,5 @@
 // The Expenses page and the expense void dialog.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const expensesLabels = labelTable(
   {

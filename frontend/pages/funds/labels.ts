@@ -1,5 +1,5 @@
 // The texts of the Funds and Accounts pages.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const fundsLabels = labelTable(
   {

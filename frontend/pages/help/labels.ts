@@ -1,5 +1,5 @@
 // The Help page's labels (the steps of its cards are in steps.ts).
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const helpLabels = labelTable(
   {

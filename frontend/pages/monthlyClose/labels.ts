@@ -1,5 +1,5 @@
 // The Monthly Close page's texts.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 import { englishMonthName } from "../../ground/dates";
 import type { Language } from "../../ground/types";
 

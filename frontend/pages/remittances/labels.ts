@@ -1,6 +1,6 @@
 // The texts of the remittance form's checks and of the remittance void dialog,
 // in the interface language.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const remittanceMessages = labelTable(
   {

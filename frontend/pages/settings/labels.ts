@@ -1,7 +1,7 @@
 // The Settings page's texts: its labels, the image's alternative text and the
 // messages of its handlers that follow the interface language. The user
 // administration's messages are English in both languages (handlers.ts).
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const settingsLabels = labelTable(
   {

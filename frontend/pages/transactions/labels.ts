@@ -1,5 +1,5 @@
 // The Transactions page.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const transactionsLabels = labelTable(
   {

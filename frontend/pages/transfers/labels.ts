@@ -1,5 +1,5 @@
 // The Internal Transfers page.
-import { labelTable } from "../../kit/labelTable";
+import { labelTable } from "../../ground/labelTable";
 
 export const internalTransfersLabels = labelTable(
   {

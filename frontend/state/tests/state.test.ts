@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { initialAppState, signOutPatch, slices, type AppState } from "../index";
+// The pages' own slices (Backup's) are registered with their sections.
+import "../../pages/registry";
 
 // The root's fields as the frame's description lists them, grouped as there.
 const fieldsByGroup: Record<string, string[]> = {
