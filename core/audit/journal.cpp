@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -169,6 +170,9 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
   entry.event_key = event_key;
   entry.entry_hash = audit_journal_entry_hash(entry);
   std::string line = audit_journal_line_text(entry);
+  // The file is split at line feeds: the writer escapes every one inside a
+  // text, so the line's own is its only one.
+  assert(line.find('\n') == std::string::npos);
   line.push_back('\n');
 
   fs::path path = journal_file(dir);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <string>
 
@@ -82,6 +83,7 @@ Result<off_t> settle_journal_tail(int fd) {
   if (st.st_size == 0) return st.st_size;
   off_t start = 0;
   PR_ASSIGN(std::string tail, read_unterminated_tail(fd, st.st_size, start));
+  assert(start <= st.st_size && tail.size() == static_cast<std::size_t>(st.st_size - start));
   if (tail.empty()) return st.st_size;
   const bool whole_entry = parse_audit_journal_entry(trim(tail)).has_value();
   if (whole_entry) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -105,6 +106,8 @@ Result<EncryptedBackupPayload> decrypt_backup_payload(std::string_view file,
   Status opened = open_sealed(
       bytes, password, file.size() - kBackupHeaderBytes,
       [&](unsigned char* to, std::size_t n) -> Status {
+        // open_sealed reads exactly the sealed part it was told the size of.
+        assert(at + n <= file.size());
         std::memcpy(to, bytes + at, n);
         at += n;
         return {};

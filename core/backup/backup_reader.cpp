@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -68,6 +69,9 @@ class PayloadSax {
   bool start_array(std::size_t) { return open(false); }
 
   bool key(json::string_t& k) {
+    // The JSON reader hands over a key only inside an object, which open()
+    // has pushed a frame for.
+    assert(!frames_.empty());
     Frame& f = frames_.back();
     if (f.kind == Kind::Skip) return true;
     const char* const* names = f.kind == Kind::PayloadObj ? kPayloadFields : kEntryFields;
@@ -257,6 +261,7 @@ class PayloadSax {
   }
 
   bool close() {
+    assert(!frames_.empty());  // an end comes only after its start
     if (frames_.back().kind == Kind::ByteArr && !flush_bytes()) return false;
     Frame f = std::move(frames_.back());
     frames_.pop_back();

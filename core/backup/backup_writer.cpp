@@ -7,7 +7,9 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <cassert>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "access/passwords.h"
@@ -138,6 +140,9 @@ class Sealer {
 
  private:
   Status deflate_step(std::string_view in, int flush) {
+    // The stream exists only after begin(), and zlib counts its input in a
+    // 32-bit uInt: the payload text comes in pieces far below that.
+    assert(deflating_ && in.size() <= std::numeric_limits<uInt>::max());
     zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     zs_.avail_in = static_cast<uInt>(in.size());
     for (;;) {
