@@ -6,7 +6,8 @@
 #include "audit/mutation.h"
 #include "base/utf8.h"
 #include "close/gates.h"
-#include "funds/balances.h"
+#include "ledger/balances.h"
+#include "ledger/periods.h"
 #include "period/period_lock.h"
 
 namespace pennaroy {
@@ -51,11 +52,6 @@ constexpr std::string_view kReopenYearSql =
     "VALUES (?1, 'reopened', ?2, NULL) "
     "ON CONFLICT(year) DO UPDATE SET status = 'reopened', notes = excluded.notes, "
     "closed_at = NULL";
-
-// Weekly batches count by their start date alone; any status but "closed" is open.
-constexpr std::string_view kOpenBatchesSql =
-    "SELECT COUNT(*) FROM weekly_donation_batches WHERE status != 'closed' AND "
-    "week_start_date >= ?1 AND week_start_date < ?2";
 
 // The funds first: with a negative fund the accounts are not examined.
 Status ensure_no_negative_balances(Db& db, std::string_view as_of, const char* funds_text,
@@ -116,8 +112,7 @@ Result<MonthlySummary> close_month(const MonthlyCloseInput& input, std::string_v
             stored_month_close_status(db, input.year, input.month));
   if (status == kClosedStatus) return fail(kMonthAlreadyClosedText);
 
-  PR_ASSIGN(Stmt batches, query_row(db, kOpenBatchesSql, range.start, range.end));
-  PR_ASSIGN(std::int64_t open_batches, batches.col_i64(0));
+  PR_ASSIGN(std::int64_t open_batches, count_open_weekly_batches(db, range));
   if (open_batches > 0) return fail(kOpenWeeklyBatchesText);
 
   PR_ASSIGN(std::string last_day, monthly_close_inclusive_end_date(db, range.end));

@@ -1,5 +1,5 @@
 #include "close/gates.h"
-#include "funds/balances.h"
+#include "ledger/balances.h"
 #include "period/period_lock.h"
 
 

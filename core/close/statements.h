@@ -1,6 +1,7 @@
 #pragma once
 // Annual donor statements: each donor's posted donations of one calendar
-// year with the year's total, for every donor who gave or for one. The
+// year with the year's total, for every donor who gave or for one (read by
+// ledger/donor_statements.h, whose records these are). The
 // letter language is chosen once for the whole run; donors' own preferred
 // languages are not consulted. Read-only.
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "base/args.h"
 #include "base/json_write.h"
 #include "base/result.h"
+#include "ledger/donor_statements.h"
 
 namespace pennaroy {
 
@@ -23,28 +25,6 @@ struct AnnualStatementsInput {
   std::string language;
   std::optional<std::int64_t> donor_id;  // null or absent: every donor
   static Result<AnnualStatementsInput> read(const InputReader& r);
-};
-
-struct AnnualStatementDonation {
-  std::string date;
-  std::string fund;  // the name stored on the donation
-  std::int64_t amount_cents = 0;
-  std::string reference;
-
-  void write_json(JsonWriter& w) const;
-};
-
-struct AnnualDonorStatement {
-  std::int64_t donor_id = 0;
-  std::string donor_name;
-  std::string donor_email;
-  std::string donor_phone;
-  std::string language;  // "English" or "Spanish"
-  std::int64_t year = 0;
-  std::int64_t total_cents = 0;
-  std::vector<AnnualStatementDonation> donations;  // oldest first
-
-  void write_json(JsonWriter& w) const;
 };
 
 inline constexpr const char* kStatementYearInvalidText = "Enter a valid statement year.";

@@ -6,7 +6,8 @@
 #include "access/sessions.h"
 #include "base/money.h"
 #include "close/gates.h"
-#include "funds/balances.h"
+#include "ledger/balances.h"
+#include "ledger/periods.h"
 #include "period/period_lock.h"
 
 namespace pennaroy {
@@ -79,56 +80,12 @@ std::string board_dollars(std::int64_t cents) {
 
 namespace {
 
-constexpr std::string_view kIncomeSql =
-    "SELECT COALESCE(clamped_sum(amount_cents), 0) FROM donations WHERE status = 'posted' AND "
-    "donation_date >= ?1 AND donation_date < ?2";
-
-constexpr std::string_view kExpenseSql =
-    "SELECT COALESCE(clamped_sum(amount_cents), 0) FROM expenses WHERE status = 'posted' AND "
-    "expense_date >= ?1 AND expense_date < ?2";
-
-// A donation carrying a fund (account) id is named by the record's current
-// name; an older one without an id by the name stored on it.
-constexpr std::string_view kByFundSql =
-    "SELECT donations.fund_id, COALESCE(funds.name, donations.fund) AS fund_name, "
-    "COALESCE(clamped_sum(donations.amount_cents), 0) FROM donations "
-    "LEFT JOIN funds ON funds.id = donations.fund_id "
-    "WHERE donations.status = 'posted' AND donations.donation_date >= ?1 AND "
-    "donations.donation_date < ?2 "
-    "GROUP BY donations.fund_id, fund_name ORDER BY fund_name COLLATE NOCASE";
-
-constexpr std::string_view kByAccountSql =
-    "SELECT donations.account_id, COALESCE(accounts.name, donations.account) AS account_name, "
-    "COALESCE(clamped_sum(donations.amount_cents), 0) FROM donations "
-    "LEFT JOIN accounts ON accounts.id = donations.account_id "
-    "WHERE donations.status = 'posted' AND donations.donation_date >= ?1 AND "
-    "donations.donation_date < ?2 "
-    "GROUP BY donations.account_id, account_name ORDER BY account_name COLLATE NOCASE";
-
 constexpr std::string_view kMonthStatusSql =
     "SELECT status, notes, COALESCE(closed_at, '') FROM monthly_closes "
     "WHERE year = ?1 AND month = ?2";
 
 constexpr std::string_view kYearStatusSql =
     "SELECT status, notes, COALESCE(closed_at, '') FROM annual_closes WHERE year = ?1";
-
-Result<std::int64_t> sum_in_range(Db& db, std::string_view sql, const MonthDateRange& range) {
-  PR_ASSIGN(Stmt stmt, query_row(db, sql, range.start, range.end));
-  return stmt.col_i64(0);
-}
-
-Result<std::vector<MonthlyLineItem>> lines_in_range(Db& db, std::string_view sql,
-                                                    const MonthDateRange& range) {
-  PR_ASSIGN(Stmt stmt, db.prepare(sql));
-  PR_TRY(stmt.bind_all(range.start, range.end));
-  return collect_rows<MonthlyLineItem>(stmt, [](const Stmt& row) -> Result<MonthlyLineItem> {
-    MonthlyLineItem line;
-    PR_ASSIGN(line.id, row.col_opt_i64(0));
-    PR_ASSIGN(line.name, row.col_text(1));
-    PR_ASSIGN(line.total_cents, row.col_i64(2));
-    return line;
-  });
-}
 
 // The stored status, notes and close time of a period. Never fails: no row,
 // a statement that cannot run or a value that is not text reads as "open".
@@ -149,25 +106,6 @@ CloseRow read_close_row(Db& db, std::string_view sql, const Keys&... keys) {
     return out;
   };
   return read().value_or(CloseRow{});
-}
-
-// Income, expense, net and the two income lists of one range.
-struct PeriodTotals {
-  std::int64_t income = 0;
-  std::int64_t expense = 0;
-  std::int64_t net = 0;
-  std::vector<MonthlyLineItem> by_fund;
-  std::vector<MonthlyLineItem> by_account;
-};
-
-Result<PeriodTotals> totals_in_range(Db& db, const MonthDateRange& range) {
-  PeriodTotals totals;
-  PR_ASSIGN(totals.income, sum_in_range(db, kIncomeSql, range));
-  PR_ASSIGN(totals.expense, sum_in_range(db, kExpenseSql, range));
-  PR_ASSIGN(totals.by_fund, lines_in_range(db, kByFundSql, range));
-  PR_ASSIGN(totals.by_account, lines_in_range(db, kByAccountSql, range));
-  totals.net = subtract_cents(totals.income, totals.expense);
-  return totals;
 }
 
 // The fields a monthly and an annual summary share, with the board sentence
@@ -196,7 +134,7 @@ void fill_period(Summary& summary, std::int64_t year, const std::string& period,
 Result<MonthlySummary> load_monthly_summary_from_conn(Db& db, std::int64_t year,
                                                       std::int64_t month) {
   PR_ASSIGN(auto range, month_date_range(year, month));
-  PR_ASSIGN(PeriodTotals totals, totals_in_range(db, range));
+  PR_ASSIGN(PeriodTotals totals, load_period_totals(db, range));
   MonthlySummary summary;
   summary.month = month;
   // "For 03/2026, ...": the month as two digits, the year as a plain integer.
@@ -209,7 +147,7 @@ Result<MonthlySummary> load_monthly_summary_from_conn(Db& db, std::int64_t year,
 Result<AnnualSummary> load_annual_summary_from_conn(Db& db, std::int64_t year) {
   PR_ASSIGN(auto january, month_date_range(year, 1));
   PR_ASSIGN(auto december, month_date_range(year, 12));
-  PR_ASSIGN(PeriodTotals totals, totals_in_range(db, {january.start, december.end}));
+  PR_ASSIGN(PeriodTotals totals, load_period_totals(db, {january.start, december.end}));
   AnnualSummary summary;
   fill_period(summary, year, std::to_string(year), std::move(totals),
               read_close_row(db, kYearStatusSql, year));

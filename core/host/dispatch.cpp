@@ -22,17 +22,19 @@ constexpr std::string_view kSignInListOrder[] = {
     "conferenceRemittanceBatches", "funds", "accounts", "weeklyBatches", "departments",
 };
 
-constexpr RegisterSubsystem kProgramSubsystems[] = {
-#define PENNAROY_SUBSYSTEM(name) register_##name,
+constexpr ProgramSubsystem kProgramSubsystems[] = {
+#define PENNAROY_SUBSYSTEM(name) {#name, register_##name},
 #include "host/subsystems.def"
 #undef PENNAROY_SUBSYSTEM
 };
 
 }  // namespace
 
+std::span<const ProgramSubsystem> program_subsystems() { return kProgramSubsystems; }
+
 ProgramRegistry build_registry(std::span<const RegisterSubsystem> extra) {
   SubsystemRegistry all;
-  for (RegisterSubsystem reg : kProgramSubsystems) reg(all);
+  for (const ProgramSubsystem& subsystem : kProgramSubsystems) subsystem.add(all);
   for (RegisterSubsystem reg : extra) reg(all);
 
   ProgramRegistry program{std::move(all.commands), {std::move(all.tables), {}}};

@@ -22,6 +22,17 @@ struct ProgramRegistry {
   RegisteredParts parts;
 };
 
+// One line of the subsystem list: the folder's name and its registration.
+struct ProgramSubsystem {
+  std::string_view name;
+  RegisterSubsystem add;
+};
+
+// The subsystem list (host/subsystems.def), in its order. The tests of the
+// program's fixed commands, tables and sign-in lists use it to tell what a
+// later subsystem added after them.
+std::span<const ProgramSubsystem> program_subsystems();
+
 // Calls every subsystem of the list in its order, then `extra` (tests build
 // a program with a subsystem of their own). A command or sign-in list
 // registered twice, or a sign-in list of the fixed answer left unregistered,

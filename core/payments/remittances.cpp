@@ -8,7 +8,7 @@
 #include "access/sessions.h"
 #include "audit/journal.h"
 #include "audit/mutation.h"
-#include "funds/balances.h"
+#include "ledger/balances.h"
 #include "funds/names.h"
 #include "payments/common.h"
 #include "period/period_lock.h"

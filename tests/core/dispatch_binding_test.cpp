@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "added_subsystems.h"
 #include "admin_test_support.h"
 #include "base/args.h"
 #include "host/dispatch.h"
@@ -377,8 +378,9 @@ TEST_F(DispatchBinding, TheTableHoldsExactlyTheBuiltCommands) {
     EXPECT_EQ(command_table().find(n.name) != nullptr, n.built) << n.name;
     built += n.built ? 1 : 0;
   }
-  // Nothing registered under a name outside the list.
-  EXPECT_EQ(command_table().size(), built);
+  // Nothing registered under a name outside the list, but for the commands
+  // of subsystems added to the subsystem list since.
+  EXPECT_EQ(command_table().size(), built + added_subsystems().commands.size());
 }
 
 // Success answers are compact JSON of the command's kind: a boolean, null,

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "donations_test_support.h"
-#include "funds/balances.h"
+#include "ledger/balances.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;

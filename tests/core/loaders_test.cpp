@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "access/sessions.h"
+#include "added_subsystems.h"
 #include "admin/loaders.h"
 #include "admin/snapshot.h"
 #include "base/clock.h"
@@ -370,7 +371,8 @@ TEST_F(SnapshotTest, KeysInOrderWithDepartmentsAndNullRecoveryKey) {
             R"("Children department","status":"Active"},{"id":1,"name":"General",)"
             R"("description":"General church operations","status":"Active"},{"id":2,)"
             R"("name":"Missions","description":"Missions department","status":"Active"},)"
-            R"({"id":3,"name":"Youth","description":"Youth department","status":"Active"}]})");
+            R"({"id":3,"name":"Youth","description":"Youth department","status":"Active"}])" +
+                pennaroy::testing::added_lists_text(db_) + "}");
 }
 
 TEST_F(SnapshotTest, FailsWholeWhenTheUserOrProfileIsMissingOrAListFails) {
@@ -533,7 +535,8 @@ TEST_F(SnapshotText, EveryKindOfRowGivesExactlyTheExpectedText) {
       R"("Children department","status":"Active"},{"id":1,"name":"General",)"
       R"("description":"General church operations","status":"Active"},{"id":2,)"
       R"("name":"Missions","description":"Missions department","status":"Active"},)"
-      R"({"id":3,"name":"Youth","description":"Youth department","status":"Active"}]})";
+      R"({"id":3,"name":"Youth","description":"Youth department","status":"Active"}])" +
+      pennaroy::testing::added_lists_text(db_) + "}";
   EXPECT_EQ(*text, expected);
 
   // First-run setup's answer differs only in the recovery key, given in clear.

@@ -5,7 +5,7 @@
 // figures computed below, not against the code's own sums.
 #include <gtest/gtest.h>
 
-#include "funds/balances.h"
+#include "ledger/balances.h"
 #include "payments_test_support.h"
 
 namespace pennaroy::testing {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "added_subsystems.h"
 #include "admin/snapshot.h"
 #include "admin_test_support.h"
 #include "host/dispatch.h"
@@ -105,7 +106,7 @@ TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAft
   const auto names = program_table_names();
   std::vector<std::string> expected(names.begin(), names.end());
   EXPECT_EQ(expected.back(), "pledges");
-  EXPECT_EQ(expected.size(), 20u);
+  EXPECT_EQ(expected.size(), 20u + added_table_names().size());
   EXPECT_EQ(table_names(db), expected);
 
   auto text = snapshot_json_text(db, "admin", "token-1");
@@ -113,25 +114,31 @@ TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAft
   auto answer = nlohmann::ordered_json::parse(*text);
   std::vector<std::string> keys;
   for (const auto& item : answer.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      "churchProfile", "user", "sessionToken", "recoveryKey", "donors",
-                      "donations", "expenses", "internalTransfers", "conferenceRemittances",
-                      "conferenceRemittanceBatches", "funds", "accounts", "weeklyBatches",
-                      "departments", "pledges"}));
+  std::vector<std::string> expected_keys{
+      "churchProfile", "user", "sessionToken", "recoveryKey", "donors",
+      "donations", "expenses", "internalTransfers", "conferenceRemittances",
+      "conferenceRemittanceBatches", "funds", "accounts", "weeklyBatches",
+      "departments"};
+  for (const std::string& key : added_list_keys()) expected_keys.push_back(key);
+  expected_keys.push_back("pledges");
+  EXPECT_EQ(keys, expected_keys);
   EXPECT_EQ(answer.at("pledges").dump(),
             R"([{"donor":"Ana","amountCents":120000,"note":""}])");
 }
 
 TEST_F(SubsystemRegistryTest, TheProgramAloneKeepsItsNineteenTablesAndTenLists) {
+  // Subsystems added to the list since bring theirs after these.
   auto program = build_registry();
-  EXPECT_TRUE(program.parts.tables.empty());
-  std::vector<std::string_view> keys;
-  for (const auto& list : program.parts.lists) keys.push_back(list.key);
-  EXPECT_EQ(keys, (std::vector<std::string_view>{
-                      "donors", "donations", "expenses", "internalTransfers",
-                      "conferenceRemittances", "conferenceRemittanceBatches", "funds",
-                      "accounts", "weeklyBatches", "departments"}));
-  EXPECT_EQ(program_table_names().size(), 19u);
+  EXPECT_EQ(program.parts.tables.size(), added_subsystems().tables.size());
+  std::vector<std::string> keys;
+  for (const auto& list : program.parts.lists) keys.emplace_back(list.key);
+  std::vector<std::string> expected_keys{
+      "donors", "donations", "expenses", "internalTransfers",
+      "conferenceRemittances", "conferenceRemittanceBatches", "funds",
+      "accounts", "weeklyBatches", "departments"};
+  for (const std::string& key : added_list_keys()) expected_keys.push_back(key);
+  EXPECT_EQ(keys, expected_keys);
+  EXPECT_EQ(program_table_names().size(), 19u + added_table_names().size());
 }
 
 TEST(SubsystemRegistryErrors, AListTakenTwiceStopsTheProgramAtStartUp) {

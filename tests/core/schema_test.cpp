@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "added_subsystems.h"
 #include "store/db.h"
 #include "store/schema.h"
 
@@ -285,7 +287,10 @@ std::vector<std::string> unique_constraints(Db& db) {
 TEST_F(SchemaTest, NewFileGetsExactlyTheSchema) {
   Db db = open_validated();
 
-  EXPECT_EQ(table_names(db), kTables);
+  // The fixed tables, then those of subsystems added to the list since.
+  std::vector<std::string> tables = kTables;
+  for (const std::string& added : pennaroy::testing::added_table_names()) tables.push_back(added);
+  EXPECT_EQ(table_names(db), tables);
   for (const auto& table : kTables) {
     EXPECT_EQ(columns_of(db, table), kColumns.at(table)) << table;
     auto fk = kForeignKeys.find(table);
@@ -315,6 +320,7 @@ TEST_F(SchemaTest, NewFileGetsExactlyTheSchema) {
       cols += (cols.empty() ? "" : ",") + c[0].substr(1, c[0].size() - 2);
     }
     std::string table = r[1].substr(1, r[1].size() - 2);
+    if (std::find(kTables.begin(), kTables.end(), table) == kTables.end()) continue;
     EXPECT_EQ(scalar(db, "SELECT \"unique\" FROM pragma_index_list('" + table + "') WHERE name = " +
                              r[0]),
               "0")
@@ -598,9 +604,14 @@ TEST_F(SchemaTest, OldLayoutMigratesInPlace) {
             (std::vector<std::vector<std::string>>{{"7"}, {"9"}, {"10"}}));
 
   // Missing tables are created, the seed departments added, and every date index made.
-  EXPECT_EQ(table_names(db).size(), kTables.size());
+  EXPECT_EQ(table_names(db).size(),
+            kTables.size() + pennaroy::testing::added_table_names().size());
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM departments"), "5");
-  EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), "16");
+  std::string fixed_tables;
+  for (const auto& table : kTables) fixed_tables += (fixed_tables.empty() ? "'" : ", '") + table + "'";
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                       "'idx_%' AND tbl_name IN (" + fixed_tables + ")"),
+            "16");
 
   // Reopening the migrated file changes nothing more.
   std::string migrated = dump(db);

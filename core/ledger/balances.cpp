@@ -1,4 +1,4 @@
-#include "funds/balances.h"
+#include "ledger/balances.h"
 
 #include "base/error_text.h"
 #include "base/money.h"

@@ -4,6 +4,17 @@
 // balance), and the sufficiency checks that refuse an expense, transfer or
 // remittance taking more than that balance. Nothing is stored or written;
 // the caller holds AppDb.
+//
+// ledger/ is the one home of the SQL that reads other subsystems' tables. A
+// balance is the sum of every kind of movement: donations (written by
+// donations/), expenses, internal transfers and conference remittances
+// (written by payments/), so no one subsystem can compute it from its own
+// tables; and payments/ must check it before it writes, while close/ checks
+// and reports it, so it cannot sit above them either. It therefore sits
+// below the domain subsystems (core/layers.txt), includes nothing of theirs,
+// and reads their tables by name only. The cost: a change to one of those
+// tables must also be looked at here; that is why every such read is kept
+// in this folder and nowhere else.
 #include <cstdint>
 #include <optional>
 #include <string>
