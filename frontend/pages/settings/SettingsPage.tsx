@@ -3,6 +3,7 @@
 // recovery key. A view: every change goes out through the callbacks.
 import type { FormEvent } from "react";
 import type { NewUserForm } from "../../frame/constants";
+import { coreTexts } from "../../frame/coreTexts";
 import { logoImageUrl } from "../../frame/logo";
 import type { ChurchProfile, Language, UserAccount } from "../../frame/types";
 import { DataTable, ErrorLine, Field, SelectField, SuccessLine } from "../../kit";
@@ -88,19 +89,19 @@ function profileFaults(error: string, profile: ChurchProfile): ReadonlySet<strin
 }
 
 function userFaults(error: string, newUser: NewUserForm, editingUser: EditingUser): ReadonlySet<string> {
-  if (error === "Full name and username are required.") {
+  if (error === coreTexts.userNamesRequired) {
     return new Set([blank(newUser.fullName) ? "fullName" : "", blank(newUser.username) ? "username" : ""]);
   }
-  if (error === "Password must be at least 8 characters.") return new Set(["password"]);
-  if (error === "Username already exists.") return new Set(["username"]);
-  if (error === "Full name is required." && blank(editingUser.fullName)) return new Set(["editingFullName"]);
+  if (error === coreTexts.userPasswordTooShort) return new Set(["password"]);
+  if (error === coreTexts.usernameTaken) return new Set(["username"]);
+  if (error === coreTexts.fullNameRequired && blank(editingUser.fullName)) return new Set(["editingFullName"]);
   return new Set();
 }
 
 function passwordFaults(error: string): ReadonlySet<string> {
   if (inEither(error, "newPasswordShort")) return new Set(["newPassword"]);
   if (inEither(error, "passwordMismatch")) return new Set(["confirmPassword"]);
-  if (error === "Current password is incorrect.") return new Set(["currentPassword"]);
+  if (error === coreTexts.currentPasswordWrong) return new Set(["currentPassword"]);
   return new Set();
 }
 
