@@ -2,12 +2,24 @@
 // Each input line is {"cmd": NAME, "args": OBJECT}; each answer line is
 // {"ok": VALUE} or {"error": TEXT}, in order, one per request. End of input
 // and quit_app end it with status 0; a start-up failure with status 1.
+//
+// `pennaroy-headless --list-commands` instead writes the command table as
+// JSON (host/command_listing.h), found on a throwaway data folder.
+#include <stdlib.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 
+#include "host/command_listing.h"
+#include "host/dispatch.h"
 #include "host/request.h"
 #include "host/startup.h"
 
@@ -27,9 +39,41 @@ class HeadlessApp : public pennaroy::AppHandle {
   std::optional<int> exit_status_;
 };
 
+// The listing runs every command once on blank arguments, so it gets a data
+// folder of its own, made here and removed after, never the user's.
+int list_commands() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pennaroy-listing-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::fprintf(stderr, "pennaroy-headless: no temporary folder: %s\n", std::strerror(errno));
+    return 1;
+  }
+  const std::filesystem::path dir = pattern;
+  int status = 0;
+  {
+    auto state = pennaroy::setup_app_state(dir);
+    if (!state) {
+      std::fprintf(stderr, "pennaroy-headless: start-up failed: %s\n", state.error().c_str());
+      status = 1;
+    } else {
+      HeadlessApp app(dir);
+      pennaroy::CommandContext ctx{**state, app, nullptr};
+      try {
+        std::cout << pennaroy::list_command_arguments(pennaroy::command_table(), ctx) << '\n';
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "pennaroy-headless: listing failed: %s\n", e.what());
+        status = 1;
+      }
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return status;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--list-commands") == 0) return list_commands();
   auto dir = pennaroy::resolve_app_data_dir();
   if (!dir) {
     std::fprintf(stderr, "pennaroy-headless: start-up failed: %s\n", dir.error().c_str());

@@ -1,5 +1,6 @@
 #include "access/command.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -14,6 +15,14 @@ const std::pair<const std::string, CommandBinding>* CommandTable::find(
     std::string_view name) const {
   auto it = bindings_.find(name);
   return it == bindings_.end() ? nullptr : &*it;
+}
+
+std::vector<std::string> CommandTable::names() const {
+  std::vector<std::string> names;
+  names.reserve(bindings_.size());
+  for (const auto& [name, binding] : bindings_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string command_not_found_text(std::string_view name) {

@@ -52,6 +52,8 @@ class CommandTable {
   // The binding and its name as stored in the table; nullptr when unknown.
   const std::pair<const std::string, CommandBinding>* find(std::string_view name) const;
   std::size_t size() const { return bindings_.size(); }
+  // Every command name, sorted.
+  std::vector<std::string> names() const;
 
  private:
   struct NameHash {

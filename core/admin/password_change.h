@@ -5,6 +5,7 @@
 
 #include "access/state.h"
 #include "base/args.h"
+#include "base/core_texts.h"  // the refusals the page matches
 #include "base/result.h"
 
 namespace pennaroy {
@@ -23,7 +24,6 @@ inline constexpr const char* kOnlyOwnPasswordText =
     "You can only change the password for the signed-in user.";
 inline constexpr const char* kNewPasswordTooShortText =
     "New password must be at least 8 characters.";
-inline constexpr const char* kCurrentPasswordWrongText = "Current password is incorrect.";
 
 // Any role; answers "Password changed successfully." or an error text.
 Result<std::string> change_password(const ChangePasswordInput& input,

@@ -9,6 +9,7 @@
 #include "access/state.h"
 #include "admin/records.h"
 #include "base/args.h"
+#include "base/core_texts.h"  // the refusals the page matches
 #include "base/result.h"
 #include "store/db.h"
 
@@ -47,10 +48,7 @@ struct ReactivateUserInput {
   static Result<ReactivateUserInput> read(const InputReader& r);
 };
 
-inline constexpr const char* kUserNamesRequiredText = "Full name and username are required.";
-inline constexpr const char* kUserPasswordTooShortText = "Password must be at least 8 characters.";
 inline constexpr const char* kRoleInvalidText = "Role must be Admin, Treasurer, or Viewer.";
-inline constexpr const char* kFullNameRequiredText = "Full name is required.";
 inline constexpr const char* kUserNotFoundText = "User was not found.";
 inline constexpr const char* kEditInactiveUserText =
     "Inactive users must be reactivated before editing.";
@@ -58,10 +56,7 @@ inline constexpr const char* kUserAlreadyInactiveText = "User is already inactiv
 inline constexpr const char* kUserAlreadyActiveText = "User is already active.";
 inline constexpr const char* kOwnAdminRoleText =
     "You cannot remove your own Admin role while signed in.";
-inline constexpr const char* kOwnDeactivationText =
-    "You cannot deactivate your own user while signed in.";
 inline constexpr const char* kLastAdminText = "At least one active Admin must remain.";
-inline constexpr const char* kUsernameTakenText = "Username already exists.";
 
 // "Admin", "Treasurer" or "Viewer", exactly.
 bool is_role_word(std::string_view role);

@@ -138,11 +138,28 @@ Result<InputReader> InputReader::open(const nlohmann::json& value, std::string_v
   return fail(invalid(value, name));
 }
 
+InputReader InputReader::probing(std::string_view record, ArgumentProbe& probe) {
+  static const nlohmann::json blank_record = nlohmann::json::object();
+  InputReader reader(&blank_record, "struct " + std::string(record));
+  reader.probe_ = &probe;
+  return reader;
+}
+
+bool InputReader::probed(std::string_view name, bool optional) const {
+  if (probe_ == nullptr) return false;
+  (optional ? probe_->optional_input_fields : probe_->input_fields).emplace_back(name);
+  return true;
+}
+
 std::string InputReader::missing_field(std::string_view name) const {
   return "missing field `" + std::string(name) + "` (" + record_ + ")";
 }
 
 const nlohmann::json* InputReader::member(std::size_t index, std::string_view name) const {
+  if (probed(name)) {
+    static const nlohmann::json blank_list = nlohmann::json::array();
+    return &blank_list;
+  }
   if (value_->is_array()) return &(*value_)[index];
   auto it = value_->find(name);
   if (it == value_->end()) return nullptr;
@@ -150,6 +167,7 @@ const nlohmann::json* InputReader::member(std::size_t index, std::string_view na
 }
 
 Result<std::string> InputReader::text(std::size_t index, std::string_view name) const {
+  if (probed(name)) return std::string();
   const auto* v = member(index, name);
   if (v == nullptr) return fail(missing_field(name));
   if (!v->is_string()) return fail(invalid(*v, "a string") + " (field `" + std::string(name) + "` of " + record_ + ")");
@@ -157,6 +175,7 @@ Result<std::string> InputReader::text(std::size_t index, std::string_view name) 
 }
 
 Result<std::optional<std::string>> InputReader::opt_text(std::size_t index, std::string_view name) const {
+  if (probed(name, true)) return std::optional<std::string>{};
   const auto* v = member(index, name);
   if (v == nullptr || v->is_null()) return std::optional<std::string>{};
   if (!v->is_string()) return fail(invalid(*v, "a string") + " (field `" + std::string(name) + "` of " + record_ + ")");
@@ -164,6 +183,7 @@ Result<std::optional<std::string>> InputReader::opt_text(std::size_t index, std:
 }
 
 Result<std::int64_t> InputReader::i64(std::size_t index, std::string_view name) const {
+  if (probed(name)) return std::int64_t{0};
   const auto* v = member(index, name);
   if (v == nullptr) return fail(missing_field(name));
   auto n = json_to_i64(*v);
@@ -182,6 +202,7 @@ Result<std::int64_t> InputReader::amount_cents(std::size_t index, std::string_vi
 }
 
 Result<std::optional<std::int64_t>> InputReader::opt_i64(std::size_t index, std::string_view name) const {
+  if (probed(name, true)) return std::optional<std::int64_t>{};
   const auto* v = member(index, name);
   if (v == nullptr || v->is_null()) return std::optional<std::int64_t>{};
   auto n = json_to_i64(*v);
@@ -190,10 +211,22 @@ Result<std::optional<std::int64_t>> InputReader::opt_i64(std::size_t index, std:
 }
 
 Result<bool> InputReader::boolean(std::size_t index, std::string_view name) const {
+  if (probed(name)) return false;
   const auto* v = member(index, name);
   if (v == nullptr) return fail(missing_field(name));
   if (!v->is_boolean()) return fail(invalid(*v, "a boolean") + " (field `" + std::string(name) + "` of " + record_ + ")");
   return v->get<bool>();
+}
+
+const nlohmann::json& Args::blank_arguments() {
+  static const nlohmann::json blank = nlohmann::json::object();
+  return blank;
+}
+
+bool Args::probed(std::string_view key, bool optional) const {
+  if (probe_ == nullptr) return false;
+  (optional ? probe_->optional_keys : probe_->keys).emplace_back(key);
+  return true;
 }
 
 const nlohmann::json* Args::find(std::string_view key) const {
@@ -226,6 +259,7 @@ std::optional<std::string> path_argument_error(std::string_view path) {
 }
 
 Result<std::string> Args::text(std::string_view key) const {
+  if (probed(key)) return std::string();
   const auto* v = find(key);
   if (v == nullptr) return fail(missing(key));
   if (!v->is_string()) return fail(error(key, invalid(*v, "a string")));
@@ -237,6 +271,7 @@ Result<std::string> Args::text(std::string_view key) const {
 }
 
 Result<std::optional<std::string>> Args::opt_text(std::string_view key) const {
+  if (probed(key, true)) return std::optional<std::string>{};
   const auto* v = find(key);
   if (v == nullptr || v->is_null()) return std::optional<std::string>{};
   if (!v->is_string()) return fail(error(key, invalid(*v, "a string")));
@@ -244,6 +279,7 @@ Result<std::optional<std::string>> Args::opt_text(std::string_view key) const {
 }
 
 Result<std::optional<std::int64_t>> Args::opt_i64(std::string_view key) const {
+  if (probed(key, true)) return std::optional<std::int64_t>{};
   const auto* v = find(key);
   if (v == nullptr || v->is_null()) return std::optional<std::int64_t>{};
   auto n = json_to_i64(*v);

@@ -3,6 +3,7 @@
 // shell's argument errors, which name the key, the command and the fault.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,18 @@ inline constexpr std::string_view kDuplicateMemberMark{"\0duplicate member", 17}
 // Describes a JSON value for "invalid type" messages.
 std::string describe_json_value(const nlohmann::json& v);
 
+// The keys a command reads, as a probe records them: the listing of the
+// command table (host/command_listing.h) runs every binding once with a probe
+// instead of arguments, so the keys come from the bindings themselves and
+// never from a second list that could drift from them. A key read with an
+// opt_ reader is optional; any other read requires it.
+struct ArgumentProbe {
+  std::vector<std::string> keys;
+  std::vector<std::string> optional_keys;
+  std::vector<std::string> input_fields;  // of the `input` record
+  std::vector<std::string> optional_input_fields;
+};
+
 // Reads the fields of one input record, from an object by member name or
 // from an array of exactly `field_count` values by position. Errors are the
 // reader's own message ("missing field `x`", "duplicate field `x`",
@@ -48,6 +61,9 @@ class InputReader {
   // length, or is an object with a member given twice.
   static Result<InputReader> open(const nlohmann::json& value, std::string_view record,
                                   std::size_t field_count);
+  // A reader that notes each field name in `probe` and answers the blank
+  // value of its kind ("", 0, false, nothing, an empty list).
+  static InputReader probing(std::string_view record, ArgumentProbe& probe);
 
   Result<std::string> text(std::size_t index, std::string_view name) const;
   Result<std::optional<std::string>> opt_text(std::size_t index, std::string_view name) const;
@@ -64,8 +80,11 @@ class InputReader {
  private:
   std::string missing_field(std::string_view name) const;
   InputReader(const nlohmann::json* value, std::string record) : value_(value), record_(std::move(record)) {}
+  // Notes the field in the probe; true when this reader is a probe.
+  bool probed(std::string_view name, bool optional = false) const;
   const nlohmann::json* value_;
   std::string record_;
+  ArgumentProbe* probe_ = nullptr;
 };
 
 // Reads whole-number JSON integers that fit a signed 64-bit integer.
@@ -90,6 +109,13 @@ std::optional<std::string> path_argument_error(std::string_view path);
 class Args {
  public:
   Args(const nlohmann::json& args, std::string_view command) : args_(args), command_(command) {}
+  // Arguments that are only a probe: every read notes its key in `probe` and
+  // answers the blank value of its kind (an empty text, nothing, an input
+  // record of blank fields), so the binding goes on to its next key. The
+  // command then runs on those blanks: a probe is run only on a throwaway
+  // state, where the blank session token and blank paths are refused.
+  Args(std::string_view command, ArgumentProbe& probe)
+      : args_(blank_arguments()), command_(command), probe_(&probe) {}
 
   // A key that names a file or folder (is_path_key) is also checked as a
   // path here: see path_argument_error.
@@ -99,6 +125,14 @@ class Args {
 
   template <class R>
   Result<R> input() const {
+    if (probe_ != nullptr) {
+      probe_->keys.emplace_back("input");
+      auto blank = R::read(InputReader::probing(R::kName, *probe_));
+      // A record that refuses blanks would stop the binding before its
+      // later keys, and the listing would leave them out without a word.
+      if (!blank) throw std::logic_error(std::string(R::kName) + " refuses a probe: " + blank.error());
+      return blank;
+    }
     const nlohmann::json* v = find("input");
     if (v == nullptr) return fail(missing("input"));
     auto reader = InputReader::open(*v, R::kName, R::kFields);
@@ -113,11 +147,15 @@ class Args {
   const nlohmann::json& json() const { return args_; }
 
  private:
+  static const nlohmann::json& blank_arguments();
+  // Notes the key in the probe; true when these arguments are a probe.
+  bool probed(std::string_view key, bool optional = false) const;
   const nlohmann::json* find(std::string_view key) const;
   std::string missing(std::string_view key) const;
   std::string error(std::string_view key, std::string_view what) const;
   const nlohmann::json& args_;
   std::string command_;
+  ArgumentProbe* probe_ = nullptr;
 };
 
 }  // namespace pennaroy

@@ -11,6 +11,7 @@
 
 #include "access/state.h"
 #include "base/args.h"
+#include "base/core_texts.h"  // the refusals the page matches
 #include "base/result.h"
 #include "close/summaries.h"
 
@@ -38,22 +39,10 @@ struct AnnualCloseInput {
 inline constexpr const char* kMonthReopenReasonText = "A reason is required to reopen a month.";
 inline constexpr const char* kMonthAlreadyClosedText = "This month is already closed.";
 inline constexpr const char* kMonthNotClosedText = "Only a closed month can be reopened.";
-inline constexpr const char* kOpenWeeklyBatchesText =
-    "This month has open weekly batches. Close all weekly batches before closing the month.";
-inline constexpr const char* kMonthNegativeFundsText =
-    "Cannot close month because some funds have negative balances: ";
-inline constexpr const char* kMonthNegativeAccountsText =
-    "Cannot close month because some accounts have negative balances: ";
 
 inline constexpr const char* kYearReopenReasonText = "A reason is required to reopen a closed year.";
 inline constexpr const char* kYearAlreadyClosedText = "This year is already closed.";
 inline constexpr const char* kYearNotClosedText = "Only a closed year can be reopened.";
-inline constexpr const char* kYearUnclosedMonthsText =
-    "Cannot close year because these months are not closed: ";
-inline constexpr const char* kYearNegativeFundsText =
-    "Cannot close year because some funds have negative balances: ";
-inline constexpr const char* kYearNegativeAccountsText =
-    "Cannot close year because some accounts have negative balances: ";
 
 // Admin or Treasurer.
 Result<MonthlySummary> close_month(const MonthlyCloseInput& input, std::string_view session_token,

@@ -12,6 +12,7 @@
 
 #include "access/state.h"
 #include "base/args.h"
+#include "base/core_texts.h"  // the refusals the page matches
 #include "base/json_write.h"
 #include "base/result.h"
 #include "donations/records.h"
@@ -56,7 +57,6 @@ inline constexpr const char* kDonationFundNotFoundText =
     "Donation fund was not found or is inactive.";
 inline constexpr const char* kDonationAccountNotFoundText =
     "Donation account was not found or is inactive.";
-inline constexpr const char* kWeeklyBatchNotFoundText = "Weekly batch was not found.";
 inline constexpr const char* kWeeklyBatchClosedForDonationsText =
     "This weekly batch is closed. Reopen it before making donation changes.";
 inline constexpr const char* kDonationNotEditableText =

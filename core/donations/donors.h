@@ -7,6 +7,7 @@
 
 #include "access/state.h"
 #include "base/args.h"
+#include "base/core_texts.h"  // the refusals the page matches
 #include "base/result.h"
 #include "donations/records.h"
 
@@ -21,8 +22,6 @@ struct NewDonorInput {
   std::string preferred_language;
   static Result<NewDonorInput> read(const InputReader& r);
 };
-
-inline constexpr const char* kDonorNameRequiredText = "Donor name is required.";
 
 // Stores the donor (every text trimmed; only the name must not be blank) as
 // one audited change and answers every donor, reloaded.

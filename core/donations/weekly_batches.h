@@ -11,6 +11,7 @@
 
 #include "access/state.h"
 #include "base/args.h"
+#include "base/core_texts.h"  // the refusals the page matches
 #include "base/result.h"
 #include "donations/records.h"
 #include "store/db.h"
@@ -48,13 +49,7 @@ struct ReopenWeeklyBatchInput {
 inline constexpr const char* kBatchTitleRequiredText = "Batch title is required.";
 inline constexpr const char* kBatchWeekDatesRequiredText = "Week start and end dates are required.";
 inline constexpr const char* kCountedTotalNegativeText = "Counted total cannot be negative.";
-inline constexpr const char* kBatchReopenReasonRequiredText =
-    "A reason is required to reopen a weekly batch.";
 inline constexpr const char* kBatchAlreadyClosedText = "This weekly batch is already closed.";
-inline constexpr const char* kOnlyClosedBatchesReopenText =
-    "Only closed weekly batches can be reopened.";
-inline constexpr const char* kClosingNoteRequiredText =
-    "A closing note is required when counted total does not match registered total.";
 
 // The sum of the batch's posted donations, of any date.
 Result<std::int64_t> weekly_batch_registered_total(Db& db, std::int64_t batch_id);

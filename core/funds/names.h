@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/core_texts.h"  // the refusals the page matches
 #include "base/result.h"
 #include "store/db.h"
 
@@ -17,8 +18,6 @@ namespace pennaroy {
 inline constexpr const char* kFundNameTakenText = "Another fund already uses this name.";
 inline constexpr const char* kAccountNameTakenText = "Another account already uses this name.";
 inline constexpr const char* kFundNotFoundOrInactiveText = "Fund was not found or is inactive.";
-inline constexpr const char* kAccountNotFoundOrInactiveText =
-    "Account was not found or is inactive.";
 inline constexpr const char* kNotConferenceFundText =
     "The selected fund is not an active conference fund.";
 

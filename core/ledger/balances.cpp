@@ -1,5 +1,6 @@
 #include "ledger/balances.h"
 
+#include "base/core_texts.h"
 #include "base/error_text.h"
 #include "base/money.h"
 
@@ -106,15 +107,21 @@ Result<std::int64_t> account_balance(Db& db, const LedgerAccountRef& account,
                           leave_out);
 }
 
-// `what` names the balance in the refusal: "Insufficient {what} balance for
-// {name}. Available: {balance}. Requested: {amount}."
+// The page matches none of the expense refusals, so they stay here.
+constexpr const char* kInsufficientExpenseFundBalanceForText =
+    "Insufficient expense fund balance for";
+constexpr const char* kInsufficientExpenseAccountBalanceForText =
+    "Insufficient expense account balance for";
+
+// The refusal, from its opening `insufficient`: "Insufficient {what} balance
+// for {name}. Available: {balance}. Requested: {amount}."
 Status ensure_covers(const Result<std::int64_t>& balance, std::int64_t requested_cents,
-                     std::string_view what, const std::string& name) {
+                     const char* insufficient, const std::string& name) {
   if (!balance) return fail(balance.error());
   if (requested_cents <= *balance) return {};
-  return fail("Insufficient " + std::string(what) + " balance for " + name +
-              ". Available: " + format_cents_as_dollars(*balance) +
-              ". Requested: " + format_cents_as_dollars(requested_cents) + ".");
+  return fail(std::string(insufficient) + " " + name + kBalanceAvailableText +
+              format_cents_as_dollars(*balance) + kBalanceRequestedText +
+              format_cents_as_dollars(requested_cents) + ".");
 }
 
 }  // namespace
@@ -135,7 +142,7 @@ Status ensure_fund_balance_for_expense(Db& db, const LedgerFundRef& fund, std::s
                                        std::int64_t requested_cents,
                                        std::optional<std::int64_t> leave_out_expense) {
   return ensure_covers(available_fund_balance_for_expense_cents(db, fund, date, leave_out_expense),
-                       requested_cents, "expense fund", fund.name);
+                       requested_cents, kInsufficientExpenseFundBalanceForText, fund.name);
 }
 
 Status ensure_account_balance_for_expense(Db& db, const LedgerAccountRef& account,
@@ -143,7 +150,7 @@ Status ensure_account_balance_for_expense(Db& db, const LedgerAccountRef& accoun
                                           std::optional<std::int64_t> leave_out_expense) {
   return ensure_covers(
       available_account_balance_for_expense_cents(db, account, date, leave_out_expense),
-      requested_cents, "expense account", account.name);
+      requested_cents, kInsufficientExpenseAccountBalanceForText, account.name);
 }
 
 Status ensure_fund_balance_for_internal_transfer(Db& db, const LedgerFundRef& fund,
@@ -151,25 +158,26 @@ Status ensure_fund_balance_for_internal_transfer(Db& db, const LedgerFundRef& fu
                                                  std::int64_t requested_cents,
                                                  std::optional<std::int64_t> leave_out_transfer) {
   return ensure_covers(fund_balance(db, fund, date, {.transfer = &leave_out_transfer}),
-                       requested_cents, "source fund", fund.name);
+                       requested_cents, kInsufficientSourceFundBalanceForText, fund.name);
 }
 
 Status ensure_account_balance_for_internal_transfer(
     Db& db, const LedgerAccountRef& account, std::string_view date, std::int64_t requested_cents,
     std::optional<std::int64_t> leave_out_transfer) {
   return ensure_covers(account_balance(db, account, date, {.transfer = &leave_out_transfer}),
-                       requested_cents, "source account", account.name);
+                       requested_cents, kInsufficientSourceAccountBalanceForText, account.name);
 }
 
 Status ensure_fund_balance_for_remittance(Db& db, const LedgerFundRef& fund, std::string_view date,
                                           std::int64_t requested_cents) {
-  return ensure_covers(fund_balance(db, fund, date, {}), requested_cents, "fund", fund.name);
+  return ensure_covers(fund_balance(db, fund, date, {}), requested_cents,
+                       kInsufficientFundBalanceForText, fund.name);
 }
 
 Status ensure_account_balance_for_remittance(Db& db, const LedgerAccountRef& account,
                                              std::string_view date, std::int64_t requested_cents) {
-  return ensure_covers(account_balance(db, account, date, {}), requested_cents, "account",
-                       account.name);
+  return ensure_covers(account_balance(db, account, date, {}), requested_cents,
+                       kInsufficientAccountBalanceForText, account.name);
 }
 
 std::string format_cents_as_dollars(std::int64_t cents) {

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "access/state.h"
 #include "base/args.h"
+#include "base/core_texts.h"  // the refusals the page matches
 #include "base/json_write.h"
 #include "base/result.h"
-#include "access/state.h"
 #include "payments/records.h"
 
 namespace pennaroy {
@@ -70,14 +71,9 @@ inline constexpr const char* kChooseConferenceFundText = "Choose a conference fu
 inline constexpr const char* kChooseRemittanceAccountText =
     "Choose the account used for this remittance.";
 inline constexpr const char* kRecipientRequiredText = "Recipient is required.";
-inline constexpr const char* kRemittanceAccountNotFoundText =
-    "Account was not found or is inactive.";
+inline constexpr const char* kRemittanceAccountNotFoundText = kAccountNotFoundOrInactiveText;
 inline constexpr const char* kRemittanceLinesRequiredText =
     "At least one remittance line is required.";
-inline constexpr const char* kLineFundRequiredText =
-    "Each remittance line must choose a conference fund.";
-inline constexpr const char* kLineAmountNotPositiveText =
-    "Each remittance line amount must be greater than zero.";
 inline constexpr const char* kRemittanceTotalNotPositiveText =
     "Total remittance amount must be greater than zero.";
 inline constexpr const char* kVoidReasonRequiredText = "Void reason is required.";

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/args.h"
-#include "base/result.h"
 #include "access/state.h"
+#include "base/args.h"
+#include "base/core_texts.h"  // the refusals the page matches
+#include "base/result.h"
 #include "payments/records.h"
 
 namespace pennaroy {
@@ -40,13 +41,6 @@ inline constexpr const char* kTransferDateRequiredText = "Transfer date is requi
 inline constexpr const char* kTransferNamesRequiredText =
     "Choose the source and destination fund/account.";
 inline constexpr const char* kTransferSameSidesText = "Source and destination cannot be the same.";
-inline constexpr const char* kSourceFundNotFoundText = "Source fund was not found or is inactive.";
-inline constexpr const char* kDestinationFundNotFoundText =
-    "Destination fund was not found or is inactive.";
-inline constexpr const char* kSourceAccountNotFoundText =
-    "Source account was not found or is inactive.";
-inline constexpr const char* kDestinationAccountNotFoundText =
-    "Destination account was not found or is inactive.";
 inline constexpr const char* kTransferNotEditableText =
     "Internal transfer was not found or is not editable.";
 

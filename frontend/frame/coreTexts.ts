@@ -1,7 +1,17 @@
 // Spanish renderings of a fixed set of the core's English refusals. The core
 // writes its texts in English only; a page that translates some of them lists
 // its rules, and every other text passes unchanged (in both languages).
+//
+// The English side of every rule comes from config/core-texts.json, the file
+// the core's own texts are generated from: a page never copies a core text,
+// so a reworded refusal cannot silently stop matching.
+import texts from "../../config/core-texts.json";
 import type { Language } from "../ground/types";
+
+/** The core's texts that pages match, by name; the same bytes the core answers. */
+export const coreTexts: Readonly<typeof texts> = texts;
+
+const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
 export type CoreTextRule = (text: string) => string | null;
 
@@ -16,8 +26,11 @@ export function exactRule(english: string, spanish: string): CoreTextRule {
  * still matches, and the three parts are carried over as the core wrote them.
  */
 export function balanceRule(english: string, spanish: string): CoreTextRule {
-  const escaped = english.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-  const pattern = new RegExp(`^${escaped} ([\\s\\S]+)\\. Available: ([\\s\\S]+)\\. Requested: ([\\s\\S]+)\\.$`);
+  const available = escapeRegExp(coreTexts.balanceAvailable);
+  const requested = escapeRegExp(coreTexts.balanceRequested);
+  const pattern = new RegExp(
+    `^${escapeRegExp(english)} ([\\s\\S]+)${available}([\\s\\S]+)${requested}([\\s\\S]+)\\.$`,
+  );
   return (text) => {
     const match = pattern.exec(text);
     return match ? `${spanish} ${match[1]}. Disponible: ${match[2]}. Solicitado: ${match[3]}.` : null;

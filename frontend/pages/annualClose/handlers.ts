@@ -1,5 +1,6 @@
 // The Annual Close page's handlers: the year's summary, its blockers, and the
 // close and reopen dialogs. Every figure and blocker comes from the core.
+import { coreTexts } from "../../frame/coreTexts";
 import { focusPageHeading } from "../../kit/arrival";
 import { padTwo } from "../../ground/dates";
 import { formatMoney } from "../../ground/money";
@@ -11,18 +12,9 @@ import { monthNames } from "../monthlyClose/labels";
 import "./commands";
 
 const yearRefusals: readonly [string, string][] = [
-  [
-    "Cannot close year because these months are not closed: ",
-    "No se puede cerrar el año porque estos meses todavía no están cerrados: ",
-  ],
-  [
-    "Cannot close year because some funds have negative balances: ",
-    "No se puede cerrar el año porque hay fondos con saldo negativo: ",
-  ],
-  [
-    "Cannot close year because some accounts have negative balances: ",
-    "No se puede cerrar el año porque hay cuentas con saldo negativo: ",
-  ],
+  [coreTexts.yearUnclosedMonths, "No se puede cerrar el año porque estos meses todavía no están cerrados: "],
+  [coreTexts.yearNegativeFunds, "No se puede cerrar el año porque hay fondos con saldo negativo: "],
+  [coreTexts.yearNegativeAccounts, "No se puede cerrar el año porque hay cuentas con saldo negativo: "],
 ];
 
 /** The core's refusals of a year close that are shown in Spanish; any other text stays as it is. */

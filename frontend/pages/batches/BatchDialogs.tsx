@@ -1,6 +1,7 @@
 // The dialogs that close a weekly batch against its counted total and reopen
 // a closed one with a reason.
 import type { ReactNode } from "react";
+import { coreTexts } from "../../frame/coreTexts";
 import { formatMoney } from "../../ground/money";
 import type { Language, WeeklyBatch } from "../../ground/types";
 import { DialogActions, ErrorLine, Field, ModalDialog, TextAreaField, formSubmit } from "../../kit";
@@ -36,7 +37,7 @@ interface DialogFrameProps {
 
 const dialogErrorId = "weekly-dialog-error";
 // The core's own text for a missing note, shown as received in English.
-const coreNoteRequired = "A closing note is required when counted total does not match registered total.";
+const coreNoteRequired = coreTexts.closingNoteRequired;
 const tie = (atFault: boolean) => (atFault ? dialogErrorId : undefined);
 
 function DialogFrame(props: DialogFrameProps) {

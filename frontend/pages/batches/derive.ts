@@ -2,7 +2,7 @@
 // total read from its field, the cells of a row and the core texts shown in
 // Spanish.
 import type { WeeklyBatchForm } from "../../frame/constants";
-import { exactRule, translateCoreText } from "../../frame/coreTexts";
+import { coreTexts, exactRule, translateCoreText } from "../../frame/coreTexts";
 import { defaultWeekTitle, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
 import { largestAmountCents, typedDollars } from "../../ground/money";
 import type { Language } from "../../ground/types";
@@ -67,15 +67,15 @@ export function statusLabel(status: string, language: Language): string {
 // The core's texts this page shows in Spanish: one on the close path, three on the reopen path.
 const closeRules = [
   exactRule(
-    "A closing note is required when counted total does not match registered total.",
+    coreTexts.closingNoteRequired,
     "Cuando el total contado no coincide con el total registrado, escribe una nota explicando la diferencia.",
   ),
 ];
 
 const reopenRules = [
-  exactRule("A reason is required to reopen a weekly batch.", "Escribe una razón para reabrir este lote semanal."),
-  exactRule("Only closed weekly batches can be reopened.", "Solo se pueden reabrir lotes semanales que estén cerrados."),
-  exactRule("Weekly batch was not found.", "No se encontró el lote semanal."),
+  exactRule(coreTexts.batchReopenReasonRequired, "Escribe una razón para reabrir este lote semanal."),
+  exactRule(coreTexts.onlyClosedBatchesReopen, "Solo se pueden reabrir lotes semanales que estén cerrados."),
+  exactRule(coreTexts.weeklyBatchNotFound, "No se encontró el lote semanal."),
 ];
 
 /** A core refusal as this page shows it: the known texts in Spanish, everything else as received. */

@@ -1,5 +1,6 @@
 // The Donors page's handler.
 import { emptyDonorForm } from "../../frame/constants";
+import { coreTexts } from "../../frame/coreTexts";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";
 import "./commands";
@@ -10,7 +11,7 @@ export function handleDonorSubmit(store: AppStore) {
     emptiesForm: "newDonor",
     clear: ["donorError"],
     // English in both languages, as the core's own texts.
-    check: (state) => (state.newDonor.name.trim() === "" ? "Donor name is required." : ""),
+    check: (state) => (state.newDonor.name.trim() === "" ? coreTexts.donorNameRequired : ""),
     command: "create_donor",
     args: (state) => ({ input: state.newDonor, sessionToken: state.sessionToken }),
     error: "donorError",

@@ -1,6 +1,7 @@
 // The Monthly Close page's handlers: the month's summary, and the close and
 // reopen dialogs. Each close or reopen answers the month's fresh summary and
 // reloads the month statuses that guard the entry pages.
+import { coreTexts } from "../../frame/coreTexts";
 import { focusPageHeading } from "../../kit/arrival";
 import type { Language } from "../../ground/types";
 import type { AppStore } from "../../state";
@@ -8,9 +9,9 @@ import { run } from "../../state/run";
 import type { SelectedMonth } from "../../state";
 import "./commands";
 
-const negativeFundsPrefix = "Cannot close month because some funds have negative balances: ";
-const negativeAccountsPrefix = "Cannot close month because some accounts have negative balances: ";
-const openBatchesText = "This month has open weekly batches. Close all weekly batches before closing the month.";
+const negativeFundsPrefix = coreTexts.monthNegativeFunds;
+const negativeAccountsPrefix = coreTexts.monthNegativeAccounts;
+const openBatchesText = coreTexts.openWeeklyBatches;
 
 // The list between the core's fixed opening and its final full stop, when the text is exactly that.
 export function listAfter(text: string, prefix: string): string | null {

@@ -1,4 +1,5 @@
 // The signed-in user's password change on the Settings page.
+import { coreTexts } from "../../frame/coreTexts";
 import { ErrorLine, Field, SuccessLine } from "../../kit";
 import type { PasswordForm as PasswordFormFields } from "../../state";
 import type { SettingsLabelKey } from "./labels";
@@ -14,7 +15,7 @@ const passwordFields: readonly (readonly [keyof PasswordFormFields, SettingsLabe
 function passwordFaults(error: string): ReadonlySet<string> {
   if (inEither(error, "newPasswordShort")) return new Set(["newPassword"]);
   if (inEither(error, "passwordMismatch")) return new Set(["confirmPassword"]);
-  if (error === "Current password is incorrect.") return new Set(["currentPassword"]);
+  if (error === coreTexts.currentPasswordWrong) return new Set(["currentPassword"]);
   return new Set();
 }
 

@@ -1,5 +1,6 @@
 // The user accounts on the Settings page: the list with each user's actions,
 // the editor of the chosen user, and the form that creates a user.
+import { coreTexts } from "../../frame/coreTexts";
 import type { NewUserForm } from "../../frame/constants";
 import type { UserAccount } from "../../ground/types";
 import { DataTable, ErrorLine, Field, SelectField, SuccessLine } from "../../kit";
@@ -27,12 +28,12 @@ export interface UsersPanelProps {
 
 // The user administration's checks are English in both languages (handlers), so are the texts matched here.
 function userFaults(error: string, newUser: NewUserForm, editingUser: EditingUser): ReadonlySet<string> {
-  if (error === "Full name and username are required.") {
+  if (error === coreTexts.userNamesRequired) {
     return new Set([blank(newUser.fullName) ? "fullName" : "", blank(newUser.username) ? "username" : ""]);
   }
-  if (error === "Password must be at least 8 characters.") return new Set(["password"]);
-  if (error === "Username already exists.") return new Set(["username"]);
-  if (error === "Full name is required." && blank(editingUser.fullName)) return new Set(["editingFullName"]);
+  if (error === coreTexts.userPasswordTooShort) return new Set(["password"]);
+  if (error === coreTexts.usernameTaken) return new Set(["username"]);
+  if (error === coreTexts.fullNameRequired && blank(editingUser.fullName)) return new Set(["editingFullName"]);
   return new Set();
 }
 

@@ -1,5 +1,6 @@
 // The user accounts: listing, creating, editing, deactivating and
 // reactivating them. Their checks and messages are English in both languages.
+import { coreTexts } from "../../frame/coreTexts";
 import { emptyNewUserForm } from "../../frame/constants";
 import type { UserAccount } from "../../ground/types";
 import type { AppStore } from "../../state";
@@ -25,8 +26,8 @@ export function handleUserCreate(store: AppStore): Promise<boolean> {
     emptiesForm: "newUser",
     clear: userTexts,
     check: ({ newUser }) => {
-      if (blank(newUser.fullName) || blank(newUser.username)) return "Full name and username are required.";
-      if (tooShort(newUser.password)) return "Password must be at least 8 characters.";
+      if (blank(newUser.fullName) || blank(newUser.username)) return coreTexts.userNamesRequired;
+      if (tooShort(newUser.password)) return coreTexts.userPasswordTooShort;
       return "";
     },
     command: "create_user",
@@ -46,7 +47,7 @@ export function handleUserDeactivate(store: AppStore, user: UserAccount): Promis
     (state) => {
       if (!user.isActive) return "That user is already inactive.";
       if (state.user !== null && user.username === state.user.username) {
-        return "You cannot deactivate your own user while signed in.";
+        return coreTexts.ownDeactivation;
       }
       return "";
     },
@@ -94,7 +95,7 @@ export function handleUserUpdate(store: AppStore): Promise<boolean> {
   return run(store, {
     action: "update-user",
     clear: userTexts,
-    check: ({ editingUser }) => (blank(editingUser.fullName) ? "Full name is required." : ""),
+    check: ({ editingUser }) => (blank(editingUser.fullName) ? coreTexts.fullNameRequired : ""),
     command: "update_user",
     args: (state) => ({
       input: { id: state.editingUserId!, fullName: state.editingUser.fullName, role: state.editingUser.role },
