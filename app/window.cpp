@@ -505,9 +505,10 @@ void Shell::create_window() {
 // The core's set-up (the data folder, its lock, the database, the journal)
 // runs on a thread of its own while the event loop serves the page its files:
 // on the event loop's thread it kept the page's first requests waiting for
-// the database. The window shows once it has succeeded, so a start-up that
-// fails (a second copy, a damaged database) shows no window; a command the
-// page sends meanwhile waits for it.
+// the database. The window shows at once, as the page's first paint needs it
+// shown; a start-up that fails (a second copy, a damaged database) closes it
+// again, so such a start shows the loading card for as long as the set-up
+// took. A command the page sends meanwhile waits for the set-up.
 void* Shell::setup_thread(void* self) {
   auto* shell = static_cast<Shell*>(self);
   SetupOutcome& out = shell->setup_;
@@ -541,14 +542,13 @@ gboolean Shell::on_setup_done(gpointer self) {
   if (!outcome.state) {
     std::fprintf(stderr, "Pennaroy could not start: %s\n", outcome.error.c_str());
     shell->exit_status_ = 1;
+    gtk_widget_hide(shell->window_);
     gtk_main_quit();
     return G_SOURCE_REMOVE;
   }
   shell->data_dir_ = outcome.data_dir;
   shell->logos_dir_ = outcome.data_dir / kLogosDirName;
   shell->state_ = std::move(outcome.state);
-  gtk_widget_show_all(shell->window_);
-  gtk_window_present(GTK_WINDOW(shell->window_));
   // The commands that came during the set-up, in their order.
   std::vector<PendingCommand> waiting = std::move(shell->waiting_commands_);
   for (PendingCommand& command : waiting) {
@@ -565,6 +565,8 @@ int Shell::run() {
     std::fprintf(stderr, "Pennaroy could not start: %s\n", started.error().c_str());
     return 1;
   }
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
   gtk_main();
   return exit_status_;
 }
