@@ -58,17 +58,8 @@ std::string new_answer_key() {
   return key;
 }
 
-ScriptHandOff script_hand_off(std::string answer, std::string_view key) {
-  constexpr std::string_view kDrop = "__pennaroyAnswers.";
-  ScriptHandOff out;
-  // One allocation: the call's head, the answer, its tail.
-  out.script.reserve(kDrop.size() + key.size() + answer.size() + 3);
-  out.script.append(kDrop).append(key).append("(");
-  out.script.append(answer);
-  answer = std::string();
-  out.script.append(");");
-  out.reply = "{\"answerIn\":" + json_string(key) + "}";
-  return out;
+std::string answer_in_reply(std::string_view key) {
+  return "{\"answerIn\":" + json_string(key) + "}";
 }
 
 }  // namespace pennaroy::app

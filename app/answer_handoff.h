@@ -1,14 +1,14 @@
 #pragma once
 // How a command's answer reaches the page. Small answers go back as the
 // reply to the page's message, as JSON text. A large one (a sign-in or a
-// saved gift at a large church is tens of megabytes) is handed to the page as
-// a script call whose argument is the answer's JSON text; the engine reads
-// such a call with its JSON reader, straight into the value, in one piece,
-// and the reply only names the key the value came under. A reply is built as
-// a JavaScript string in this process and copied again to send it, and the
-// engine holds both until its collector runs, seconds later; a script is
-// plain bytes here, freed once sent. A read through the scheme, the other
-// way, comes to the page in 8 KiB pieces at a few tens of MB/s.
+// saved gift at a large church is tens of megabytes) is handed to the page
+// first, as the string argument of a call on the page's drop
+// (`__pennaroyAnswers.give(key, text)`, frontend/invoke.ts), and the reply
+// only names the key it came under; the page parses the text when the reply
+// takes it. A string argument crosses to the page's process as a copy of its
+// bytes, at memory speed. (As a script, `__pennaroyAnswers.KEY(ANSWER);`, the
+// engine's script reader took it at some 30 MB/s; through the scheme it came
+// in 8 KiB pieces at a few tens of MB/s.)
 //
 // Pure logic, free of GTK, so it can be tested on its own.
 #include <cstddef>
@@ -17,7 +17,7 @@
 
 namespace pennaroy::app {
 
-// Answers larger than this many bytes are handed over as a script call.
+// Answers larger than this many bytes are handed over apart from the reply.
 inline constexpr std::size_t kAnswerByScriptBytes = 1024 * 1024;
 
 // The same JSON text with every character outside ASCII written as a \u
@@ -34,14 +34,11 @@ std::string ascii_json(std::string json);
 // random UUID, a plain identifier the page cannot guess in advance.
 std::string new_answer_key();
 
-// The script that hands `answer` (ASCII JSON text, as ascii_json writes it)
-// to the page under `key`: `__pennaroyAnswers.KEY(ANSWER);` (frontend/invoke.ts
-// keeps the value until the reply takes it), and that reply, {"answerIn":KEY}.
-// The answer is copied once, into the script, and freed.
-struct ScriptHandOff {
-  std::string script;
-  std::string reply;
-};
-ScriptHandOff script_hand_off(std::string answer, std::string_view key);
+// The body of the function the window calls in the page with two string
+// arguments, `key` and `text` (ASCII JSON text, as ascii_json writes it).
+inline constexpr std::string_view kGiveAnswerBody = "__pennaroyAnswers.give(key, text);";
+
+// The reply that names the key a handed-over answer came under: {"answerIn":KEY}.
+std::string answer_in_reply(std::string_view key);
 
 }  // namespace pennaroy::app

@@ -1,7 +1,6 @@
 #include "window.h"
 
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <webkit2/webkit2.h>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "answer_handoff.h"
 #include "app_config.h"
@@ -21,6 +21,10 @@
 #include "host/request.h"
 #include "host/startup.h"
 #include "shell_facilities.h"
+#include "window_bridge.h"
+#include "window_print.h"
+#include "window_prompt.h"
+#include "window_scheme.h"
 
 namespace pennaroy::app {
 
@@ -107,71 +111,6 @@ class GtkAppHandle : public AppHandle {
   Shell* shell_;
 };
 
-// Test build: a print goes straight to a PDF file on US Letter in landscape
-// with half-inch margins, without the dialog, so a test can look at what the
-// page prints. (A page under WebDriver automation does not get the print
-// dialog from its own print function.)
-void print_view_to_file(WebKitWebView* view, const std::string& target) {
-  gchar* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
-  if (uri == nullptr) return;
-  GtkPrintSettings* settings = gtk_print_settings_new();
-  gtk_print_settings_set_printer(settings, "Print to File");
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-  g_free(uri);
-  GtkPageSetup* page = gtk_page_setup_new();
-  GtkPaperSize* letter = gtk_paper_size_new(GTK_PAPER_NAME_LETTER);
-  gtk_page_setup_set_paper_size(page, letter);
-  gtk_paper_size_free(letter);
-  gtk_page_setup_set_orientation(page, GTK_PAGE_ORIENTATION_LANDSCAPE);
-  for (auto set : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin,
-                   gtk_page_setup_set_left_margin, gtk_page_setup_set_right_margin}) {
-    set(page, 0.5, GTK_UNIT_INCH);
-  }
-  WebKitPrintOperation* direct = webkit_print_operation_new(view);
-  webkit_print_operation_set_print_settings(direct, settings);
-  webkit_print_operation_set_page_setup(direct, page);
-  g_signal_connect(direct, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
-                     std::fprintf(stderr, "pennaroy: printing to a file failed: %s\n", error->message);
-                   }),
-                   nullptr);
-  // Once written, the page is told the print is over, as the dialog's print does.
-  g_signal_connect(direct, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer web_view) {
-                     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view),
-                                                         "window.dispatchEvent(new Event('afterprint'))", -1,
-                                                         nullptr, nullptr, nullptr, nullptr, nullptr);
-                     g_object_unref(operation);
-                   }),
-                   view);
-  webkit_print_operation_print(direct);
-  g_object_unref(settings);
-  g_object_unref(page);
-}
-
-class GtkWindowHandle : public WindowHandle {
- public:
-  GtkWindowHandle(WebKitWebView* view, std::function<std::string()> print_to_file)
-      : view_(view), print_to_file_(std::move(print_to_file)) {}
-  Status print() override {
-    if (print_to_file_) {
-      const std::string target = print_to_file_();
-      if (!target.empty()) {
-        print_view_to_file(view_, target);
-        return {};
-      }
-    }
-    // The page's own print function: it opens the print dialog and fires the
-    // page's before- and after-print events. Answered once handed over.
-    webkit_web_view_evaluate_javascript(view_, "window.print()", -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
-    return {};
-  }
-
- private:
-  WebKitWebView* view_;
-  std::function<std::string()> print_to_file_;
-};
-
 class Shell {
  public:
   Shell(const AppContext& context, const WindowOptions& options)
@@ -186,7 +125,24 @@ class Shell {
 
  private:
   void create_window();
-  Status setup_hook();
+  void create_web_context();
+  WebKitUserContentManager* create_content_manager();
+  void create_view(WebKitUserContentManager* content);
+  void create_toplevel();
+  void set_window_icon();
+
+  struct SetupOutcome {
+    std::unique_ptr<AppState> state;
+    fs::path data_dir;
+    std::string error;
+  };
+  struct PendingCommand {
+    JSCValue* value;
+    WebKitScriptMessageReply* reply;
+  };
+  Status start_setup();
+  static void* setup_thread(void* self);
+  static gboolean on_setup_done(gpointer self);
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -239,6 +195,11 @@ class Shell {
   std::unique_ptr<AppState> state_;
   std::optional<fs::path> data_dir_;
   std::optional<fs::path> logos_dir_;
+  // Written by the set-up thread, read on the event loop once it has ended.
+  SetupOutcome setup_;
+  pthread_t setup_thread_{};
+  // Commands the page sent before the set-up ended, answered once it has.
+  std::vector<PendingCommand> waiting_commands_;
   // The page's `lang` attribute as it last told it.
   std::string page_lang_;
 
@@ -276,33 +237,7 @@ bool Shell::from_own_page() const {
 
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  const char* uri_text = webkit_uri_scheme_request_get_uri(request);
-  const std::string_view uri = uri_text != nullptr ? uri_text : "";
-  SchemeResponse answer = answer_scheme_request(uri, shell->context_.files, shell->logos_dir_);
-
-  auto* holder = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      holder->data(), holder->size(),
-      [](gpointer p) {
-        delete static_cast<std::string*>(p);
-      },
-      holder);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Security-Policy",
-                              std::string(kContentSecurityPolicy).c_str());
-  soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  serve_scheme_request(request, shell->context_.files, shell->logos_dir_);
 }
 
 gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -361,49 +296,9 @@ void Shell::on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* resu
   g_free(text);
 }
 
-// The page's confirmation prompts (window.confirm) are asked by the window
-// itself: WebKit's own shows the page's address as its title and English
-// buttons whatever the page's language, with OK as the default. Here the
-// title is the program's, the buttons speak the page's language, and Cancel
-// is the default on every prompt. The page's other script dialogs (it uses
-// none) keep WebKit's.
 gboolean Shell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
-  const PromptLabels labels = prompt_labels(shell->page_lang_);
-  const char* message = webkit_script_dialog_get_message(dialog);
-  PromptRequest prompt{labels.title, message != nullptr ? message : "", labels.cancel, labels.ok};
-
-  // Answered later: the dialog stays with us until it is closed.
-  webkit_script_dialog_ref(dialog);
-  auto answer = [dialog](bool ok) {
-    webkit_script_dialog_confirm_set_confirmed(dialog, ok ? TRUE : FALSE);
-    webkit_script_dialog_close(dialog);
-    webkit_script_dialog_unref(dialog);
-  };
-  if (shell->options_.prompt_stand_in && shell->options_.prompt_stand_in(prompt, answer)) return TRUE;
-
-  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(shell->window_),
-                                          static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
-                                                                      GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                                          prompt.message.c_str());
-  gtk_window_set_title(GTK_WINDOW(box), prompt.title.c_str());
-  GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(box), prompt.cancel.c_str(), GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(box), prompt.ok.c_str(), GTK_RESPONSE_OK);
-  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
-  auto* pending = new std::function<void(bool)>(std::move(answer));
-  // Escape and closing the dialog's window count as Cancel.
-  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-                     auto* reply = static_cast<std::function<void(bool)>*>(data);
-                     (*reply)(response == GTK_RESPONSE_OK);
-                     delete reply;
-                     gtk_widget_destroy(GTK_WIDGET(d));
-                   }),
-                   pending);
-  gtk_widget_show_all(box);
-  gtk_widget_grab_focus(cancel);
-  return TRUE;
+  return ask_confirmation(GTK_WINDOW(shell->window_), dialog, shell->page_lang_, shell->options_);
 }
 
 GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -419,7 +314,8 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   if (!shell->state_) {
-    answer_error("Pennaroy has not finished starting.");
+    shell->waiting_commands_.push_back(
+        {JSC_VALUE(g_object_ref(value)), webkit_script_message_reply_ref(reply)});
     return TRUE;
   }
   auto text = message_json_text(value);
@@ -432,9 +328,7 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
   // (frontend/invoke.ts): a sign-in's answer is tens of megabytes, and turned
   // into JavaScript objects here it would take over a gigabyte in this
   // process and again in the page's while it is copied across. A large one is
-  // not even sent as a string: it is handed over as a script call, before the
-  // reply that names it (answer_handoff.h); both travel on the same channel
-  // to the page, in that order.
+  // handed over apart from the reply (window_bridge.h).
   bool large = false;
   {
     const auto started = std::chrono::steady_clock::now();
@@ -444,18 +338,8 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
       shell->options_.command_timing(*text, took.count(), answer.size());
     }
     large = answer.size() > kLargeAnswerBytes;
-    const std::size_t by_script = shell->options_.answer_by_script_bytes.value_or(kAnswerByScriptBytes);
-    if (answer.size() > by_script) {
-      ScriptHandOff hand_off = script_hand_off(std::move(answer), new_answer_key());
-      // Nothing comes back: the call's own value is undefined.
-      webkit_web_view_evaluate_javascript(shell->view_, hand_off.script.data(),
-                                          static_cast<gssize>(hand_off.script.size()), nullptr,
-                                          nullptr, nullptr, nullptr, nullptr);
-      answer = std::move(hand_off.reply);
-    }
-    JSCValue* answer_text = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
-    webkit_script_message_reply_return_value(reply, answer_text);
-    g_object_unref(answer_text);
+    hand_answer_to_page(shell->view_, value, reply, std::move(answer),
+                        shell->options_.answer_by_script_bytes.value_or(kAnswerByScriptBytes));
   }
   // The records and texts of a large answer are freed by now, but the
   // allocator keeps their pages; they are handed back so that the window
@@ -491,7 +375,8 @@ WebKitWebView* Shell::on_automation_create_view(WebKitAutomationSession*, gpoint
   return static_cast<Shell*>(self)->view_;
 }
 
-void Shell::create_window() {
+// The web context: the private scheme, downloads, and (test build) automation.
+void Shell::create_web_context() {
   web_context_ = webkit_web_context_new_ephemeral();
   webkit_web_context_register_uri_scheme(web_context_, std::string(kSchemeName).c_str(),
                                          &Shell::on_scheme_request, this, nullptr);
@@ -506,7 +391,10 @@ void Shell::create_window() {
     g_signal_connect(web_context_, "automation-started",
                      G_CALLBACK(&Shell::on_automation_started), this);
   }
+}
 
+// The page's message handlers: its commands, the shell facilities, its language.
+WebKitUserContentManager* Shell::create_content_manager() {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "pennaroy",
                                                                          nullptr);
@@ -524,12 +412,15 @@ void Shell::create_window() {
                    G_CALLBACK(&Shell::on_command_message), this);
   g_signal_connect(content, "script-message-with-reply-received::pennaroyShell",
                    G_CALLBACK(&Shell::on_shell_message), this);
+  return content;
+}
 
+// The web view: its settings, its policies and its signals.
+void Shell::create_view(WebKitUserContentManager* content) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                        "user-content-manager", content,
                                        "is-controlled-by-automation",
                                        options_.allow_automation ? TRUE : FALSE, nullptr));
-  g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -556,12 +447,16 @@ void Shell::create_window() {
                      }),
                      nullptr);
   }
+}
 
+// The top-level window: title, size, background and icon.
+void Shell::create_toplevel() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window_, std::string(config::kWindowLabel).c_str());
   gtk_window_set_title(GTK_WINDOW(window_), std::string(config::kWindowTitle).c_str());
   GtkCssProvider* window_css = gtk_css_provider_new();
-  const std::string window_rule = "window { background-color: " + background + "; }";
+  const std::string window_rule =
+      "window { background-color: " + std::string(config::kWindowBackground) + "; }";
   if (gtk_css_provider_load_from_data(window_css, window_rule.c_str(), -1, nullptr)) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(window_css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -575,42 +470,99 @@ void Shell::create_window() {
   gtk_window_set_resizable(GTK_WINDOW(window_), config::kWindowResizable);
   gtk_window_set_decorated(GTK_WINDOW(window_), config::kWindowDecorations);
   if (config::kWindowCenter) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  if (context_.icon != nullptr) {
-    auto png = unpack_embedded(*context_.icon);
-    if (png) {
-      GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-      if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()),
-                                  png->size(), nullptr) &&
-          gdk_pixbuf_loader_close(loader, nullptr)) {
-        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
-          gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
-        }
-      }
-      g_object_unref(loader);
-    }
-  }
+  set_window_icon();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(&Shell::on_delete), this);
+}
 
+void Shell::set_window_icon() {
+  if (context_.icon == nullptr) return;
+  auto png = unpack_embedded(*context_.icon);
+  if (png) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()),
+                                png->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+        gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+      }
+    }
+    g_object_unref(loader);
+  }
+}
+
+void Shell::create_window() {
+  create_web_context();
+  WebKitUserContentManager* content = create_content_manager();
+  create_view(content);
+  g_object_unref(content);
+  create_toplevel();
   window_handle_ = std::make_unique<GtkWindowHandle>(view_, options_.print_to_file);
   facilities_ = std::make_unique<ShellFacilities>(GTK_WINDOW(window_), options_.scripted_dialog);
   webkit_web_view_load_uri(view_, context_.page_uri.c_str());
 }
 
-Status Shell::setup_hook() {
-  PR_ASSIGN(fs::path dir, resolve_app_data_dir());
-  data_dir_ = dir;
-  PR_ASSIGN(auto state, setup_app_state(dir));
-  state_ = std::move(state);
-  logos_dir_ = dir / kLogosDirName;
+// The core's set-up (the data folder, its lock, the database, the journal)
+// runs on a thread of its own while the event loop serves the page its files:
+// on the event loop's thread it kept the page's first requests waiting for
+// the database. The window shows at once, as the page's first paint needs it
+// shown; a start-up that fails (a second copy, a damaged database) closes it
+// again, so such a start shows the loading card for as long as the set-up
+// took. A command the page sends meanwhile waits for the set-up.
+void* Shell::setup_thread(void* self) {
+  auto* shell = static_cast<Shell*>(self);
+  SetupOutcome& out = shell->setup_;
+  auto dir = resolve_app_data_dir();
+  if (!dir) {
+    out.error = dir.error();
+  } else if (auto state = setup_app_state(*dir); !state) {
+    out.error = state.error();
+  } else {
+    out.data_dir = *dir;
+    out.state = std::move(*state);
+  }
+  g_idle_add(&Shell::on_setup_done, shell);
+  return nullptr;
+}
+
+Status Shell::start_setup() {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return fail("cannot prepare the set-up thread");
+  pthread_attr_setstacksize(&attr, kContextThreadStack);
+  const int rc = pthread_create(&setup_thread_, &attr, &Shell::setup_thread, this);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return fail("cannot start the set-up thread: " + io_error_text(rc));
   return {};
+}
+
+gboolean Shell::on_setup_done(gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  pthread_join(shell->setup_thread_, nullptr);
+  SetupOutcome outcome = std::move(shell->setup_);
+  if (!outcome.state) {
+    std::fprintf(stderr, "Pennaroy could not start: %s\n", outcome.error.c_str());
+    shell->exit_status_ = 1;
+    gtk_widget_hide(shell->window_);
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+  shell->data_dir_ = outcome.data_dir;
+  shell->logos_dir_ = outcome.data_dir / kLogosDirName;
+  shell->state_ = std::move(outcome.state);
+  // The commands that came during the set-up, in their order.
+  std::vector<PendingCommand> waiting = std::move(shell->waiting_commands_);
+  for (PendingCommand& command : waiting) {
+    on_command_message(nullptr, command.value, command.reply, shell);
+    g_object_unref(command.value);
+    webkit_script_message_reply_unref(command.reply);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 int Shell::run() {
   create_window();
-  auto setup = setup_hook();
-  if (!setup) {
-    std::fprintf(stderr, "Pennaroy could not start: %s\n", setup.error().c_str());
+  if (auto started = start_setup(); !started) {
+    std::fprintf(stderr, "Pennaroy could not start: %s\n", started.error().c_str());
     return 1;
   }
   gtk_widget_show_all(window_);

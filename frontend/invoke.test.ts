@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { answerUnreadableText, bridgeUnavailableText, invoke } from './invoke';
+import { answerUnreadableText, bridgeUnavailableText, invoke, malformedAnswerText } from './invoke';
 import { joinPath, openFile, saveFile } from './shell';
 
 type Handler = { postMessage: (body: unknown) => Promise<unknown> };
@@ -62,15 +62,15 @@ describe('invoke', () => {
     await expect(invoke('list_funds')).rejects.toBe('Malformed answer from the Pennaroy window bridge.');
   });
 
-  // The window hands a large answer over as a call on the page's drop, then replies with its key.
-  const drop = () => (globalThis as unknown as { __pennaroyAnswers: Record<string, (value: unknown) => void> }).__pennaroyAnswers;
+  // The window hands a large answer's text over as a call on the page's drop, then replies with its key.
+  const drop = () => (globalThis as unknown as { __pennaroyAnswers: { give(key: string, text: string): void } }).__pennaroyAnswers;
 
   it('takes a large answer handed over under the key its reply names, once', async () => {
     const value = { ok: { donations: [{ id: 7, donor: 'Ana Müller' }] } };
     installHandlers({
       pennaroy: {
         postMessage: async () => {
-          drop().k1(value);
+          drop().give('k1', JSON.stringify(value));
           return '{"answerIn":"k1"}';
         },
       },
@@ -80,12 +80,22 @@ describe('invoke', () => {
     installHandlers({
       pennaroy: {
         postMessage: async () => {
-          setTimeout(() => drop().k2({ error: 'Invalid username or password.' }), 5);
+          setTimeout(() => drop().give('k2', '{"error":"Invalid username or password."}'), 5);
           return '{"answerIn":"k2"}';
         },
       },
     });
     await expect(invoke('login')).rejects.toBe('Invalid username or password.');
+    // A handed-over text that is not JSON is a malformed answer, not a thrown SyntaxError.
+    installHandlers({
+      pennaroy: {
+        postMessage: async () => {
+          drop().give('k3', '{"ok":');
+          return '{"answerIn":"k3"}';
+        },
+      },
+    });
+    await expect(invoke('login')).rejects.toBe(malformedAnswerText);
   });
 
   it('gives up with a plain text when the answer a reply names never comes', async () => {

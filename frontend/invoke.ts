@@ -5,13 +5,15 @@
 // of that object (parsed here, in the page, rather than built as objects in
 // the program); other handlers reply with the object itself. A large answer
 // (a sign-in or a saved gift at a large church: tens of megabytes) is not
-// sent in the reply: the window hands it to the page as a script call,
-// `__pennaroyAnswers.KEY(ANSWER)`, which the engine reads with its JSON
-// reader straight into the value, in one piece, and the reply is only
-// {answerIn: KEY}. That costs one copy on the way and no text in the page;
-// a read through the scheme came in 8 KiB pieces at a few tens of MB/s.
-// invoke() turns the reply into a promise that resolves with the value or
-// rejects with the error text as a plain string.
+// sent in the reply: the window first calls `__pennaroyAnswers.give(KEY,
+// TEXT)` in the page with the answer's JSON text as a plain string argument,
+// which the engine copies across at memory speed, and the reply is only
+// {answerIn: KEY}; the text is parsed here once its reply takes it. (Handed
+// over as a script, `__pennaroyAnswers.KEY(ANSWER)`, the engine's script
+// reader took it at some 30 MB/s; read through the scheme it came in 8 KiB
+// pieces at a few tens of MB/s.) invoke() turns the reply into a promise
+// that resolves with the value or rejects with the error text as a plain
+// string.
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -33,43 +35,48 @@ export const answerUnreadableText = 'The answer could not be read from the Penna
 const answerWaitMs = 30000;
 
 interface AnswerDrop {
+  // The window's side: one answer's JSON text under its key.
+  give(key: string, text: string): void;
+  // The answer's text under `key`, once; waits for it when the reply came first.
+  takeText(key: string): Promise<string>;
+  // The same, parsed.
   take(key: string): Promise<unknown>;
 }
 
-// The values the window hands over, by key, until their reply takes them; a
-// reply that comes first waits for its value.
+// The texts the window hands over, by key, until their reply takes them; a
+// reply that comes first waits for its text. Each text is held once, by its
+// key, and let go when taken, so that the page never keeps an answer twice;
+// the page's own reload drops whatever was never taken.
 function answerDrop(): AnswerDrop {
   const w = globalThis as unknown as { __pennaroyAnswers?: AnswerDrop };
   if (w.__pennaroyAnswers) return w.__pennaroyAnswers;
-  const delivered = new Map<string, unknown>();
-  const waiting = new Map<string, (value: unknown) => void>();
-  const take = (key: string) =>
-    new Promise<unknown>((resolve, reject) => {
-      if (delivered.has(key)) {
-        const value = delivered.get(key);
+  const delivered = new Map<string, string>();
+  const waiting = new Map<string, (text: string) => void>();
+  const takeText = (key: string) =>
+    new Promise<string>((resolve, reject) => {
+      const text = delivered.get(key);
+      if (text !== undefined) {
         delivered.delete(key);
-        resolve(value);
+        resolve(text);
         return;
       }
       const timer = setTimeout(() => {
         waiting.delete(key);
         reject(answerUnreadableText);
       }, answerWaitMs);
-      waiting.set(key, (value) => {
+      waiting.set(key, (given) => {
         clearTimeout(timer);
-        resolve(value);
+        resolve(given);
       });
     });
-  const deliver = (key: string) => (value: unknown) => {
+  const give = (key: string, text: string) => {
+    if (typeof key !== 'string' || typeof text !== 'string') return;
     const waiter = waiting.get(key);
     waiting.delete(key);
-    if (waiter) waiter(value);
-    else delivered.set(key, value);
+    if (waiter) waiter(text);
+    else delivered.set(key, text);
   };
-  // Every other name is a key the window delivers under.
-  const drop = new Proxy({ take } as AnswerDrop, {
-    get: (target, name) => (name === 'take' ? target.take : typeof name === 'string' ? deliver(name) : undefined),
-  });
+  const drop: AnswerDrop = { give, takeText, take: async (key) => parseReply(await takeText(key)) };
   w.__pennaroyAnswers = drop;
   return drop;
 }
@@ -103,8 +110,9 @@ export async function postRequest(handlerName: string, body: unknown, label?: st
   markStep(label, 'replied');
   if (typeof reply === 'string') reply = parseReply(reply);
   if (isObject(reply) && typeof reply.answerIn === 'string' && !('ok' in reply) && !('error' in reply)) {
-    // Read by the engine as it arrived: the transfer and the parse are one step.
-    reply = await answerDrop().take(reply.answerIn);
+    const text = await answerDrop().takeText(reply.answerIn);
+    markStep(label, 'read');
+    reply = parseReply(text);
   }
   markStep(label, 'parsed');
   if (isObject(reply)) {

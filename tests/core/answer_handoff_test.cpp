@@ -56,8 +56,7 @@ TEST(AsciiJson, ReadsBackAsTheSameValue) {
   EXPECT_EQ(nlohmann::json::parse(ascii), answer);
 }
 
-TEST(ScriptHandOff, CallsTheDropUnderAFreshKeyAndRepliesWithIt) {
-  const std::string answer = R"({"ok":[[{"id":1,"name":"Ana M\u00fcller"}],[],[]]})";
+TEST(AnswerHandOff, AFreshKeyEachTimeAndAReplyThatNamesIt) {
   std::set<std::string> keys;
   for (int i = 0; i < 50; ++i) {
     const std::string key = new_answer_key();
@@ -71,9 +70,7 @@ TEST(ScriptHandOff, CallsTheDropUnderAFreshKeyAndRepliesWithIt) {
   }
   EXPECT_EQ(keys.size(), 50u);
 
-  const ScriptHandOff hand_off = script_hand_off(answer, "k0123");
-  EXPECT_EQ(hand_off.script, "__pennaroyAnswers.k0123(" + answer + ");");
-  EXPECT_EQ(nlohmann::json::parse(hand_off.reply), nlohmann::json({{"answerIn", "k0123"}}));
+  EXPECT_EQ(nlohmann::json::parse(answer_in_reply("k0123")), nlohmann::json({{"answerIn", "k0123"}}));
 }
 
 }  // namespace
