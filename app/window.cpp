@@ -17,9 +17,9 @@
 #include "answer_handoff.h"
 #include "app_config.h"
 #include "facility_logic.h"
-#include "scheme.h"
 #include "host/request.h"
 #include "host/startup.h"
+#include "scheme.h"
 #include "shell_facilities.h"
 
 namespace pennaroy::app {
@@ -131,18 +131,20 @@ void print_view_to_file(WebKitWebView* view, const std::string& target) {
   WebKitPrintOperation* direct = webkit_print_operation_new(view);
   webkit_print_operation_set_print_settings(direct, settings);
   webkit_print_operation_set_page_setup(direct, page);
-  g_signal_connect(direct, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
-                     std::fprintf(stderr, "pennaroy: printing to a file failed: %s\n", error->message);
-                   }),
-                   nullptr);
+  g_signal_connect(
+      direct, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
+        std::fprintf(stderr, "pennaroy: printing to a file failed: %s\n", error->message);
+      }),
+      nullptr);
   // Once written, the page is told the print is over, as the dialog's print does.
-  g_signal_connect(direct, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer web_view) {
-                     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view),
-                                                         "window.dispatchEvent(new Event('afterprint'))", -1,
-                                                         nullptr, nullptr, nullptr, nullptr, nullptr);
-                     g_object_unref(operation);
-                   }),
-                   view);
+  g_signal_connect(
+      direct, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer web_view) {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view),
+                                            "window.dispatchEvent(new Event('afterprint'))", -1,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+        g_object_unref(operation);
+      }),
+      view);
   webkit_print_operation_print(direct);
   g_object_unref(settings);
   g_object_unref(page);
@@ -207,7 +209,8 @@ class Shell {
   static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                   gpointer self);
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
-  static void on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  static void on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                           gpointer self);
   void restart_page();
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(&Shell::on_download_destination),
@@ -282,10 +285,7 @@ void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
 
   auto* holder = new std::string(std::move(answer.body));
   GBytes* bytes = g_bytes_new_with_free_func(
-      holder->data(), holder->size(),
-      [](gpointer p) {
-        delete static_cast<std::string*>(p);
-      },
+      holder->data(), holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
       holder);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
@@ -381,15 +381,16 @@ gboolean Shell::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpo
     webkit_script_dialog_close(dialog);
     webkit_script_dialog_unref(dialog);
   };
-  if (shell->options_.prompt_stand_in && shell->options_.prompt_stand_in(prompt, answer)) return TRUE;
+  if (shell->options_.prompt_stand_in && shell->options_.prompt_stand_in(prompt, answer))
+    return TRUE;
 
-  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(shell->window_),
-                                          static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
-                                                                      GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                                          prompt.message.c_str());
+  GtkWidget* box = gtk_message_dialog_new(
+      GTK_WINDOW(shell->window_),
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", prompt.message.c_str());
   gtk_window_set_title(GTK_WINDOW(box), prompt.title.c_str());
-  GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(box), prompt.cancel.c_str(), GTK_RESPONSE_CANCEL);
+  GtkWidget* cancel =
+      gtk_dialog_add_button(GTK_DIALOG(box), prompt.cancel.c_str(), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(box), prompt.ok.c_str(), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
   auto* pending = new std::function<void(bool)>(std::move(answer));
@@ -413,7 +414,9 @@ GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  auto answer_error = [&](const std::string& text) { reply_json(value, reply, error_answer(text)); };
+  auto answer_error = [&](const std::string& text) {
+    reply_json(value, reply, error_answer(text));
+  };
   if (!shell->from_own_page()) {
     answer_error("Commands are accepted only from the Pennaroy page.");
     return TRUE;
@@ -440,11 +443,13 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
     const auto started = std::chrono::steady_clock::now();
     std::string answer = ascii_json(answer_request(*text, ctx));
     if (shell->options_.command_timing) {
-      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - started;
       shell->options_.command_timing(*text, took.count(), answer.size());
     }
     large = answer.size() > kLargeAnswerBytes;
-    const std::size_t by_script = shell->options_.answer_by_script_bytes.value_or(kAnswerByScriptBytes);
+    const std::size_t by_script =
+        shell->options_.answer_by_script_bytes.value_or(kAnswerByScriptBytes);
     if (answer.size() > by_script) {
       ScriptHandOff hand_off = script_hand_off(std::move(answer), new_answer_key());
       // Nothing comes back: the call's own value is undefined.
@@ -483,8 +488,7 @@ void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* se
   webkit_application_info_set_version(info, 1, 0, 0);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(&Shell::on_automation_create_view),
-                   self);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&Shell::on_automation_create_view), self);
 }
 
 WebKitWebView* Shell::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
@@ -499,12 +503,11 @@ void Shell::create_window() {
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kSchemeName).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kSchemeName).c_str());
-  g_signal_connect(web_context_, "download-started", G_CALLBACK(&Shell::on_download_started),
-                   this);
+  g_signal_connect(web_context_, "download-started", G_CALLBACK(&Shell::on_download_started), this);
   if (options_.allow_automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
-    g_signal_connect(web_context_, "automation-started",
-                     G_CALLBACK(&Shell::on_automation_started), this);
+    g_signal_connect(web_context_, "automation-started", G_CALLBACK(&Shell::on_automation_started),
+                     this);
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -515,9 +518,9 @@ void Shell::create_window() {
   webkit_user_content_manager_register_script_message_handler(content, "pennaroyLang");
   g_signal_connect(content, "script-message-received::pennaroyLang",
                    G_CALLBACK(&Shell::on_page_lang), this);
-  WebKitUserScript* lang_watch = webkit_user_script_new(
-      kLangWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  WebKitUserScript* lang_watch =
+      webkit_user_script_new(kLangWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, lang_watch);
   webkit_user_script_unref(lang_watch);
   g_signal_connect(content, "script-message-with-reply-received::pennaroy",
@@ -525,15 +528,15 @@ void Shell::create_window() {
   g_signal_connect(content, "script-message-with-reply-received::pennaroyShell",
                    G_CALLBACK(&Shell::on_shell_message), this);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                       "user-content-manager", content,
-                                       "is-controlled-by-automation",
-                                       options_.allow_automation ? TRUE : FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content,
+      "is-controlled-by-automation", options_.allow_automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  if (options_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if (options_.console_to_stdout)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   // Until the page paints, the view and the window show the page's own
   // background instead of the toolkit's grey.
   const std::string background(config::kWindowBackground);
@@ -549,9 +552,11 @@ void Shell::create_window() {
     // Test build: report what keeps the page from showing.
     g_signal_connect(view_, "load-failed", G_CALLBACK(&Shell::on_load_failed), nullptr);
     // And when a page has loaded, so a test can follow a reload it cannot drive.
-    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
                        if (event == WEBKIT_LOAD_FINISHED) {
-                         std::fprintf(stderr, "pennaroy: loaded %s\n", webkit_web_view_get_uri(view));
+                         std::fprintf(stderr, "pennaroy: loaded %s\n",
+                                      webkit_web_view_get_uri(view));
                        }
                      }),
                      nullptr);
@@ -563,7 +568,8 @@ void Shell::create_window() {
   GtkCssProvider* window_css = gtk_css_provider_new();
   const std::string window_rule = "window { background-color: " + background + "; }";
   if (gtk_css_provider_load_from_data(window_css, window_rule.c_str(), -1, nullptr)) {
-    gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(window_css),
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window_),
+                                   GTK_STYLE_PROVIDER(window_css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
   g_object_unref(window_css);
@@ -579,8 +585,8 @@ void Shell::create_window() {
     auto png = unpack_embedded(*context_.icon);
     if (png) {
       GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-      if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()),
-                                  png->size(), nullptr) &&
+      if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(),
+                                  nullptr) &&
           gdk_pixbuf_loader_close(loader, nullptr)) {
         if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
           gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);

@@ -8,12 +8,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
-#include <limits>
-#include <system_error>
 
 #include "audit/fault_point.h"
 #include "audit/mutation.h"
@@ -41,8 +41,8 @@ Sha256Digest sha256(std::string_view bytes) {
   // The digest is fetched once and the context kept per thread: the
   // integrity check hashes every line of the journal.
   static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(
-      EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                                 &EVP_MD_CTX_free);
   Sha256Digest digest{};
   unsigned int length = 0;
   if (md == nullptr || ctx == nullptr || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
@@ -160,8 +160,7 @@ Result<nlohmann::json> parse_one_value(std::string_view text) {
 // another order, and need not be written out again from the decoded texts.
 struct JournalRawLine {
   std::string_view sequence, created_at_unix, entity_id;
-  std::string_view action, entity_type, summary, before_json, after_json, previous_hash,
-      event_key;
+  std::string_view action, entity_type, summary, before_json, after_json, previous_hash, event_key;
   bool has_event_key = false;
   bool canonical = true;
 };
@@ -181,16 +180,15 @@ class LineFormReader {
     std::string_view entry_hash;
     return literal("{\"sequence\":") && unsigned_number(e.sequence, &raw_->sequence) &&
            literal(",\"createdAtUnix\":") &&
-           unsigned_number(e.created_at_unix, &raw_->created_at_unix) &&
-           literal(",\"action\":") && string(e.action, raw_->action) &&
-           literal(",\"entityType\":") && string(e.entity_type, raw_->entity_type) &&
-           literal(",\"entityId\":") && signed_number(e.entity_id, raw_->entity_id) &&
-           literal(",\"summary\":") && string(e.summary, raw_->summary) &&
-           literal(",\"beforeJson\":") && string(e.before_json, raw_->before_json) &&
-           literal(",\"afterJson\":") && string(e.after_json, raw_->after_json) &&
-           literal(",\"previousHash\":") && string(e.previous_hash, raw_->previous_hash) &&
-           literal(",\"entryHash\":") && string(e.entry_hash, entry_hash) &&
-           event_key(e.event_key) && literal("}") && p_ == end_;
+           unsigned_number(e.created_at_unix, &raw_->created_at_unix) && literal(",\"action\":") &&
+           string(e.action, raw_->action) && literal(",\"entityType\":") &&
+           string(e.entity_type, raw_->entity_type) && literal(",\"entityId\":") &&
+           signed_number(e.entity_id, raw_->entity_id) && literal(",\"summary\":") &&
+           string(e.summary, raw_->summary) && literal(",\"beforeJson\":") &&
+           string(e.before_json, raw_->before_json) && literal(",\"afterJson\":") &&
+           string(e.after_json, raw_->after_json) && literal(",\"previousHash\":") &&
+           string(e.previous_hash, raw_->previous_hash) && literal(",\"entryHash\":") &&
+           string(e.entry_hash, entry_hash) && event_key(e.event_key) && literal("}") && p_ == end_;
   }
 
  private:
@@ -298,8 +296,8 @@ class LineFormReader {
           const int value = high * 16 + low;
           // The writer uses this form only for a control character without
           // a short escape, and with lower-case digits.
-          const bool short_form = value == 0x08 || value == 0x09 || value == 0x0A ||
-                                  value == 0x0C || value == 0x0D;
+          const bool short_form =
+              value == 0x08 || value == 0x09 || value == 0x0A || value == 0x0C || value == 0x0D;
           if (value >= 0x20 || short_form || (p_[2] >= 'A' && p_[2] <= 'F') ||
               (p_[3] >= 'A' && p_[3] <= 'F')) {
             raw_->canonical = false;
@@ -409,7 +407,7 @@ void JournalChainWalker::advance() {
   end_.last_hash.assign(entry_.entry_hash);
   // The sequence stops at its largest value rather than wrapping.
   expected_ = entry_.sequence == std::numeric_limits<std::uint64_t>::max() ? entry_.sequence
-                                                                          : entry_.sequence + 1;
+                                                                           : entry_.sequence + 1;
 }
 
 Result<AuditJournalStateSnapshot> parse_audit_journal_state(std::string_view text) {
@@ -483,8 +481,8 @@ Result<std::string> read_unterminated_tail(int fd, off_t size, off_t& start) {
     std::string block(static_cast<std::size_t>(start - from), '\0');
     std::size_t got = 0;
     while (got < block.size()) {
-      ssize_t n = ::pread(fd, block.data() + got, block.size() - got,
-                          from + static_cast<off_t>(got));
+      ssize_t n =
+          ::pread(fd, block.data() + got, block.size() - got, from + static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return fail(io_error_text(errno));
       if (n == 0) return fail(io_error_text(EIO));
@@ -664,7 +662,8 @@ std::optional<PackedKey> pack_event_key(std::string_view key) {
     } else {
       return std::nullopt;
     }
-    packed[nibble / 2] = static_cast<std::uint8_t>(packed[nibble / 2] | (v << (nibble % 2 ? 0 : 4)));
+    packed[nibble / 2] =
+        static_cast<std::uint8_t>(packed[nibble / 2] | (v << (nibble % 2 ? 0 : 4)));
     ++nibble;
   }
   return packed;
@@ -721,7 +720,8 @@ JournalKeyIndexes& key_indexes() {
 
 std::string index_name(const fs::path& dir) { return dir.lexically_normal().string(); }
 
-Result<JournalKeyIndex> read_key_index(int fd, const struct stat& st, const std::atomic<bool>* stop) {
+Result<JournalKeyIndex> read_key_index(int fd, const struct stat& st,
+                                       const std::atomic<bool>* stop) {
   JournalKeyIndex index;
   index.file = identity_of(st);
   PR_TRY(read_journal_lines_fd(fd, [&](std::uint64_t, std::string_view line) -> Status {
@@ -833,9 +833,8 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
   PR_ASSIGN(std::uint64_t now, current_unix_seconds());
 
   AuditJournalEntry entry;
-  entry.sequence = state.sequence == std::numeric_limits<std::uint64_t>::max()
-                       ? state.sequence
-                       : state.sequence + 1;
+  entry.sequence = state.sequence == std::numeric_limits<std::uint64_t>::max() ? state.sequence
+                                                                               : state.sequence + 1;
   entry.created_at_unix = now;
   entry.action = action;
   entry.entity_type = entity_type;
@@ -950,9 +949,9 @@ Status flush_pending_audit_journal_events_to_dir(Db& db, const fs::path& journal
     if (written) {
       PR_TRY(recover_written_event(journal_dir));
     } else {
-      PR_TRY(append_audit_journal_event_to_dir_with_key(
-          journal_dir, row.action, row.entity_type, row.entity_id, row.summary, row.before_json,
-          row.after_json, row.event_key));
+      PR_TRY(append_audit_journal_event_to_dir_with_key(journal_dir, row.action, row.entity_type,
+                                                        row.entity_id, row.summary, row.before_json,
+                                                        row.after_json, row.event_key));
     }
     PENNAROY_FAULT_POINT("before_mark");
     PR_ASSIGN(Stmt mark, db.prepare("UPDATE audit_journal_outbox SET exported_at = "

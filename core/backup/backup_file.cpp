@@ -13,8 +13,8 @@
 #include <cstring>
 #include <istream>
 #include <limits>
-#include <streambuf>
 #include <optional>
+#include <streambuf>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -39,7 +39,8 @@ Result<BackupKey> derive_backup_key(std::string_view password, const unsigned ch
   BackupKey key{};
   int rc = argon2id_hash_raw(kArgon2Passes, kArgon2MemoryKib, kArgon2Lanes, password.data(),
                              password.size(), salt, kBackupSaltBytes, key.data(), key.size());
-  if (rc != ARGON2_OK) return fail(std::string("key derivation failed: ") + argon2_error_message(rc));
+  if (rc != ARGON2_OK)
+    return fail(std::string("key derivation failed: ") + argon2_error_message(rc));
   return key;
 }
 
@@ -279,7 +280,8 @@ Result<std::string> encrypt_backup_payload(const EncryptedBackupPayload& payload
   PR_TRY(seal_backup_payload(
       payload.version, payload.created_at_unix,
       [&](const ByteSink& sink) { return sink(payload.database); }, sources(payload.logos),
-      sources(payload.audit_journal), password, [&](std::string_view bytes) -> Status {
+      sources(payload.audit_journal), password,
+      [&](std::string_view bytes) -> Status {
         file.append(bytes);
         return {};
       }));
@@ -304,8 +306,8 @@ Result<std::string> decompress_bytes(std::string_view gzip) {
     out.append(reinterpret_cast<char*>(buffer), sizeof buffer - zs.avail_out);
     if (rc == Z_STREAM_END) break;
     if (rc == Z_OK) continue;
-    std::string text = rc == Z_BUF_ERROR ? std::string("unexpected end of file")
-                                          : zlib_error_text(zs, rc);
+    std::string text =
+        rc == Z_BUF_ERROR ? std::string("unexpected end of file") : zlib_error_text(zs, rc);
     inflateEnd(&zs);
     return fail(text);
   }
@@ -327,12 +329,12 @@ Status open_sealed(const unsigned char* header, std::string_view password,
   if (sealed_size < kBackupTagBytes) return fail(kCouldNotDecryptText);
   std::uint64_t body = sealed_size - kBackupTagBytes;
   CipherCtx cipher;
-  bool ok = cipher.ctx != nullptr &&
-            EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kBackupNonceBytes, nullptr) ==
-                1 &&
-            EVP_DecryptInit_ex(cipher.ctx, nullptr, nullptr, key.data(),
-                               header + 4 + kBackupSaltBytes) == 1;
+  bool ok =
+      cipher.ctx != nullptr &&
+      EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kBackupNonceBytes, nullptr) == 1 &&
+      EVP_DecryptInit_ex(cipher.ctx, nullptr, nullptr, key.data(), header + 4 + kBackupSaltBytes) ==
+          1;
   if (!ok) return fail(kCouldNotDecryptText);
   std::vector<unsigned char> in(1 << 16);
   std::vector<unsigned char> out((1 << 16) + 32);
@@ -418,8 +420,8 @@ Result<std::uint64_t> decrypt_backup_file_to(int file_fd, std::string_view passw
   PR_TRY(open_sealed(header, password, size - kBackupHeaderBytes, read_exact,
                      [&](const unsigned char* from, std::size_t n) -> Status {
                        written += n;
-                       return write_all(out_fd, std::string_view(
-                                                    reinterpret_cast<const char*>(from), n));
+                       return write_all(out_fd,
+                                        std::string_view(reinterpret_cast<const char*>(from), n));
                      }));
   return written;
 }
@@ -496,9 +498,9 @@ class PayloadSax {
     Kind kind;
     int field = -1;  // object: the field of the pending value; array: next index
     bool seen[5] = {false, false, false, false, false};
-    bool entry_bytes = false;  // ByteArr: of an entry (else the database)
+    bool entry_bytes = false;             // ByteArr: of an entry (else the database)
     BackupList list = BackupList::Logos;  // EntryList, EntryObj, EntryArr
-    std::string path{};  // EntryObj, EntryArr: the relativePath read so far
+    std::string path{};                   // EntryObj, EntryArr: the relativePath read so far
   };
 
   bool refuse(std::string text) {
@@ -548,8 +550,7 @@ class PayloadSax {
     if (frames_.empty()) return refuse(invalid_type(describe_json_value(v), kPayloadName));
     Frame& f = frames_.back();
     switch (f.kind) {
-      case Kind::Skip:
-        return true;
+      case Kind::Skip: return true;
       case Kind::ByteArr: {
         if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 255) {
           return push_byte(static_cast<char>(v.get<std::uint64_t>()));
@@ -559,8 +560,7 @@ class PayloadSax {
         }
         return refuse(invalid_type(describe_json_value(v), "u8"));
       }
-      case Kind::EntryList:
-        return refuse(invalid_type(describe_json_value(v), kEntryName));
+      case Kind::EntryList: return refuse(invalid_type(describe_json_value(v), kEntryName));
       case Kind::PayloadObj:
       case Kind::PayloadArr: {
         int field = slot(f);
@@ -570,8 +570,10 @@ class PayloadSax {
           std::uint64_t max = field == 0 ? std::numeric_limits<std::uint32_t>::max()
                                          : std::numeric_limits<std::uint64_t>::max();
           if (v.is_number_unsigned() && v.get<std::uint64_t>() <= max) {
-            if (field == 0) header.version = static_cast<std::uint32_t>(v.get<std::uint64_t>());
-            else header.created_at_unix = v.get<std::uint64_t>();
+            if (field == 0)
+              header.version = static_cast<std::uint32_t>(v.get<std::uint64_t>());
+            else
+              header.created_at_unix = v.get<std::uint64_t>();
             return true;
           }
           if (v.is_number_integer()) {
@@ -592,8 +594,7 @@ class PayloadSax {
         }
         return refuse(invalid_type(describe_json_value(v), expected_for(false, field)));
       }
-      case Kind::Top:
-        break;
+      case Kind::Top: break;
     }
     return refuse(invalid_type(describe_json_value(v), kPayloadName));
   }
@@ -613,10 +614,8 @@ class PayloadSax {
     }
     Frame& f = frames_.back();
     switch (f.kind) {
-      case Kind::Skip:
-        return push({Kind::Skip});
-      case Kind::ByteArr:
-        return refuse(invalid_type(found, "u8"));
+      case Kind::Skip: return push({Kind::Skip});
+      case Kind::ByteArr: return refuse(invalid_type(found, "u8"));
       case Kind::EntryList: {
         BackupList list = f.list;
         if (!check(receiver_.begin_entry(list))) return false;
@@ -649,8 +648,7 @@ class PayloadSax {
         bytes.entry_bytes = true;
         return push(std::move(bytes));
       }
-      case Kind::Top:
-        break;
+      case Kind::Top: break;
     }
     return refuse(invalid_type(found, kPayloadName));
   }
@@ -667,8 +665,8 @@ class PayloadSax {
         return true;
       case Kind::PayloadArr:
         if (f.field < 4) {
-          return refuse("invalid length " + std::to_string(f.field) + ", expected " +
-                        kPayloadName + " with 5 elements");
+          return refuse("invalid length " + std::to_string(f.field) + ", expected " + kPayloadName +
+                        " with 5 elements");
         }
         return true;
       case Kind::EntryObj:
@@ -682,8 +680,7 @@ class PayloadSax {
                         " with 2 elements");
         }
         return check(receiver_.end_entry(std::move(f.path)));
-      default:
-        return true;
+      default: return true;
     }
   }
 
@@ -733,8 +730,10 @@ class InflateBuf : public std::streambuf {
   InflateBuf(int fd, std::uint64_t ceiling, std::string ceiling_text)
       : fd_(fd), ceiling_(ceiling), ceiling_text_(std::move(ceiling_text)) {
     int rc = inflateInit2(&zs_, 15 + 16);
-    if (rc != Z_OK) error_ = zlib_error_text(zs_, rc);
-    else inflating_ = true;
+    if (rc != Z_OK)
+      error_ = zlib_error_text(zs_, rc);
+    else
+      inflating_ = true;
   }
   ~InflateBuf() override {
     if (inflating_) inflateEnd(&zs_);

@@ -63,7 +63,8 @@ class InputReader {
 
  private:
   std::string missing_field(std::string_view name) const;
-  InputReader(const nlohmann::json* value, std::string record) : value_(value), record_(std::move(record)) {}
+  InputReader(const nlohmann::json* value, std::string record)
+      : value_(value), record_(std::move(record)) {}
   const nlohmann::json* value_;
   std::string record_;
 };

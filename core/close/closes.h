@@ -45,7 +45,8 @@ inline constexpr const char* kMonthNegativeFundsText =
 inline constexpr const char* kMonthNegativeAccountsText =
     "Cannot close month because some accounts have negative balances: ";
 
-inline constexpr const char* kYearReopenReasonText = "A reason is required to reopen a closed year.";
+inline constexpr const char* kYearReopenReasonText =
+    "A reason is required to reopen a closed year.";
 inline constexpr const char* kYearAlreadyClosedText = "This year is already closed.";
 inline constexpr const char* kYearNotClosedText = "Only a closed year can be reopened.";
 inline constexpr const char* kYearUnclosedMonthsText =
@@ -58,8 +59,8 @@ inline constexpr const char* kYearNegativeAccountsText =
 // Admin or Treasurer.
 Result<MonthlySummary> close_month(const MonthlyCloseInput& input, std::string_view session_token,
                                    AppState& state);
-Result<MonthlySummary> reopen_month(const MonthlyCloseInput& input,
-                                    std::string_view session_token, AppState& state);
+Result<MonthlySummary> reopen_month(const MonthlyCloseInput& input, std::string_view session_token,
+                                    AppState& state);
 Result<AnnualSummary> close_year(const AnnualCloseInput& input, std::string_view session_token,
                                  AppState& state);
 Result<AnnualSummary> reopen_year(const AnnualCloseInput& input, std::string_view session_token,

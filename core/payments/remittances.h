@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "access/state.h"
 #include "base/args.h"
 #include "base/json_write.h"
 #include "base/result.h"
-#include "access/state.h"
 #include "payments/records.h"
 
 namespace pennaroy {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "access/state.h"
 #include "base/args.h"
 #include "base/result.h"
-#include "access/state.h"
 #include "payments/records.h"
 
 namespace pennaroy {

@@ -71,8 +71,7 @@ Result<std::vector<T>> collect(Stmt& stmt, Map&& map, std::size_t reserve = 0) {
 }
 
 template <class T, class Map>
-Result<std::vector<T>> load_list(Db& db, std::string_view sql, Map&& map,
-                                 std::size_t reserve = 0) {
+Result<std::vector<T>> load_list(Db& db, std::string_view sql, Map&& map, std::size_t reserve = 0) {
   PR_ASSIGN(Stmt stmt, db.prepare(sql));
   return collect<T>(stmt, std::forward<Map>(map), reserve);
 }
