@@ -5,7 +5,7 @@
 // out, so both balances are the net of the movements alone.
 import { padTwo } from "../frame/dates";
 import { isVoidedStatus } from "../frame/balances";
-import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer } from "../frame/types";
+import type { Account, ConferenceRemittance, Donation, Fund, InternalTransfer } from "../frame/types";
 
 export interface PeriodBalanceRow {
   name: string;
