@@ -91,7 +91,9 @@ std::string download_destination(const std::string& downloads_dir, const std::st
   std::string stem = fs::path(name).stem().string();
   std::string ext = fs::path(name).extension().string();
   for (int i = 1;; ++i) {
-    candidate = dir / (stem + " (" + std::to_string(i) + ")" + ext);
+    std::string numbered = stem;
+    numbered.append(" (").append(std::to_string(i)).append(")").append(ext);
+    candidate = dir / numbered;
     if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate.string();
   }
 }

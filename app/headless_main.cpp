@@ -47,7 +47,7 @@ int main() {
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::cout << pennaroy::answer_request(line, ctx) << '\n' << std::flush;
-    if (app.exit_status()) return *app.exit_status();
+    if (const auto status = app.exit_status()) return *status;
   }
   return 0;
 }

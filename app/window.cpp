@@ -27,7 +27,7 @@ namespace pennaroy::app {
 namespace fs = std::filesystem;
 
 // Answers above this size are followed by handing freed memory back.
-constexpr std::size_t kLargeAnswerBytes = 8 * 1024 * 1024;
+constexpr std::size_t kLargeAnswerBytes = std::size_t{8} * 1024 * 1024;
 
 // The query a page reloaded after its web process ended carries, so that it
 // can tell the user what happened: the page keeps nothing in web storage.
