@@ -91,9 +91,7 @@ std::string download_destination(const std::string& downloads_dir, const std::st
   std::string stem = fs::path(name).stem().string();
   std::string ext = fs::path(name).extension().string();
   for (int i = 1;; ++i) {
-    std::string numbered = stem;
-    numbered.append(" (").append(std::to_string(i)).append(")").append(ext);
-    candidate = dir / numbered;
+    candidate = dir / (stem + " (" + std::to_string(i) + ")" + ext);
     if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate.string();
   }
 }

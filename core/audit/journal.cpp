@@ -463,7 +463,7 @@ struct FdCloser {
 // The bytes after the last line feed of the open journal file of `size`
 // bytes, read backwards in blocks; `start` receives their offset.
 Result<std::string> read_unterminated_tail(int fd, off_t size, off_t& start) {
-  constexpr off_t kBlock = 64 * 1024;
+  constexpr off_t kBlock = off_t{64} * 1024;
   std::string tail;
   start = size;
   // Nearly always the file ends with a line feed: one byte tells.
@@ -565,7 +565,7 @@ Status deliver_journal_line(std::string_view line, std::uint64_t number,
 
 // Streams the open journal file from its start through a fixed buffer.
 Status read_journal_lines_fd(int fd, const JournalLineVisitor& visit) {
-  constexpr std::size_t kBuffer = 256 * 1024;
+  constexpr std::size_t kBuffer = std::size_t{256} * 1024;
   const std::unique_ptr<char[]> buffer(new char[kBuffer]);
   std::string carry;  // the start of a line that runs past the buffer
   std::uint64_t number = 0;

@@ -271,6 +271,7 @@ Result<std::string> encrypt_backup_payload(const EncryptedBackupPayload& payload
                                            std::string_view password) {
   auto sources = [](const std::vector<BackupFileEntry>& entries) {
     std::vector<BackupSourceEntry> out;
+    out.reserve(entries.size());
     for (const auto& e : entries) {
       out.push_back({e.relative_path, [&e](const ByteSink& sink) { return sink(e.bytes); }});
     }
