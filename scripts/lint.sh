@@ -24,11 +24,16 @@ fi
 echo "lint: clang-format"
 cxx_files | xargs clang-format --dry-run --Werror
 
-# clang-tidy parses a file as the compiler does, which costs seconds a file:
-# the tests and benchmarks are left to the compiler's warnings so the stage
-# stays near three minutes on two cores. Only the files the build knows
-# (the window's, in a window build) are checked.
-echo "lint: clang-tidy"
+# clang-tidy parses a file as the compiler does and then walks it with every
+# check: some nine seconds of processor time a file, so the whole core takes
+# six minutes on two cores. To keep the stage near three minutes it checks
+# the folders everything else stands on (memory, SQL, sessions and
+# passwords, the audit trail, backups and restores, the period lock); the
+# domain folders, the window, the tests and the benchmarks are left to the
+# compiler's warnings. TIDY_DIRS="core app" checks the whole core and window
+# (clean today).
+tidy_dirs=${TIDY_DIRS:-core/base core/store core/access core/audit core/backup core/period}
+echo "lint: clang-tidy ($tidy_dirs)"
 db="$build_dir/compile_commands.json"
 if [ ! -f "$db" ]; then
   echo "lint: $db is missing; configure the build first (cmake -S . -B $build_dir)" >&2
@@ -37,7 +42,8 @@ fi
 known=$(mktemp)
 trap 'rm -f "$known"' EXIT
 sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$db" | sort -u > "$known"
-find core app -name '*.cpp' | sort | while read -r f; do
+# shellcheck disable=SC2086
+find $tidy_dirs -name '*.cpp' | sort | while read -r f; do
   if grep -qx -F "$(pwd)/$f" "$known"; then echo "$f"; fi
 done | xargs -P "$jobs" -n 4 clang-tidy-16 -p "$build_dir" --quiet
 
