@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-core test-asan test-types test-frontend test-e2e fuzz fuzz-long clean
+.PHONY: all deps build run lint format test test-core test-asan test-types test-frontend test-e2e fuzz fuzz-long clean
 
 all: build
 
@@ -17,6 +17,15 @@ build: deps
 
 run: build
 	./$(BUILD_DIR)/bin/pennaroy
+
+# The formatters and linters (scripts/lint.sh): clang-format and clang-tidy
+# over the C++ sources, ESLint over frontend/. `format` applies their fixes.
+lint: deps
+	cmake -S . -B $(BUILD_DIR) -DPENNAROY_WINDOW=ON
+	sh scripts/lint.sh check $(BUILD_DIR) $(JOBS)
+
+format: deps
+	sh scripts/lint.sh fix
 
 # The C++ tests in the normal build.
 test-core: build
@@ -55,6 +64,7 @@ test-e2e: build
 	cd tests/e2e && npm test
 
 test: build
+	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory test-core
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz

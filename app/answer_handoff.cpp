@@ -13,8 +13,12 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 void append_escape(std::string& out, char32_t unit) {
-  const char text[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
-                        kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
+  const char text[6] = {'\\',
+                        'u',
+                        kHex[(unit >> 12) & 0xF],
+                        kHex[(unit >> 8) & 0xF],
+                        kHex[(unit >> 4) & 0xF],
+                        kHex[unit & 0xF]};
   out.append(text, sizeof text);
 }
 

@@ -18,7 +18,7 @@
 namespace pennaroy::app {
 
 // Answers larger than this many bytes are handed over apart from the reply.
-inline constexpr std::size_t kAnswerByScriptBytes = 1024 * 1024;
+inline constexpr std::size_t kAnswerByScriptBytes = std::size_t{1024} * 1024;
 
 // The same JSON text with every character outside ASCII written as a \u
 // escape (a pair of them above U+FFFF), which JSON.parse reads back as the

@@ -116,9 +116,10 @@ bool facility_granted(const std::string& op) {
 }
 
 PromptLabels prompt_labels(std::string_view lang) {
-  const bool spanish =
-      lang.size() >= 2 && std::tolower(static_cast<unsigned char>(lang[0])) == 'e' &&
-      std::tolower(static_cast<unsigned char>(lang[1])) == 's' && (lang.size() == 2 || lang[2] == '-');
+  const bool spanish = lang.size() >= 2 &&
+                       std::tolower(static_cast<unsigned char>(lang[0])) == 'e' &&
+                       std::tolower(static_cast<unsigned char>(lang[1])) == 's' &&
+                       (lang.size() == 2 || lang[2] == '-');
   if (spanish) return {"Pennaroy", "Cancelar", "Aceptar"};
   return {"Pennaroy", "Cancel", "OK"};
 }

@@ -42,7 +42,8 @@ class HeadlessApp : public pennaroy::AppHandle {
 // The listing runs every command once on blank arguments, so it gets a data
 // folder of its own, made here and removed after, never the user's.
 int list_commands() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pennaroy-listing-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "pennaroy-listing-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::fprintf(stderr, "pennaroy-headless: no temporary folder: %s\n", std::strerror(errno));
     return 1;
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::cout << pennaroy::answer_request(line, ctx) << '\n' << std::flush;
-    if (app.exit_status()) return *app.exit_status();
+    if (const auto status = app.exit_status()) return *status;
   }
   return 0;
 }

@@ -44,7 +44,6 @@ constexpr std::array<TypeEntry, 20> kTypes{{
     {"map", "application/json"},
 }};
 
-
 std::string lower_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -131,7 +130,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
-std::optional<fs::path> resolve_logo_file(const fs::path& logos_dir, std::string_view encoded_name) {
+std::optional<fs::path> resolve_logo_file(const fs::path& logos_dir,
+                                          std::string_view encoded_name) {
   auto name = percent_decode(encoded_name);
   if (!name || name->empty()) return std::nullopt;
   if (name->find_first_of("/\\") != std::string::npos) return std::nullopt;

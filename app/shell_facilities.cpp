@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "facility_logic.h"
 #include "base/args.h"
 #include "base/json_write.h"
+#include "facility_logic.h"
 #include "host/request.h"
 #include "host/startup.h"
 
@@ -74,7 +74,8 @@ void ShellFacilities::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     return;
   }
   if (!request->is_object() || !request->contains("op") || !(*request)["op"].is_string()) {
-    reply_json(value, reply, error_answer("malformed shell call: expected {op: NAME, args: OBJECT}"));
+    reply_json(value, reply,
+               error_answer("malformed shell call: expected {op: NAME, args: OBJECT}"));
     return;
   }
   std::string op = (*request)["op"].get<std::string>();
@@ -134,8 +135,8 @@ void ShellFacilities::open_dialog(const std::string& op, const nlohmann::json& a
     title = "Save File";
     accept = "_Save";
   }
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title, parent_, action, accept,
-                                                             "_Cancel");
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(title, parent_, action, accept, "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
@@ -154,9 +155,8 @@ void ShellFacilities::open_dialog(const std::string& op, const nlohmann::json& a
     if (!d.name.empty()) gtk_file_chooser_set_current_name(chooser, d.name.c_str());
   }
 
-  auto* pending = new PendingDialog{
-      JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
-      webkit_script_message_reply_ref(reply), dialog};
+  auto* pending = new PendingDialog{JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                    webkit_script_message_reply_ref(reply), dialog};
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -29,8 +29,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -67,7 +67,8 @@ std::string env_text(const char* name) {
   return value == nullptr ? "" : value;
 }
 
-bool stand_in_for_prompt(const pennaroy::app::PromptRequest& prompt, std::function<void(bool)> answer) {
+bool stand_in_for_prompt(const pennaroy::app::PromptRequest& prompt,
+                         std::function<void(bool)> answer) {
   const std::string log = env_text("PENNAROY_TEST_PROMPT_LOG");
   const std::string answers = env_text("PENNAROY_TEST_PROMPT_ANSWERS");
   if (log.empty() || answers.empty()) return false;
@@ -108,14 +109,18 @@ int main(int argc, char** argv) {
   options.scripted_dialog = next_scripted_answer;
   options.prompt_stand_in = stand_in_for_prompt;
   if (const std::string times = env_text("PENNAROY_TEST_COMMAND_TIMES"); !times.empty()) {
-    options.command_timing = [times](const std::string& request, double core_ms, std::size_t bytes) {
+    options.command_timing = [times](const std::string& request, double core_ms,
+                                     std::size_t bytes) {
       const auto parsed = nlohmann::json::parse(request, nullptr, false);
       const std::string cmd =
-          parsed.is_object() && parsed.contains("cmd") && parsed["cmd"].is_string() ? parsed["cmd"].get<std::string>() : "";
+          parsed.is_object() && parsed.contains("cmd") && parsed["cmd"].is_string()
+              ? parsed["cmd"].get<std::string>()
+              : "";
       std::ofstream out(times, std::ios::app);
       nlohmann::json line{{"cmd", cmd}, {"coreMs", core_ms}, {"bytes", bytes}};
       // A small request's arguments too, so the benchmark can make the same call again.
-      if (request.size() < 4096 && parsed.is_object() && parsed.contains("args")) line["args"] = parsed["args"];
+      if (request.size() < 4096 && parsed.is_object() && parsed.contains("args"))
+        line["args"] = parsed["args"];
       out << line.dump() << '\n';
     };
   }

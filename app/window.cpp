@@ -17,9 +17,9 @@
 #include "answer_handoff.h"
 #include "app_config.h"
 #include "facility_logic.h"
-#include "scheme.h"
 #include "host/request.h"
 #include "host/startup.h"
+#include "scheme.h"
 #include "shell_facilities.h"
 #include "window_bridge.h"
 #include "window_print.h"
@@ -31,7 +31,7 @@ namespace pennaroy::app {
 namespace fs = std::filesystem;
 
 // Answers above this size are followed by handing freed memory back.
-constexpr std::size_t kLargeAnswerBytes = 8 * 1024 * 1024;
+constexpr std::size_t kLargeAnswerBytes = std::size_t{8} * 1024 * 1024;
 
 // The query a page reloaded after its web process ended carries, so that it
 // can tell the user what happened: the page keeps nothing in web storage.
@@ -163,7 +163,8 @@ class Shell {
   static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                   gpointer self);
   static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
-  static void on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  static void on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                           gpointer self);
   void restart_page();
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(&Shell::on_download_destination),
@@ -308,7 +309,9 @@ GtkWidget* Shell::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   auto* shell = static_cast<Shell*>(self);
-  auto answer_error = [&](const std::string& text) { reply_json(value, reply, error_answer(text)); };
+  auto answer_error = [&](const std::string& text) {
+    reply_json(value, reply, error_answer(text));
+  };
   if (!shell->from_own_page()) {
     answer_error("Commands are accepted only from the Pennaroy page.");
     return TRUE;
@@ -334,7 +337,8 @@ gboolean Shell::on_command_message(WebKitUserContentManager*, JSCValue* value,
     const auto started = std::chrono::steady_clock::now();
     std::string answer = ascii_json(answer_request(*text, ctx));
     if (shell->options_.command_timing) {
-      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - started;
       shell->options_.command_timing(*text, took.count(), answer.size());
     }
     large = answer.size() > kLargeAnswerBytes;
@@ -367,8 +371,7 @@ void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* se
   webkit_application_info_set_version(info, 1, 0, 0);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(&Shell::on_automation_create_view),
-                   self);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&Shell::on_automation_create_view), self);
 }
 
 WebKitWebView* Shell::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
@@ -384,12 +387,11 @@ void Shell::create_web_context() {
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kSchemeName).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kSchemeName).c_str());
-  g_signal_connect(web_context_, "download-started", G_CALLBACK(&Shell::on_download_started),
-                   this);
+  g_signal_connect(web_context_, "download-started", G_CALLBACK(&Shell::on_download_started), this);
   if (options_.allow_automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
-    g_signal_connect(web_context_, "automation-started",
-                     G_CALLBACK(&Shell::on_automation_started), this);
+    g_signal_connect(web_context_, "automation-started", G_CALLBACK(&Shell::on_automation_started),
+                     this);
   }
 }
 
@@ -403,9 +405,9 @@ WebKitUserContentManager* Shell::create_content_manager() {
   webkit_user_content_manager_register_script_message_handler(content, "pennaroyLang");
   g_signal_connect(content, "script-message-received::pennaroyLang",
                    G_CALLBACK(&Shell::on_page_lang), this);
-  WebKitUserScript* lang_watch = webkit_user_script_new(
-      kLangWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  WebKitUserScript* lang_watch =
+      webkit_user_script_new(kLangWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, lang_watch);
   webkit_user_script_unref(lang_watch);
   g_signal_connect(content, "script-message-with-reply-received::pennaroy",
@@ -417,14 +419,14 @@ WebKitUserContentManager* Shell::create_content_manager() {
 
 // The web view: its settings, its policies and its signals.
 void Shell::create_view(WebKitUserContentManager* content) {
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                       "user-content-manager", content,
-                                       "is-controlled-by-automation",
-                                       options_.allow_automation ? TRUE : FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content,
+      "is-controlled-by-automation", options_.allow_automation ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  if (options_.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if (options_.console_to_stdout)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   // Until the page paints, the view and the window show the page's own
   // background instead of the toolkit's grey.
   const std::string background(config::kWindowBackground);
@@ -440,9 +442,11 @@ void Shell::create_view(WebKitUserContentManager* content) {
     // Test build: report what keeps the page from showing.
     g_signal_connect(view_, "load-failed", G_CALLBACK(&Shell::on_load_failed), nullptr);
     // And when a page has loaded, so a test can follow a reload it cannot drive.
-    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
                        if (event == WEBKIT_LOAD_FINISHED) {
-                         std::fprintf(stderr, "pennaroy: loaded %s\n", webkit_web_view_get_uri(view));
+                         std::fprintf(stderr, "pennaroy: loaded %s\n",
+                                      webkit_web_view_get_uri(view));
                        }
                      }),
                      nullptr);
@@ -458,7 +462,8 @@ void Shell::create_toplevel() {
   const std::string window_rule =
       "window { background-color: " + std::string(config::kWindowBackground) + "; }";
   if (gtk_css_provider_load_from_data(window_css, window_rule.c_str(), -1, nullptr)) {
-    gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(window_css),
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window_),
+                                   GTK_STYLE_PROVIDER(window_css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
   g_object_unref(window_css);
@@ -480,8 +485,8 @@ void Shell::set_window_icon() {
   auto png = unpack_embedded(*context_.icon);
   if (png) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()),
-                                png->size(), nullptr) &&
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(),
+                                nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr)) {
       if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
         gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);

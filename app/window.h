@@ -33,7 +33,8 @@ struct WindowOptions {
   // Answers false to let the real prompt show; otherwise it has taken the
   // prompt and calls `answer` (true: OK) once, now or later, on the event
   // loop's thread.
-  std::function<bool(const PromptRequest& prompt, std::function<void(bool ok)> answer)> prompt_stand_in;
+  std::function<bool(const PromptRequest& prompt, std::function<void(bool ok)> answer)>
+      prompt_stand_in;
   // WebDriver test build only: the PDF file a print writes without the print
   // dialog; empty (or no function) shows the dialog.
   std::function<std::string()> print_to_file;
@@ -41,7 +42,8 @@ struct WindowOptions {
   // request's text, the core's time for it in milliseconds (from the
   // request's arrival to its answer text, ready to hand over) and the
   // answer's size in bytes. The window benchmark reads it.
-  std::function<void(const std::string& request, double core_ms, std::size_t answer_bytes)> command_timing;
+  std::function<void(const std::string& request, double core_ms, std::size_t answer_bytes)>
+      command_timing;
   // WebDriver test build only: answers larger than this many bytes are
   // handed to the page as a script call (nullopt: the program's own threshold).
   std::optional<std::size_t> answer_by_script_bytes;

@@ -32,18 +32,20 @@ void print_view_to_file(WebKitWebView* view, const std::string& target) {
   WebKitPrintOperation* direct = webkit_print_operation_new(view);
   webkit_print_operation_set_print_settings(direct, settings);
   webkit_print_operation_set_page_setup(direct, page);
-  g_signal_connect(direct, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
-                     std::fprintf(stderr, "pennaroy: printing to a file failed: %s\n", error->message);
-                   }),
-                   nullptr);
+  g_signal_connect(
+      direct, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
+        std::fprintf(stderr, "pennaroy: printing to a file failed: %s\n", error->message);
+      }),
+      nullptr);
   // Once written, the page is told the print is over, as the dialog's print does.
-  g_signal_connect(direct, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer web_view) {
-                     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view),
-                                                         "window.dispatchEvent(new Event('afterprint'))", -1,
-                                                         nullptr, nullptr, nullptr, nullptr, nullptr);
-                     g_object_unref(operation);
-                   }),
-                   view);
+  g_signal_connect(
+      direct, "finished", G_CALLBACK(+[](WebKitPrintOperation* operation, gpointer web_view) {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view),
+                                            "window.dispatchEvent(new Event('afterprint'))", -1,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+        g_object_unref(operation);
+      }),
+      view);
   webkit_print_operation_print(direct);
   g_object_unref(settings);
   g_object_unref(page);

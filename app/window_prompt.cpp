@@ -12,8 +12,8 @@ namespace pennaroy::app {
 // title is the program's, the buttons speak the page's language, and Cancel
 // is the default on every prompt. The page's other script dialogs (it uses
 // none) keep WebKit's.
-gboolean ask_confirmation(GtkWindow* parent, WebKitScriptDialog* dialog, const std::string& page_lang,
-                          const WindowOptions& options) {
+gboolean ask_confirmation(GtkWindow* parent, WebKitScriptDialog* dialog,
+                          const std::string& page_lang, const WindowOptions& options) {
   if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
   const PromptLabels labels = prompt_labels(page_lang);
   const char* message = webkit_script_dialog_get_message(dialog);
@@ -28,13 +28,12 @@ gboolean ask_confirmation(GtkWindow* parent, WebKitScriptDialog* dialog, const s
   };
   if (options.prompt_stand_in && options.prompt_stand_in(prompt, answer)) return TRUE;
 
-  GtkWidget* box = gtk_message_dialog_new(parent,
-                                          static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
-                                                                      GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                                          prompt.message.c_str());
+  GtkWidget* box = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", prompt.message.c_str());
   gtk_window_set_title(GTK_WINDOW(box), prompt.title.c_str());
-  GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(box), prompt.cancel.c_str(), GTK_RESPONSE_CANCEL);
+  GtkWidget* cancel =
+      gtk_dialog_add_button(GTK_DIALOG(box), prompt.cancel.c_str(), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(box), prompt.ok.c_str(), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
   auto* pending = new std::function<void(bool)>(std::move(answer));

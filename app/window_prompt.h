@@ -11,7 +11,7 @@ namespace pennaroy::app {
 
 // Handles the web view's script dialog: answers FALSE for anything but a
 // confirmation (WebKit's own dialog then shows), TRUE once it has taken it.
-gboolean ask_confirmation(GtkWindow* parent, WebKitScriptDialog* dialog, const std::string& page_lang,
-                          const WindowOptions& options);
+gboolean ask_confirmation(GtkWindow* parent, WebKitScriptDialog* dialog,
+                          const std::string& page_lang, const WindowOptions& options);
 
 }  // namespace pennaroy::app

@@ -15,10 +15,7 @@ void serve_scheme_request(WebKitURISchemeRequest* request, EmbeddedTable files,
 
   auto* holder = new std::string(std::move(answer.body));
   GBytes* bytes = g_bytes_new_with_free_func(
-      holder->data(), holder->size(),
-      [](gpointer p) {
-        delete static_cast<std::string*>(p);
-      },
+      holder->data(), holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
       holder);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =

@@ -34,16 +34,16 @@
 #include <vector>
 
 #include "access/sessions.h"
+#include "access/state.h"
 #include "audit/audit_log.h"
 #include "audit/journal.h"
 #include "backup/backup.h"
 #include "backup/restore.h"
-#include "base/uuid.h"
-#include "store/schema.h"
 #include "base/file_io.h"
-#include "access/state.h"
-#include "store/db.h"
+#include "base/uuid.h"
 #include "large_church.h"
+#include "store/db.h"
+#include "store/schema.h"
 
 namespace fs = std::filesystem;
 using namespace pennaroy;
@@ -165,7 +165,8 @@ void run_scale(const fs::path& root, int scale, int lines, int runs) {
       return vacuum_into(**guard, dest / "floor.sqlite3");
     });
     clear(dest);
-    Sample b = measure([&] { return static_cast<bool>(create_local_backup(dest.string(), token, app, state)); });
+    Sample b = measure(
+        [&] { return static_cast<bool>(create_local_backup(dest.string(), token, app, state)); });
     clear(dest);
     Sample c = measure([&] {
       auto guard = state.db.lock();
@@ -187,8 +188,8 @@ void run_scale(const fs::path& root, int scale, int lines, int runs) {
       AppState target(std::move(*opened), restored / ".audit-journal");
       BenchApp target_app(restored);
       std::string admin = *open_session(target.sessions, "admin", "Admin");
-      auto r = restore_encrypted_backup(file.string(), "benchmark password", admin, target_app,
-                                        target);
+      auto r =
+          restore_encrypted_backup(file.string(), "benchmark password", admin, target_app, target);
       if (!r) std::cerr << "restore: " << r.error() << "\n";
       return static_cast<bool>(r);
     });
@@ -202,14 +203,15 @@ void run_scale(const fs::path& root, int scale, int lines, int runs) {
     restore.push_back(e);
   }
   auto report = [&](const char* name, Sample floor, Sample got) {
-    std::printf("  %-17s %8.0f ms  (floor %8.0f ms, ratio %.2f)   peak %7.1f MiB  (floor %7.1f "
-                "MiB)\n",
-                name, got.ms, floor.ms, got.ms / floor.ms, got.peak_kib / 1024.0,
-                floor.peak_kib / 1024.0);
+    std::printf(
+        "  %-17s %8.0f ms  (floor %8.0f ms, ratio %.2f)   peak %7.1f MiB  (floor %7.1f "
+        "MiB)\n",
+        name, got.ms, floor.ms, got.ms / floor.ms, got.peak_kib / 1024.0, floor.peak_kib / 1024.0);
   };
-  std::printf("%dx: database %.1f MiB, journal %d lines (%.1f MiB), encrypted file %.1f MiB; "
-              "median of %d runs\n",
-              scale, db_kib / 1024, lines, journal_mib, file_mib, runs);
+  std::printf(
+      "%dx: database %.1f MiB, journal %d lines (%.1f MiB), encrypted file %.1f MiB; "
+      "median of %d runs\n",
+      scale, db_kib / 1024, lines, journal_mib, file_mib, runs);
   report("folder backup", median(floor_local), median(local));
   report("encrypted backup", median(floor_encrypted), median(encrypted));
   std::printf("    goal: encrypted backup peak under 64 MiB\n");
@@ -225,8 +227,10 @@ int main(int argc, char** argv) {
   std::vector<int> scales = {1, 4};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--lines" && i + 1 < argc) lines = std::max(1, std::atoi(argv[++i]));
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--lines" && i + 1 < argc)
+      lines = std::max(1, std::atoi(argv[++i]));
     else if (a == "--scales" && i + 1 < argc) {
       scales.clear();
       std::string list = argv[++i];

@@ -28,7 +28,8 @@ gboolean ask_first_paint(gpointer view);
 
 void first_paint_answered(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
   char* text = value ? jsc_value_to_string(value) : nullptr;
   if (text && *text) {
     std::printf("first-paint %s\n", text);
@@ -46,8 +47,8 @@ void first_paint_answered(GObject* view, GAsyncResult* result, gpointer) {
 }
 
 gboolean ask_first_paint(gpointer view) {
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), kFirstPaintScript, -1, nullptr, nullptr,
-                                      nullptr, first_paint_answered, nullptr);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), kFirstPaintScript, -1, nullptr,
+                                      nullptr, nullptr, first_paint_answered, nullptr);
   return G_SOURCE_REMOVE;
 }
 

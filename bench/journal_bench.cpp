@@ -59,7 +59,9 @@ struct Church {
     auto opened = Db::open(dir / "brackwold.sqlite3");
     check(opened ? Status{} : fail(opened.error()), "open");
     check(init_database(*opened), "init_database");
-    check(opened->exec("INSERT INTO church_profile (id, church_name, address, city, state, zip_code, phone, email) VALUES (1, 'Grace Church', '1 Main St', 'Springfield', 'IL', '62701', '555-0100', 'office@example.org');"
+    check(opened->exec("INSERT INTO church_profile (id, church_name, address, city, state, "
+                       "zip_code, phone, email) VALUES (1, 'Grace Church', '1 Main St', "
+                       "'Springfield', 'IL', '62701', '555-0100', 'office@example.org');"
                        "INSERT INTO users (full_name, username, password_hash, role) VALUES "
                        "('Ada Admin', 'ada', 'not-a-hash', 'Admin');"),
           "profile");
@@ -148,24 +150,29 @@ int main(int argc, char** argv) {
   std::printf("\none audited change (create_fund through the dispatcher; medians of %d, ms)\n",
               changes);
   std::printf("  at %7d journal lines (floor)  %8.2f\n", 1000, floor_ms);
-  std::printf("  at %7d journal lines          %8.2f  = %.2fx the floor (goal: the same within "
-              "noise)\n",
-              lines, long_median, long_median / floor_ms);
-  std::printf("  first change after start: %.2f ms at 1,000 lines, %.2f ms at %d lines (reads "
-              "the file's event keys once)\n",
-              first_short, first_long, lines);
+  std::printf(
+      "  at %7d journal lines          %8.2f  = %.2fx the floor (goal: the same within "
+      "noise)\n",
+      lines, long_median, long_median / floor_ms);
+  std::printf(
+      "  first change after start: %.2f ms at 1,000 lines, %.2f ms at %d lines (reads "
+      "the file's event keys once)\n",
+      first_short, first_long, lines);
   // What a start-up does: the keys are read in the background while the
   // person signs in. The file's times are moved so that the keys known so far
   // no longer count, as after a restart.
   ::utimensat(AT_FDCWD, long_file.c_str(), nullptr, 0);
   start = Clock::now();
-  std::thread preload([&] { preload_journal_event_keys(long_church.state->journal, long_church.state->stop_background); });
+  std::thread preload([&] {
+    preload_journal_event_keys(long_church.state->journal, long_church.state->stop_background);
+  });
   preload.join();
   const double preload_ms = ms_since(start);
   const double after_preload = long_church.change();
-  std::printf("  after a start whose background read of the keys (%.0f ms) ended while the person "
-              "signed in: first change %.2f ms at %d lines\n",
-              preload_ms, after_preload, lines);
+  std::printf(
+      "  after a start whose background read of the keys (%.0f ms) ended while the person "
+      "signed in: first change %.2f ms at %d lines\n",
+      preload_ms, after_preload, lines);
   std::printf("  journal lines after the run: %llu and %llu\n",
               static_cast<unsigned long long>(short_church.journal_lines()),
               static_cast<unsigned long long>(long_church.journal_lines()));
@@ -183,7 +190,8 @@ int main(int argc, char** argv) {
     sha_ms.push_back(timed_shell("sha256sum '" + long_file.string() + "'"));
   }
   const double check_median = median(check_ms), sha_median = median(sha_ms);
-  std::printf("\njournal integrity check over %.1f MB (medians of 3, file in the page cache)\n", mb);
+  std::printf("\njournal integrity check over %.1f MB (medians of 3, file in the page cache)\n",
+              mb);
   std::printf("  integrity check      %8.1f ms  %7.1f MB/s  (journal %s)\n", check_median,
               mb / check_median * 1000, valid ? "valid" : "NOT valid");
   if (sha_median > 0) {

@@ -130,8 +130,8 @@ struct Builder {
     int next_donation = 0;
     for (int w = 0; w < kWeeklyBatches; ++w) {
       std::int64_t start = kFirstSunday + 7 * w;
-      int end_donation =
-          static_cast<int>(static_cast<std::int64_t>(kDonations) * scale * (w + 1) / kWeeklyBatches);
+      int end_donation = static_cast<int>(static_cast<std::int64_t>(kDonations) * scale * (w + 1) /
+                                          kWeeklyBatches);
       std::int64_t total = 0;
       std::vector<std::array<std::int64_t, 5>> rows;
       for (; next_donation < end_donation; ++next_donation) {

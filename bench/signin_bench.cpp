@@ -74,7 +74,8 @@ double headless_request(const fs::path& headless, const fs::path& xdg, const std
     ssize_t n = ::read(out[0], buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (head.size() < 8) head.append(buf.data(), std::min<std::size_t>(8, static_cast<std::size_t>(n)));
+    if (head.size() < 8)
+      head.append(buf.data(), std::min<std::size_t>(8, static_cast<std::size_t>(n)));
     bytes += static_cast<std::size_t>(n);
   }
   ::close(out[0]);
@@ -123,8 +124,9 @@ ScaleResult run_scale(const fs::path& root, const fs::path& headless, int scale,
     std::printf("scale %d: database built in %.0f ms (%ju KiB)\n", scale, ms_since(start),
                 static_cast<std::uintmax_t>(fs::file_size(db_path) / 1024));
   }
-  const std::string login = std::string("{\"cmd\":\"login\",\"args\":{\"input\":{\"username\":"
-                                        "\"ada\",\"password\":\"") +
+  const std::string login = std::string(
+                                "{\"cmd\":\"login\",\"args\":{\"input\":{\"username\":"
+                                "\"ada\",\"password\":\"") +
                             kPassword + "\"}}}";
   bool ok = false;
   std::size_t bytes = 0;
@@ -192,9 +194,10 @@ int main(int argc, char** argv) {
   std::vector<ScaleResult> results;
   for (int scale : scales) results.push_back(run_scale(folder.path(), headless, scale, runs));
 
-  std::printf("\nwhole sign-in through pennaroy-headless beside sqlite3 -json reading the same "
-              "rows (medians of %d runs, ms)\n",
-              runs);
+  std::printf(
+      "\nwhole sign-in through pennaroy-headless beside sqlite3 -json reading the same "
+      "rows (medians of %d runs, ms)\n",
+      runs);
   std::printf("%10s %12s %12s %12s %8s %14s %10s\n", "donations", "sign-in", "floor", "ratio",
               "goal", "answer bytes", "first start");
   for (const ScaleResult& r : results) {
@@ -204,10 +207,11 @@ int main(int argc, char** argv) {
   if (results.size() > 1) {
     const ScaleResult& a = results.front();
     const ScaleResult& b = results.back();
-    std::printf("\ngrowth from %ld to %ld donations (%.1fx the data): sign-in %.2fx, floor %.2fx "
-                "(goal: linear)\n",
-                a.donations, b.donations, static_cast<double>(b.donations) / a.donations,
-                b.signin / a.signin, a.floor > 0 ? b.floor / a.floor : 0.0);
+    std::printf(
+        "\ngrowth from %ld to %ld donations (%.1fx the data): sign-in %.2fx, floor %.2fx "
+        "(goal: linear)\n",
+        a.donations, b.donations, static_cast<double>(b.donations) / a.donations,
+        b.signin / a.signin, a.floor > 0 ? b.floor / a.floor : 0.0);
   }
   std::printf("best runs: ");
   for (const ScaleResult& r : results) {

@@ -22,11 +22,11 @@
 #include <nlohmann/json.hpp>
 
 #include "admin/snapshot.h"
-#include "host/dispatch.h"
 #include "base/json_write.h"
 #include "donations/loaders.h"
-#include "payments/loaders.h"
+#include "host/dispatch.h"
 #include "large_church.h"
+#include "payments/loaders.h"
 #include "store/db.h"
 #include "store/schema.h"
 
@@ -34,14 +34,15 @@ namespace fs = std::filesystem;
 using namespace pennaroy;
 using namespace bench;
 
-
 int main(int argc, char** argv) {
   fs::path keep;
   int runs = 5;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--keep" && i + 1 < argc) keep = argv[++i];
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    if (a == "--keep" && i + 1 < argc)
+      keep = argv[++i];
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
     else {
       std::cerr << "usage: pennaroy-bench-snapshot [--keep DIR] [--runs N]\n";
       return 2;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian and npm packages the build and the tests need (clang 16
-# with its libc++ and runtime libraries is for the fuzzer, scripts/fuzz.sh).
+# with its libc++ and runtime libraries is for the fuzzer, scripts/fuzz.sh;
+# clang-format and clang-tidy-16 for the lint stage, scripts/lint.sh).
 # Idempotent: when everything is present it only checks and returns.
 set -eu
 cd "$(dirname "$0")/.."
@@ -12,6 +13,7 @@ libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
 webkit2gtk-driver xvfb xauth x11-utils xdotool xclip imagemagick strace
 libgl1-mesa-dri fonts-dejavu-core poppler-utils
 clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
+clang-format clang-tidy-16
 nodejs npm"
 
 missing=""

@@ -95,7 +95,10 @@ template <class T>
 CommandAnswer answer_value(const Result<T>& r) {
   if constexpr (std::is_same_v<T, std::string>) {
     return answer_text(r);
-  } else if constexpr (requires(const T& v) { v.size(); v.begin(); }) {
+  } else if constexpr (requires(const T& v) {
+                         v.size();
+                         v.begin();
+                       }) {
     return answer_list(r);
   } else {
     return answer_record(r);

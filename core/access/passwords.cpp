@@ -34,7 +34,8 @@ Result<std::string> hash_password(std::string_view password) {
   int rc = argon2id_hash_encoded(kArgon2Passes, kArgon2MemoryKib, kArgon2Lanes, password.data(),
                                  password.size(), salt.data(), salt.size(), kArgon2OutputBytes,
                                  encoded.data(), encoded.size());
-  if (rc != ARGON2_OK) return fail(std::string("password hashing failed: ") + argon2_error_message(rc));
+  if (rc != ARGON2_OK)
+    return fail(std::string("password hashing failed: ") + argon2_error_message(rc));
   encoded.resize(encoded.find('\0'));
   return encoded;
 }

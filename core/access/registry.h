@@ -25,9 +25,7 @@ struct SubsystemRegistry {
   // A list of the sign-in answer. The lists the program has always answered
   // keep their fixed order; a new subsystem's lists follow them in the order
   // of the subsystem list.
-  void add_snapshot_list(std::string_view key, ListWriter write) {
-    lists.push_back({key, write});
-  }
+  void add_snapshot_list(std::string_view key, ListWriter write) { lists.push_back({key, write}); }
 };
 
 }  // namespace pennaroy

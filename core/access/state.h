@@ -1,9 +1,9 @@
 #pragma once
 // The shared state objects every command reaches the data through, and the
 // handles on the application and the calling window.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <unordered_map>

@@ -66,7 +66,7 @@ Result<ChurchProfile> load_church_profile(Db& db) {
   p.default_language = r.text(7);
   p.date_format = r.text(8);
   p.logo_path = r.text(9);
-  if (r.error()) return fail(*r.error());
+  if (const auto& error = r.error()) return fail(*error);
   return p;
 }
 

@@ -39,8 +39,8 @@ Result<ChurchProfile> update_church_profile(const UpdateChurchProfileInput& inpu
                                             std::string_view session_token, AppState& state) {
   PR_TRY(require_admin_session(session_token, state.sessions));
   const ChurchProfile& in = input.profile;
-  if (is_blank(in.church_name) || is_blank(in.address) || is_blank(in.city) ||
-      is_blank(in.state) || is_blank(in.zip_code)) {
+  if (is_blank(in.church_name) || is_blank(in.address) || is_blank(in.city) || is_blank(in.state) ||
+      is_blank(in.zip_code)) {
     return fail(kProfileFieldsRequiredText);
   }
 

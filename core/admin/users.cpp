@@ -82,8 +82,8 @@ Result<StoredUser> read_stored_user(Db& db, std::int64_t id, bool with_full_name
     PR_ASSIGN(user.role, stmt.col_text(col++));
     // Any stored value other than the integer 1 counts as inactive.
     sqlite3_stmt* raw = stmt.handle();
-    user.active = sqlite3_column_type(raw, col) == SQLITE_INTEGER &&
-                  sqlite3_column_int64(raw, col) == 1;
+    user.active =
+        sqlite3_column_type(raw, col) == SQLITE_INTEGER && sqlite3_column_int64(raw, col) == 1;
     return user;
   };
   auto user = read();

@@ -104,7 +104,8 @@ Result<AuditJournalIntegrityResult> check_audit_journal_integrity(const fs::path
                               ".");
   }
   if (state.last_hash != last_hash) {
-    result.problems.push_back("Journal state last hash does not match the last journal entry hash.");
+    result.problems.push_back(
+        "Journal state last hash does not match the last journal entry hash.");
   }
   result.last_sequence = last_sequence;
   result.total_entries = last_sequence;
@@ -121,8 +122,7 @@ Result<std::vector<AuditLogEntry>> list_audit_logs(std::string_view session_toke
 }
 
 Result<AuditJournalIntegrityResult> verify_audit_journal_integrity(std::string_view session_token,
-                                                                   AppSessions& sessions,
-                                                                   AppDb& db,
+                                                                   AppSessions& sessions, AppDb& db,
                                                                    AuditJournal& journal) {
   PR_TRY(require_admin_session(session_token, sessions));
   PR_ASSIGN(auto conn, db.lock());

@@ -60,8 +60,7 @@ Result<std::vector<AuditLogEntry>> list_audit_logs(std::string_view session_toke
 // verify_audit_journal_integrity: Admin only; flushes pending events first
 // (its failure is the answer), then checks the journal.
 Result<AuditJournalIntegrityResult> verify_audit_journal_integrity(std::string_view session_token,
-                                                                   AppSessions& sessions,
-                                                                   AppDb& db,
+                                                                   AppSessions& sessions, AppDb& db,
                                                                    AuditJournal& journal);
 
 }  // namespace pennaroy

@@ -72,7 +72,7 @@ namespace journal_detail {
 
 // Streams the open journal file from its start through a fixed buffer.
 Status read_journal_lines_fd(int fd, const JournalLineVisitor& visit) {
-  constexpr std::size_t kBuffer = 256 * 1024;
+  constexpr std::size_t kBuffer = std::size_t{256} * 1024;
   const std::unique_ptr<char[]> buffer(new char[kBuffer]);
   std::string carry;  // the start of a line that runs past the buffer
   std::uint64_t number = 0;
@@ -156,9 +156,8 @@ Status append_audit_journal_event_to_dir_with_key(const fs::path& dir, std::stri
   PR_ASSIGN(std::uint64_t now, current_unix_seconds());
 
   AuditJournalEntry entry;
-  entry.sequence = state.sequence == std::numeric_limits<std::uint64_t>::max()
-                       ? state.sequence
-                       : state.sequence + 1;
+  entry.sequence = state.sequence == std::numeric_limits<std::uint64_t>::max() ? state.sequence
+                                                                               : state.sequence + 1;
   entry.created_at_unix = now;
   entry.action = action;
   entry.entity_type = entity_type;

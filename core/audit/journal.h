@@ -3,11 +3,11 @@
 // hash-chained entry per line, and journal-state.json, which remembers the
 // last entry's sequence and hash. Every operation takes the journal folder as
 // its first argument so it serves the live folder and a staged copy alike.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,7 +92,7 @@ Result<bool> read_audit_journal_lines(const std::filesystem::path& dir,
 
 // One non-blank line of the journal as the chain walk finds it.
 struct JournalLineCheck {
-  std::uint64_t line_number = 0;            // the file's own, blank lines counted
+  std::uint64_t line_number = 0;             // the file's own, blank lines counted
   const AuditJournalEntry* entry = nullptr;  // null when the line is not journal JSON
   std::string parse_error;                   // why, when `entry` is null
   std::uint64_t expected_sequence = 0;
@@ -146,14 +146,10 @@ Status write_audit_journal_state(const std::filesystem::path& dir,
 
 // Appends one entry after the state file's last one and rolls the state
 // forward. `event_key` is the outbox event's key (none for a restore's entry).
-Status append_audit_journal_event_to_dir_with_key(const std::filesystem::path& dir,
-                                                  std::string_view action,
-                                                  std::string_view entity_type,
-                                                  std::int64_t entity_id,
-                                                  std::string_view summary,
-                                                  std::string_view before_json,
-                                                  std::string_view after_json,
-                                                  const std::optional<std::string>& event_key);
+Status append_audit_journal_event_to_dir_with_key(
+    const std::filesystem::path& dir, std::string_view action, std::string_view entity_type,
+    std::int64_t entity_id, std::string_view summary, std::string_view before_json,
+    std::string_view after_json, const std::optional<std::string>& event_key);
 
 // Writes every pending outbox event to the journal in the folder, in commit
 // order, and marks each written. A line already in the file (found by its
@@ -178,14 +174,13 @@ template <class Visit>
 Result<std::optional<JournalChainEnd>> walk_audit_journal_file(const std::filesystem::path& dir,
                                                                Visit&& visit) {
   JournalChainWalker walker;
-  PR_ASSIGN(bool present,
-            read_audit_journal_lines(dir, [&](std::uint64_t line_number,
-                                              std::string_view line) -> Status {
-              if (is_blank_journal_line(line)) return {};
-              PR_TRY(visit(walker.check(line_number, line)));
-              walker.advance();
-              return {};
-            }));
+  PR_ASSIGN(bool present, read_audit_journal_lines(
+                              dir, [&](std::uint64_t line_number, std::string_view line) -> Status {
+                                if (is_blank_journal_line(line)) return {};
+                                PR_TRY(visit(walker.check(line_number, line)));
+                                walker.advance();
+                                return {};
+                              }));
   if (!present) return std::optional<JournalChainEnd>{};
   return std::optional<JournalChainEnd>(walker.end());
 }

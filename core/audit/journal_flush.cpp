@@ -84,9 +84,9 @@ Status flush_pending_audit_journal_events_to_dir(Db& db, const fs::path& journal
     if (written) {
       PR_TRY(recover_written_event(journal_dir));
     } else {
-      PR_TRY(append_audit_journal_event_to_dir_with_key(
-          journal_dir, row.action, row.entity_type, row.entity_id, row.summary, row.before_json,
-          row.after_json, row.event_key));
+      PR_TRY(append_audit_journal_event_to_dir_with_key(journal_dir, row.action, row.entity_type,
+                                                        row.entity_id, row.summary, row.before_json,
+                                                        row.after_json, row.event_key));
     }
     PENNAROY_FAULT_POINT("before_mark");
     PR_ASSIGN(Stmt mark, db.prepare("UPDATE audit_journal_outbox SET exported_at = "

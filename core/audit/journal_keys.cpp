@@ -72,7 +72,8 @@ std::optional<PackedKey> pack_event_key(std::string_view key) {
     } else {
       return std::nullopt;
     }
-    packed[nibble / 2] = static_cast<std::uint8_t>(packed[nibble / 2] | (v << (nibble % 2 ? 0 : 4)));
+    packed[nibble / 2] =
+        static_cast<std::uint8_t>(packed[nibble / 2] | (v << (nibble % 2 ? 0 : 4)));
     ++nibble;
   }
   return packed;
@@ -129,7 +130,8 @@ JournalKeyIndexes& key_indexes() {
 
 std::string index_name(const fs::path& dir) { return dir.lexically_normal().string(); }
 
-Result<JournalKeyIndex> read_key_index(int fd, const struct stat& st, const std::atomic<bool>* stop) {
+Result<JournalKeyIndex> read_key_index(int fd, const struct stat& st,
+                                       const std::atomic<bool>* stop) {
   JournalKeyIndex index;
   index.file = identity_of(st);
   PR_TRY(read_journal_lines_fd(fd, [&](std::uint64_t, std::string_view line) -> Status {

@@ -41,8 +41,7 @@ Result<nlohmann::json> parse_one_value(std::string_view text) {
 // another order, and need not be written out again from the decoded texts.
 struct JournalRawLine {
   std::string_view sequence, created_at_unix, entity_id;
-  std::string_view action, entity_type, summary, before_json, after_json, previous_hash,
-      event_key;
+  std::string_view action, entity_type, summary, before_json, after_json, previous_hash, event_key;
   bool has_event_key = false;
   bool canonical = true;
 };
@@ -62,16 +61,15 @@ class LineFormReader {
     std::string_view entry_hash;
     return literal("{\"sequence\":") && unsigned_number(e.sequence, &raw_->sequence) &&
            literal(",\"createdAtUnix\":") &&
-           unsigned_number(e.created_at_unix, &raw_->created_at_unix) &&
-           literal(",\"action\":") && string(e.action, raw_->action) &&
-           literal(",\"entityType\":") && string(e.entity_type, raw_->entity_type) &&
-           literal(",\"entityId\":") && signed_number(e.entity_id, raw_->entity_id) &&
-           literal(",\"summary\":") && string(e.summary, raw_->summary) &&
-           literal(",\"beforeJson\":") && string(e.before_json, raw_->before_json) &&
-           literal(",\"afterJson\":") && string(e.after_json, raw_->after_json) &&
-           literal(",\"previousHash\":") && string(e.previous_hash, raw_->previous_hash) &&
-           literal(",\"entryHash\":") && string(e.entry_hash, entry_hash) &&
-           event_key(e.event_key) && literal("}") && p_ == end_;
+           unsigned_number(e.created_at_unix, &raw_->created_at_unix) && literal(",\"action\":") &&
+           string(e.action, raw_->action) && literal(",\"entityType\":") &&
+           string(e.entity_type, raw_->entity_type) && literal(",\"entityId\":") &&
+           signed_number(e.entity_id, raw_->entity_id) && literal(",\"summary\":") &&
+           string(e.summary, raw_->summary) && literal(",\"beforeJson\":") &&
+           string(e.before_json, raw_->before_json) && literal(",\"afterJson\":") &&
+           string(e.after_json, raw_->after_json) && literal(",\"previousHash\":") &&
+           string(e.previous_hash, raw_->previous_hash) && literal(",\"entryHash\":") &&
+           string(e.entry_hash, entry_hash) && event_key(e.event_key) && literal("}") && p_ == end_;
   }
 
  private:
@@ -179,8 +177,8 @@ class LineFormReader {
           const int value = high * 16 + low;
           // The writer uses this form only for a control character without
           // a short escape, and with lower-case digits.
-          const bool short_form = value == 0x08 || value == 0x09 || value == 0x0A ||
-                                  value == 0x0C || value == 0x0D;
+          const bool short_form =
+              value == 0x08 || value == 0x09 || value == 0x0A || value == 0x0C || value == 0x0D;
           if (value >= 0x20 || short_form || (p_[2] >= 'A' && p_[2] <= 'F') ||
               (p_[3] >= 'A' && p_[3] <= 'F')) {
             raw_->canonical = false;
@@ -290,7 +288,7 @@ void JournalChainWalker::advance() {
   end_.last_hash.assign(entry_.entry_hash);
   // The sequence stops at its largest value rather than wrapping.
   expected_ = entry_.sequence == std::numeric_limits<std::uint64_t>::max() ? entry_.sequence
-                                                                          : entry_.sequence + 1;
+                                                                           : entry_.sequence + 1;
 }
 
 Result<AuditJournalStateSnapshot> parse_audit_journal_state(std::string_view text) {

@@ -27,7 +27,7 @@ namespace {
 // The bytes after the last line feed of the open journal file of `size`
 // bytes, read backwards in blocks; `start` receives their offset.
 Result<std::string> read_unterminated_tail(int fd, off_t size, off_t& start) {
-  constexpr off_t kBlock = 64 * 1024;
+  constexpr off_t kBlock = off_t{64} * 1024;
   std::string tail;
   start = size;
   // Nearly always the file ends with a line feed: one byte tells.
@@ -45,8 +45,8 @@ Result<std::string> read_unterminated_tail(int fd, off_t size, off_t& start) {
     std::string block(static_cast<std::size_t>(start - from), '\0');
     std::size_t got = 0;
     while (got < block.size()) {
-      ssize_t n = ::pread(fd, block.data() + got, block.size() - got,
-                          from + static_cast<off_t>(got));
+      ssize_t n =
+          ::pread(fd, block.data() + got, block.size() - got, from + static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return fail(io_error_text(errno));
       if (n == 0) return fail(io_error_text(EIO));

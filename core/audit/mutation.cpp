@@ -71,7 +71,8 @@ Result<DurableAuditJournalEvent> write_audit_row(Db& db, const AuditRow& row,
     columns += ", after_json";
     values += ", ?" + std::to_string(next++);
   }
-  PR_ASSIGN(Stmt st, db.prepare("INSERT INTO audit_logs (" + columns + ") VALUES (" + values + ")"));
+  PR_ASSIGN(Stmt st,
+            db.prepare("INSERT INTO audit_logs (" + columns + ") VALUES (" + values + ")"));
   int index = 1;
   if (!literal_words) {
     PR_TRY(st.bind(index++, row.action));

@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -112,8 +112,8 @@ struct audited_change_result<Result<AuditedChange<T>>> : std::true_type {
 // The same procedure for a step answering Result<AuditedChange<T>>; answers the
 // step's value after the commit.
 template <class Step>
-  requires audited_change_result<std::invoke_result_t<Step&, Db&>>::value
-auto commit_recoverable_audit_mutation(Db& db, AuditJournal& journal, Step&& step)
+requires audited_change_result<std::invoke_result_t<Step&, Db&>>::value auto
+commit_recoverable_audit_mutation(Db& db, AuditJournal& journal, Step&& step)
     -> Result<typename audited_change_result<std::invoke_result_t<Step&, Db&>>::value_type> {
   using T = typename audited_change_result<std::invoke_result_t<Step&, Db&>>::value_type;
   std::optional<T> value;
@@ -134,8 +134,7 @@ struct AuditRowWithEventImages {
   std::string event_after_json;
 };
 
-inline Result<DurableAuditJournalEvent> write_audit_row(Db& db,
-                                                        const AuditRowWithEventImages& r) {
+inline Result<DurableAuditJournalEvent> write_audit_row(Db& db, const AuditRowWithEventImages& r) {
   return write_audit_row(db, r.row, r.event_before_json, r.event_after_json);
 }
 
@@ -146,10 +145,9 @@ inline Result<DurableAuditJournalEvent> write_audit_row(Db& db,
 // an UPDATE's row ignores it). With `no_row_text` set, a statement that
 // changes no row fails the change with that text, and it is rolled back.
 template <class RowFor, class... Params>
-  requires std::invocable<RowFor&, std::int64_t>
-Status commit_audited_statement(Db& db, AuditJournal& journal, std::string_view sql,
-                                RowFor&& row_for, const char* no_row_text,
-                                const Params&... params) {
+requires std::invocable<RowFor&, std::int64_t> Status
+commit_audited_statement(Db& db, AuditJournal& journal, std::string_view sql, RowFor&& row_for,
+                         const char* no_row_text, const Params&... params) {
   return commit_recoverable_audit_mutation(
       db, journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
         PR_ASSIGN(Stmt stmt, conn.prepare(sql));

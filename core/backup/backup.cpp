@@ -9,17 +9,17 @@
 #include "access/sessions.h"
 #include "audit/fault_point.h"
 #include "audit/journal.h"
-#include "base/uuid.h"
 #include "backup/backup_file.h"
 #include "backup/db_copy.h"
 #include "backup/files.h"
 #include "backup/leftovers.h"
 #include "base/clock.h"
-#include "base/error_text.h"
-#include "base/log.h"
 #include "base/data_folder.h"
+#include "base/error_text.h"
 #include "base/file_io.h"
+#include "base/log.h"
 #include "base/utf8.h"
+#include "base/uuid.h"
 
 namespace fs = std::filesystem;
 
@@ -47,8 +47,8 @@ void flush_before_backup(Db& db, AuditJournal& journal, const char* warning) {
 // The database copy of a folder backup: written and checked under a hidden
 // name in the folder, made private, synchronised, then renamed into place.
 Status write_backup_database(AppState& state, const fs::path& folder) {
-  fs::path temp = folder / ("." + std::string(kBackupDatabaseFileName) + ".partial-" +
-                            random_uuid_v4());
+  fs::path temp =
+      folder / ("." + std::string(kBackupDatabaseFileName) + ".partial-" + random_uuid_v4());
   Status written = [&]() -> Status {
     PR_ASSIGN(auto db, state.db.lock());
     flush_before_backup(*db, state.journal, kBackupPendingEventsWarning);
@@ -152,16 +152,15 @@ Result<std::string> create_encrypted_backup(std::string_view destination_dir,
   std::vector<BackupSourceEntry> logos;
   PR_TRY(collect_backup_file_sources(data_dir / kLogosDirName, data_dir / kLogosDirName, logos));
   std::vector<BackupSourceEntry> journal;
-  PR_TRY(collect_backup_file_sources(data_dir / kJournalDirName, data_dir / kJournalDirName,
-                                     journal));
+  PR_TRY(
+      collect_backup_file_sources(data_dir / kJournalDirName, data_dir / kJournalDirName, journal));
 
   // Sealed straight into a hidden file beside the target; only a complete,
   // synchronised file is renamed onto the target name.
   PR_ASSIGN(DurableFile file, DurableFile::create(target, 0600));
   PR_TRY(seal_backup_payload(
-      kBackupPayloadVersion, seconds,
-      [&](const ByteSink& sink) { return copy->read(sink); }, logos, journal, password,
-      [&](std::string_view bytes) { return file.write(bytes); }));
+      kBackupPayloadVersion, seconds, [&](const ByteSink& sink) { return copy->read(sink); }, logos,
+      journal, password, [&](std::string_view bytes) { return file.write(bytes); }));
   PENNAROY_FAULT_POINT("encrypted_backup_sealed");
   PR_TRY(file.commit(0600));
   return path_display_text(target);

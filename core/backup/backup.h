@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "access/state.h"
 #include "base/args.h"
 #include "base/result.h"
-#include "access/state.h"
 
 namespace pennaroy {
 
-inline constexpr const char* kChooseBackupFolderText = "Please choose a valid folder for the backup.";
+inline constexpr const char* kChooseBackupFolderText =
+    "Please choose a valid folder for the backup.";
 inline constexpr const char* kChooseEncryptedBackupFolderText =
     "Please choose a valid folder for the encrypted backup.";
 inline constexpr const char* kBackupPendingEventsWarning =

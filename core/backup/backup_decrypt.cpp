@@ -38,8 +38,8 @@ Result<std::string> decompress_bytes(std::string_view gzip) {
     out.append(reinterpret_cast<char*>(buffer), sizeof buffer - zs.avail_out);
     if (rc == Z_STREAM_END) break;
     if (rc == Z_OK) continue;
-    std::string text = rc == Z_BUF_ERROR ? std::string("unexpected end of file")
-                                          : zlib_error_text(zs, rc);
+    std::string text =
+        rc == Z_BUF_ERROR ? std::string("unexpected end of file") : zlib_error_text(zs, rc);
     inflateEnd(&zs);
     return fail(text);
   }
@@ -61,12 +61,12 @@ Status open_sealed(const unsigned char* header, std::string_view password,
   if (sealed_size < kBackupTagBytes) return fail(kCouldNotDecryptText);
   std::uint64_t body = sealed_size - kBackupTagBytes;
   CipherCtx cipher;
-  bool ok = cipher.ctx != nullptr &&
-            EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kBackupNonceBytes, nullptr) ==
-                1 &&
-            EVP_DecryptInit_ex(cipher.ctx, nullptr, nullptr, key.data(),
-                               header + 4 + kBackupSaltBytes) == 1;
+  bool ok =
+      cipher.ctx != nullptr &&
+      EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kBackupNonceBytes, nullptr) == 1 &&
+      EVP_DecryptInit_ex(cipher.ctx, nullptr, nullptr, key.data(), header + 4 + kBackupSaltBytes) ==
+          1;
   if (!ok) return fail(kCouldNotDecryptText);
   std::vector<unsigned char> in(1 << 16);
   std::vector<unsigned char> out((1 << 16) + 32);
@@ -154,8 +154,8 @@ Result<std::uint64_t> decrypt_backup_file_to(int file_fd, std::string_view passw
   PR_TRY(open_sealed(header, password, size - kBackupHeaderBytes, read_exact,
                      [&](const unsigned char* from, std::size_t n) -> Status {
                        written += n;
-                       return write_all(out_fd, std::string_view(
-                                                    reinterpret_cast<const char*>(from), n));
+                       return write_all(out_fd,
+                                        std::string_view(reinterpret_cast<const char*>(from), n));
                      }));
   return written;
 }

@@ -37,7 +37,8 @@ inline constexpr const char* kNotABackupFileText =
 inline constexpr const char* kCouldNotDecryptText =
     "Could not decrypt backup. Check the password and file.";
 inline constexpr const char* kCouldNotEncryptText = "Could not encrypt backup.";
-inline constexpr const char* kUnsupportedBackupVersionText = "Unsupported encrypted backup version.";
+inline constexpr const char* kUnsupportedBackupVersionText =
+    "Unsupported encrypted backup version.";
 
 // One file below logos or .audit-journal; `relative_path` uses "/".
 struct BackupFileEntry {

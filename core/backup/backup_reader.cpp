@@ -101,9 +101,9 @@ class PayloadSax {
     Kind kind;
     int field = -1;  // object: the field of the pending value; array: next index
     bool seen[5] = {false, false, false, false, false};
-    bool entry_bytes = false;  // ByteArr: of an entry (else the database)
+    bool entry_bytes = false;             // ByteArr: of an entry (else the database)
     BackupList list = BackupList::Logos;  // EntryList, EntryObj, EntryArr
-    std::string path{};  // EntryObj, EntryArr: the relativePath read so far
+    std::string path{};                   // EntryObj, EntryArr: the relativePath read so far
   };
 
   bool refuse(std::string text) {
@@ -153,8 +153,7 @@ class PayloadSax {
     if (frames_.empty()) return refuse(invalid_type(describe_json_value(v), kPayloadName));
     Frame& f = frames_.back();
     switch (f.kind) {
-      case Kind::Skip:
-        return true;
+      case Kind::Skip: return true;
       case Kind::ByteArr: {
         if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 255) {
           return push_byte(static_cast<char>(v.get<std::uint64_t>()));
@@ -164,8 +163,7 @@ class PayloadSax {
         }
         return refuse(invalid_type(describe_json_value(v), "u8"));
       }
-      case Kind::EntryList:
-        return refuse(invalid_type(describe_json_value(v), kEntryName));
+      case Kind::EntryList: return refuse(invalid_type(describe_json_value(v), kEntryName));
       case Kind::PayloadObj:
       case Kind::PayloadArr: {
         int field = slot(f);
@@ -175,8 +173,10 @@ class PayloadSax {
           std::uint64_t max = field == 0 ? std::numeric_limits<std::uint32_t>::max()
                                          : std::numeric_limits<std::uint64_t>::max();
           if (v.is_number_unsigned() && v.get<std::uint64_t>() <= max) {
-            if (field == 0) header.version = static_cast<std::uint32_t>(v.get<std::uint64_t>());
-            else header.created_at_unix = v.get<std::uint64_t>();
+            if (field == 0)
+              header.version = static_cast<std::uint32_t>(v.get<std::uint64_t>());
+            else
+              header.created_at_unix = v.get<std::uint64_t>();
             return true;
           }
           if (v.is_number_integer()) {
@@ -197,8 +197,7 @@ class PayloadSax {
         }
         return refuse(invalid_type(describe_json_value(v), expected_for(false, field)));
       }
-      case Kind::Top:
-        break;
+      case Kind::Top: break;
     }
     return refuse(invalid_type(describe_json_value(v), kPayloadName));
   }
@@ -218,10 +217,8 @@ class PayloadSax {
     }
     Frame& f = frames_.back();
     switch (f.kind) {
-      case Kind::Skip:
-        return push({Kind::Skip});
-      case Kind::ByteArr:
-        return refuse(invalid_type(found, "u8"));
+      case Kind::Skip: return push({Kind::Skip});
+      case Kind::ByteArr: return refuse(invalid_type(found, "u8"));
       case Kind::EntryList: {
         BackupList list = f.list;
         if (!check(receiver_.begin_entry(list))) return false;
@@ -254,8 +251,7 @@ class PayloadSax {
         bytes.entry_bytes = true;
         return push(std::move(bytes));
       }
-      case Kind::Top:
-        break;
+      case Kind::Top: break;
     }
     return refuse(invalid_type(found, kPayloadName));
   }
@@ -273,8 +269,8 @@ class PayloadSax {
         return true;
       case Kind::PayloadArr:
         if (f.field < 4) {
-          return refuse("invalid length " + std::to_string(f.field) + ", expected " +
-                        kPayloadName + " with 5 elements");
+          return refuse("invalid length " + std::to_string(f.field) + ", expected " + kPayloadName +
+                        " with 5 elements");
         }
         return true;
       case Kind::EntryObj:
@@ -288,8 +284,7 @@ class PayloadSax {
                         " with 2 elements");
         }
         return check(receiver_.end_entry(std::move(f.path)));
-      default:
-        return true;
+      default: return true;
     }
   }
 
@@ -339,8 +334,10 @@ class InflateBuf : public std::streambuf {
   InflateBuf(int fd, std::uint64_t ceiling, std::string ceiling_text)
       : fd_(fd), ceiling_(ceiling), ceiling_text_(std::move(ceiling_text)) {
     int rc = inflateInit2(&zs_, 15 + 16);
-    if (rc != Z_OK) error_ = zlib_error_text(zs_, rc);
-    else inflating_ = true;
+    if (rc != Z_OK)
+      error_ = zlib_error_text(zs_, rc);
+    else
+      inflating_ = true;
   }
   ~InflateBuf() override {
     if (inflating_) inflateEnd(&zs_);

@@ -34,7 +34,8 @@ Result<BackupKey> derive_backup_key(std::string_view password, const unsigned ch
   BackupKey key{};
   int rc = argon2id_hash_raw(kArgon2Passes, kArgon2MemoryKib, kArgon2Lanes, password.data(),
                              password.size(), salt, kBackupSaltBytes, key.data(), key.size());
-  if (rc != ARGON2_OK) return fail(std::string("key derivation failed: ") + argon2_error_message(rc));
+  if (rc != ARGON2_OK)
+    return fail(std::string("key derivation failed: ") + argon2_error_message(rc));
   return key;
 }
 
@@ -252,6 +253,7 @@ Result<std::string> encrypt_backup_payload(const EncryptedBackupPayload& payload
                                            std::string_view password) {
   auto sources = [](const std::vector<BackupFileEntry>& entries) {
     std::vector<BackupSourceEntry> out;
+    out.reserve(entries.size());
     for (const auto& e : entries) {
       out.push_back({e.relative_path, [&e](const ByteSink& sink) { return sink(e.bytes); }});
     }
@@ -261,7 +263,8 @@ Result<std::string> encrypt_backup_payload(const EncryptedBackupPayload& payload
   PR_TRY(seal_backup_payload(
       payload.version, payload.created_at_unix,
       [&](const ByteSink& sink) { return sink(payload.database); }, sources(payload.logos),
-      sources(payload.audit_journal), password, [&](std::string_view bytes) -> Status {
+      sources(payload.audit_journal), password,
+      [&](std::string_view bytes) -> Status {
         file.append(bytes);
         return {};
       }));

@@ -36,9 +36,10 @@ void register_backup(SubsystemRegistry& registry) {
     });
   });
   table.add("create_encrypted_backup", [](const Args& args, CommandContext& ctx) {
-    return with_path_args(args, "destinationDir", true, [&](auto& dir, auto& password, auto& token) {
-      return create_encrypted_backup(dir, password, token, ctx.app, ctx.state);
-    });
+    return with_path_args(
+        args, "destinationDir", true, [&](auto& dir, auto& password, auto& token) {
+          return create_encrypted_backup(dir, password, token, ctx.app, ctx.state);
+        });
   });
   table.add("restore_local_backup", [](const Args& args, CommandContext& ctx) {
     return with_path_args(args, "backupDir", false, [&](auto& dir, auto&, auto& token) {

@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "audit/fault_point.h"
-#include "base/uuid.h"
 #include "backup/files.h"
 #include "base/error_text.h"
 #include "base/utf8.h"
+#include "base/uuid.h"
 
 namespace fs = std::filesystem;
 

@@ -59,7 +59,7 @@ class ConsistentDatabaseCopy {
 // Makes a consistent copy under a fresh hidden name in the data folder and
 // answers it as an open, already unlinked file. Leftovers of earlier crashed
 // runs under that naming pattern are removed first. The caller holds AppDb.
-Result<ConsistentDatabaseCopy> read_consistent_database_bytes(Db& live,
-                                                              const std::filesystem::path& data_dir);
+Result<ConsistentDatabaseCopy> read_consistent_database_bytes(
+    Db& live, const std::filesystem::path& data_dir);
 
 }  // namespace pennaroy

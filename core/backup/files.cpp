@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "audit/fault_point.h"
-#include "base/uuid.h"
 #include "base/error_text.h"
 #include "base/file_io.h"
+#include "base/uuid.h"
 
 namespace fs = std::filesystem;
 
@@ -80,8 +80,8 @@ Status sync_parent(const fs::path& path) {
 
 Result<DurableFile> DurableFile::create(const fs::path& target, unsigned mode) {
   // Hidden and unique: a leftover of a crash is never taken for the target.
-  fs::path temp = target.parent_path() /
-                  ("." + target.filename().string() + ".partial-" + random_uuid_v4());
+  fs::path temp =
+      target.parent_path() / ("." + target.filename().string() + ".partial-" + random_uuid_v4());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return fail(io_error_text(errno));
   return DurableFile(fd, std::move(temp), target);
@@ -148,7 +148,8 @@ Status copy_file_durably(const fs::path& source, const fs::path& target) {
   struct stat st {};
   if (::stat(source.c_str(), &st) != 0) return fail(io_error_text(errno));
   PR_ASSIGN(DurableFile file, DurableFile::create(target, 0600));
-  PR_TRY(read_file_chunks(source, 1 << 16, [&](std::string_view bytes) { return file.write(bytes); }));
+  PR_TRY(
+      read_file_chunks(source, 1 << 16, [&](std::string_view bytes) { return file.write(bytes); }));
   return file.commit(st.st_mode & 07777);
 }
 

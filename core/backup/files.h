@@ -77,9 +77,9 @@ Status write_file_durably(const std::filesystem::path& target, std::string_view 
 
 // Lists a folder, handing each entry's path and type (links not followed)
 // to `visit` in the order the system lists them; the first error ends it.
-Status visit_folder(const std::filesystem::path& folder,
-                    const std::function<Status(const std::filesystem::path&,
-                                               std::filesystem::file_type)>& visit);
+Status visit_folder(
+    const std::filesystem::path& folder,
+    const std::function<Status(const std::filesystem::path&, std::filesystem::file_type)>& visit);
 
 // Reads a file in chunks of up to `chunk` bytes, handing each to `sink`.
 Status read_file_chunks(const std::filesystem::path& path, std::size_t chunk,

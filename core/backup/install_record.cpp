@@ -11,11 +11,11 @@
 
 #include "audit/fault_point.h"
 #include "backup/files.h"
+#include "base/data_folder.h"
 #include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/json_write.h"
 #include "base/log.h"
-#include "base/data_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -80,8 +80,8 @@ Status roll_back_install(const fs::path& data_dir, const InstallRecord& record) 
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     fs::path live = data_dir / *it;
     fs::path safety = safety_dir / *it;
-    bool existed = std::find(record.existed.begin(), record.existed.end(), *it) !=
-                   record.existed.end();
+    bool existed =
+        std::find(record.existed.begin(), record.existed.end(), *it) != record.existed.end();
     Status step;
     if (exists_no_follow(safety)) {
       // The previous item was moved out: whatever stands at the live path now

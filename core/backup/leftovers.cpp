@@ -85,7 +85,8 @@ void sweep(const fs::path& folder, bool (*folder_match)(std::string_view),
     }
     return {};
   });
-  if (!listed) log_warn("Could not look for leftovers in " + folder.string() + ": " + listed.error());
+  if (!listed)
+    log_warn("Could not look for leftovers in " + folder.string() + ": " + listed.error());
 }
 
 }  // namespace

@@ -16,17 +16,17 @@
 #include "audit/fault_point.h"
 #include "audit/journal.h"
 #include "audit/mutation.h"
-#include "base/uuid.h"
 #include "backup/backup.h"
 #include "backup/db_copy.h"
 #include "backup/files.h"
 #include "backup/install_record.h"
 #include "base/clock.h"
+#include "base/data_folder.h"
 #include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/log.h"
-#include "base/data_folder.h"
 #include "base/utf8.h"
+#include "base/uuid.h"
 #include "store/schema.h"
 
 namespace fs = std::filesystem;
@@ -97,8 +97,8 @@ bool is_unsafe_entry_path(std::string_view path) {
   std::size_t start = 0;
   for (;;) {
     std::size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos
-                                                                               : slash - start);
+    std::string_view part = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (part == "..") return true;
     if (slash == std::string_view::npos) return false;
     start = slash + 1;
@@ -217,8 +217,10 @@ Status check_staged_database_before_migration(Db& db, const ProgramLayout& layou
   auto version = user_version_of(db);
   if (!version) return fail(kStagedOpenFailedPrefix + version.error());
   if (*version > layout.user_version) {
-    return fail(std::string(kRestoreRefusedPrefix) + "its database was written by a newer version "
-                "of Pennaroy (layout version " + std::to_string(*version) + ").");
+    return fail(std::string(kRestoreRefusedPrefix) +
+                "its database was written by a newer version "
+                "of Pennaroy (layout version " +
+                std::to_string(*version) + ").");
   }
   return {};
 }
@@ -335,8 +337,8 @@ class StagingReceiver : public PayloadReceiver {
     return create_folder(paths_.staged_audit_journal);
   }
   Status begin_database() override {
-    database_fd_ = ::open(paths_.staged_database.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    database_fd_ =
+        ::open(paths_.staged_database.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (database_fd_ < 0) return fail(io_error_text(errno));
     return {};
   }
@@ -422,9 +424,8 @@ struct InflateCeiling {
 
 InflateCeiling inflate_ceiling(std::uint64_t file_size, const fs::path& data_dir) {
   std::uint64_t by_size = std::max<std::uint64_t>(
-      kMinInflateCeilingBytes, file_size > UINT64_MAX / kMaxInflateRatio
-                                   ? UINT64_MAX
-                                   : file_size * kMaxInflateRatio);
+      kMinInflateCeilingBytes,
+      file_size > UINT64_MAX / kMaxInflateRatio ? UINT64_MAX : file_size * kMaxInflateRatio);
   struct statvfs vfs {};
   if (::statvfs(data_dir.c_str(), &vfs) == 0) {
     std::uint64_t free_bytes =
@@ -580,7 +581,8 @@ Result<RestoreTarget> prepare_restore_target(const AppHandle& app, std::string_v
   PR_ASSIGN(fs::path data_dir, app.app_data_dir());
   PR_TRY(create_folder(data_dir));
   fs::path live_database = data_dir / kDatabaseFileName;
-  PR_ASSIGN(RestoreStagingPaths paths, create_restore_staging_paths(data_dir, live_database, label));
+  PR_ASSIGN(RestoreStagingPaths paths,
+            create_restore_staging_paths(data_dir, live_database, label));
   return RestoreTarget{std::move(data_dir), std::move(paths)};
 }
 

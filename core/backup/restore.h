@@ -8,15 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "access/state.h"
 #include "backup/backup_file.h"
 #include "base/result.h"
-#include "access/state.h"
 #include "store/db.h"
 
 namespace pennaroy {
 
 inline constexpr const char* kUnsafeBackupPathText = "Backup contains an unsafe file path.";
-inline constexpr const char* kDatabasePathMissingFileNameText = "Database path is missing a file name.";
+inline constexpr const char* kDatabasePathMissingFileNameText =
+    "Database path is missing a file name.";
 inline constexpr const char* kStagedOpenFailedPrefix = "Backup database could not be opened: ";
 inline constexpr const char* kStagedMigrateFailedPrefix = "Backup database could not be migrated: ";
 // A staged database that is not a church this program could have written

@@ -80,9 +80,12 @@ Result<nlohmann::json> parse_request(std::string_view text) {
 std::string describe_json_value(const nlohmann::json& v) {
   switch (v.type()) {
     case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case nlohmann::json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case nlohmann::json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case nlohmann::json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case nlohmann::json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
     case nlohmann::json::value_t::number_float: return "floating point `" + v.dump() + "`";
     case nlohmann::json::value_t::string: return "string " + v.dump();
     case nlohmann::json::value_t::array: return "sequence";
@@ -170,15 +173,20 @@ Result<std::string> InputReader::text(std::size_t index, std::string_view name) 
   if (probed(name)) return std::string();
   const auto* v = member(index, name);
   if (v == nullptr) return fail(missing_field(name));
-  if (!v->is_string()) return fail(invalid(*v, "a string") + " (field `" + std::string(name) + "` of " + record_ + ")");
+  if (!v->is_string())
+    return fail(invalid(*v, "a string") + " (field `" + std::string(name) + "` of " + record_ +
+                ")");
   return v->get<std::string>();
 }
 
-Result<std::optional<std::string>> InputReader::opt_text(std::size_t index, std::string_view name) const {
+Result<std::optional<std::string>> InputReader::opt_text(std::size_t index,
+                                                         std::string_view name) const {
   if (probed(name, true)) return std::optional<std::string>{};
   const auto* v = member(index, name);
   if (v == nullptr || v->is_null()) return std::optional<std::string>{};
-  if (!v->is_string()) return fail(invalid(*v, "a string") + " (field `" + std::string(name) + "` of " + record_ + ")");
+  if (!v->is_string())
+    return fail(invalid(*v, "a string") + " (field `" + std::string(name) + "` of " + record_ +
+                ")");
   return std::optional<std::string>(v->get<std::string>());
 }
 
@@ -201,7 +209,8 @@ Result<std::int64_t> InputReader::amount_cents(std::size_t index, std::string_vi
   return cents;
 }
 
-Result<std::optional<std::int64_t>> InputReader::opt_i64(std::size_t index, std::string_view name) const {
+Result<std::optional<std::int64_t>> InputReader::opt_i64(std::size_t index,
+                                                         std::string_view name) const {
   if (probed(name, true)) return std::optional<std::int64_t>{};
   const auto* v = member(index, name);
   if (v == nullptr || v->is_null()) return std::optional<std::int64_t>{};
@@ -214,7 +223,9 @@ Result<bool> InputReader::boolean(std::size_t index, std::string_view name) cons
   if (probed(name)) return false;
   const auto* v = member(index, name);
   if (v == nullptr) return fail(missing_field(name));
-  if (!v->is_boolean()) return fail(invalid(*v, "a boolean") + " (field `" + std::string(name) + "` of " + record_ + ")");
+  if (!v->is_boolean())
+    return fail(invalid(*v, "a boolean") + " (field `" + std::string(name) + "` of " + record_ +
+                ")");
   return v->get<bool>();
 }
 
@@ -241,12 +252,13 @@ std::string Args::missing(std::string_view key) const {
 }
 
 std::string Args::error(std::string_view key, std::string_view what) const {
-  return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(what);
+  return "invalid args `" + std::string(key) + "` for command `" + command_ +
+         "`: " + std::string(what);
 }
 
 bool is_path_key(std::string_view key) {
-  return key == "path" || key == "sourcePath" || key == "destinationDir" ||
-         key == "backupDir" || key == "backupFile";
+  return key == "path" || key == "sourcePath" || key == "destinationDir" || key == "backupDir" ||
+         key == "backupFile";
 }
 
 std::optional<std::string> path_argument_error(std::string_view path) {

@@ -79,7 +79,8 @@ class InputReader {
 
  private:
   std::string missing_field(std::string_view name) const;
-  InputReader(const nlohmann::json* value, std::string record) : value_(value), record_(std::move(record)) {}
+  InputReader(const nlohmann::json* value, std::string record)
+      : value_(value), record_(std::move(record)) {}
   // Notes the field in the probe; true when this reader is a probe.
   bool probed(std::string_view name, bool optional = false) const;
   const nlohmann::json* value_;
@@ -130,7 +131,8 @@ class Args {
       auto blank = R::read(InputReader::probing(R::kName, *probe_));
       // A record that refuses blanks would stop the binding before its
       // later keys, and the listing would leave them out without a word.
-      if (!blank) throw std::logic_error(std::string(R::kName) + " refuses a probe: " + blank.error());
+      if (!blank)
+        throw std::logic_error(std::string(R::kName) + " refuses a probe: " + blank.error());
       return blank;
     }
     const nlohmann::json* v = find("input");

@@ -60,21 +60,15 @@ namespace {
 template <class J>
 void append_any(std::string& out, const J& v) {
   switch (v.type()) {
-    case nlohmann::json::value_t::null:
-      out += "null";
-      break;
-    case nlohmann::json::value_t::boolean:
-      out += v.template get<bool>() ? "true" : "false";
-      break;
+    case nlohmann::json::value_t::null: out += "null"; break;
+    case nlohmann::json::value_t::boolean: out += v.template get<bool>() ? "true" : "false"; break;
     case nlohmann::json::value_t::number_integer:
       out += std::to_string(v.template get<std::int64_t>());
       break;
     case nlohmann::json::value_t::number_unsigned:
       out += std::to_string(v.template get<std::uint64_t>());
       break;
-    case nlohmann::json::value_t::number_float:
-      out += v.dump();
-      break;
+    case nlohmann::json::value_t::number_float: out += v.dump(); break;
     case nlohmann::json::value_t::string:
       append_json_string(out, v.template get_ref<const std::string&>());
       break;
@@ -102,8 +96,7 @@ void append_any(std::string& out, const J& v) {
       out.push_back('}');
       break;
     }
-    default:
-      out += "null";
+    default: out += "null";
   }
 }
 

@@ -70,8 +70,9 @@ class JsonWriter {
 
 // Records implement: void write_json(JsonWriter&) const;
 template <class T>
-std::string to_json_text(const T& record)
-  requires requires(const T& r, JsonWriter& w) { r.write_json(w); }
+std::string to_json_text(const T& record) requires requires(const T& r, JsonWriter& w) {
+  r.write_json(w);
+}
 {
   std::string out;
   JsonWriter w(out);

@@ -63,7 +63,8 @@ std::string log_line_text(long long unix_seconds, LogLevel level, std::string_vi
   std::time_t t = static_cast<std::time_t>(unix_seconds);
   std::tm utc{};
   char stamp[32] = "?";
-  if (::gmtime_r(&t, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (::gmtime_r(&t, &utc) != nullptr)
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
   std::string line = stamp;
   line += ' ';
   line += level_name(level);

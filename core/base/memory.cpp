@@ -8,7 +8,7 @@ namespace pennaroy {
 
 void advise_huge_pages(const void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} * 1024 * 1024;
   if (data == nullptr || bytes < 4 * kHugePage) return;
   const auto start = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);

@@ -40,9 +40,9 @@ inline std::unexpected<std::string> fail(std::string text) {
 }  // namespace pennaroy
 
 // Propagate the error of an expression yielding Result/Status.
-#define PR_TRY(expr)                                                   \
-  do {                                                                 \
-    auto pr_try_result_ = (expr);                                      \
+#define PR_TRY(expr)                                                      \
+  do {                                                                    \
+    auto pr_try_result_ = (expr);                                         \
     if (!pr_try_result_) return ::pennaroy::fail(pr_try_result_.error()); \
   } while (0)
 
@@ -50,7 +50,7 @@ inline std::unexpected<std::string> fail(std::string text) {
 #define PR_CONCAT_INNER(a, b) a##b
 #define PR_CONCAT(a, b) PR_CONCAT_INNER(a, b)
 #define PR_ASSIGN(decl, expr) PR_ASSIGN_IMPL(PR_CONCAT(pr_assign_, __LINE__), decl, expr)
-#define PR_ASSIGN_IMPL(tmp, decl, expr)                   \
-  auto tmp = (expr);                                      \
+#define PR_ASSIGN_IMPL(tmp, decl, expr)                      \
+  auto tmp = (expr);                                         \
   if (!tmp) return ::pennaroy::fail(std::move(tmp).error()); \
   decl = std::move(*tmp)

@@ -120,18 +120,18 @@ Result<MonthlySummary> close_month(const MonthlyCloseInput& input, std::string_v
                                      kMonthNegativeAccountsText));
 
   const std::string notes = trim(input.notes);
-  PR_ASSIGN(AuditRow audit, month_audit_row(input.year, input.month, "close", "Month closed: ",
-                                            {{"month", input.month},
-                                             {"notes", notes},
-                                             {"status", "closed"},
-                                             {"year", input.year}}));
+  PR_ASSIGN(
+      AuditRow audit,
+      month_audit_row(
+          input.year, input.month, "close", "Month closed: ",
+          {{"month", input.month}, {"notes", notes}, {"status", "closed"}, {"year", input.year}}));
   PR_TRY(commit_audited_statement(db, state.journal, kCloseMonthSql, audit, nullptr, input.year,
                                   input.month, notes));
   return load_monthly_summary_from_conn(db, input.year, input.month);
 }
 
-Result<MonthlySummary> reopen_month(const MonthlyCloseInput& input,
-                                    std::string_view session_token, AppState& state) {
+Result<MonthlySummary> reopen_month(const MonthlyCloseInput& input, std::string_view session_token,
+                                    AppState& state) {
   PR_TRY(require_money_session(session_token, state.sessions));
   const std::string reason = trim(input.notes);
   if (reason.empty()) return fail(kMonthReopenReasonText);
@@ -165,8 +165,8 @@ Result<AnnualSummary> close_year(const AnnualCloseInput& input, std::string_view
     return fail(kYearUnclosedMonthsText + format_annual_close_months_for_error(unclosed) + ".");
   }
   PR_ASSIGN(const std::string year_end, year_last_day(input.year));
-  PR_TRY(ensure_no_negative_balances(db, year_end, kYearNegativeFundsText,
-                                     kYearNegativeAccountsText));
+  PR_TRY(
+      ensure_no_negative_balances(db, year_end, kYearNegativeFundsText, kYearNegativeAccountsText));
 
   const std::string notes = trim(input.notes);
   PR_TRY(commit_audited_statement(

@@ -40,15 +40,16 @@ inline constexpr const char* kMonthReopenReasonText = "A reason is required to r
 inline constexpr const char* kMonthAlreadyClosedText = "This month is already closed.";
 inline constexpr const char* kMonthNotClosedText = "Only a closed month can be reopened.";
 
-inline constexpr const char* kYearReopenReasonText = "A reason is required to reopen a closed year.";
+inline constexpr const char* kYearReopenReasonText =
+    "A reason is required to reopen a closed year.";
 inline constexpr const char* kYearAlreadyClosedText = "This year is already closed.";
 inline constexpr const char* kYearNotClosedText = "Only a closed year can be reopened.";
 
 // Admin or Treasurer.
 Result<MonthlySummary> close_month(const MonthlyCloseInput& input, std::string_view session_token,
                                    AppState& state);
-Result<MonthlySummary> reopen_month(const MonthlyCloseInput& input,
-                                    std::string_view session_token, AppState& state);
+Result<MonthlySummary> reopen_month(const MonthlyCloseInput& input, std::string_view session_token,
+                                    AppState& state);
 Result<AnnualSummary> close_year(const AnnualCloseInput& input, std::string_view session_token,
                                  AppState& state);
 Result<AnnualSummary> reopen_year(const AnnualCloseInput& input, std::string_view session_token,

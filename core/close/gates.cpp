@@ -2,7 +2,6 @@
 #include "ledger/balances.h"
 #include "period/period_lock.h"
 
-
 namespace pennaroy {
 
 Status ensure_year_open_for_month_close_change(Db& db, std::int64_t year) {
@@ -30,10 +29,8 @@ namespace {
 // whose balance, computed by `balance_of`, is below zero. The list is read
 // whole before the first balance query runs.
 template <class Ref, class Balance>
-Result<std::vector<AnnualCloseBalanceWarning>> negative_balances(Db& db, std::string_view list_sql,
-                                                                 Ref (*make)(std::int64_t,
-                                                                             std::string),
-                                                                 Balance balance_of) {
+Result<std::vector<AnnualCloseBalanceWarning>> negative_balances(
+    Db& db, std::string_view list_sql, Ref (*make)(std::int64_t, std::string), Balance balance_of) {
   PR_ASSIGN(Stmt stmt, db.prepare(list_sql));
   PR_ASSIGN(std::vector<Ref> refs, collect_rows<Ref>(stmt, [&](const Stmt& row) -> Result<Ref> {
               PR_ASSIGN(std::int64_t id, row.col_i64(0));
@@ -58,7 +55,9 @@ Result<std::vector<AnnualCloseBalanceWarning>> monthly_close_negative_fund_balan
     Db& db, std::string_view as_of) {
   return negative_balances(
       db, "SELECT id, name, fund_scope FROM funds WHERE is_active = 1 ORDER BY name COLLATE NOCASE",
-      +[](std::int64_t id, std::string name) { return LedgerFundRef{id, std::move(name), {}}; },
+      +[](std::int64_t id, std::string name) {
+        return LedgerFundRef{id, std::move(name), {}};
+      },
       [&](const LedgerFundRef& fund) {
         return available_fund_balance_for_expense_cents(db, fund, as_of, std::nullopt);
       });
@@ -68,7 +67,9 @@ Result<std::vector<AnnualCloseBalanceWarning>> monthly_close_negative_account_ba
     Db& db, std::string_view as_of) {
   return negative_balances(
       db, "SELECT id, name FROM accounts WHERE is_active = 1 ORDER BY name COLLATE NOCASE",
-      +[](std::int64_t id, std::string name) { return LedgerAccountRef{id, std::move(name)}; },
+      +[](std::int64_t id, std::string name) {
+        return LedgerAccountRef{id, std::move(name)};
+      },
       [&](const LedgerAccountRef& account) {
         return available_account_balance_for_expense_cents(db, account, as_of, std::nullopt);
       });

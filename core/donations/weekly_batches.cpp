@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "access/sessions.h"
-#include "base/money.h"
 #include "audit/mutation.h"
 #include "base/error_text.h"
+#include "base/money.h"
 #include "base/utf8.h"
 #include "donations/donations.h"
 #include "donations/loaders.h"
@@ -40,9 +40,10 @@ Result<ReopenWeeklyBatchInput> ReopenWeeklyBatchInput::read(const InputReader& r
 }
 
 Result<std::int64_t> weekly_batch_registered_total(Db& db, std::int64_t batch_id) {
-  PR_ASSIGN(Stmt stmt,
-            db.prepare("SELECT COALESCE(clamped_sum(CASE WHEN status = 'posted' THEN amount_cents ELSE 0 "
-                       "END), 0) FROM donations WHERE weekly_batch_id = ?1"));
+  PR_ASSIGN(
+      Stmt stmt,
+      db.prepare("SELECT COALESCE(clamped_sum(CASE WHEN status = 'posted' THEN amount_cents ELSE 0 "
+                 "END), 0) FROM donations WHERE weekly_batch_id = ?1"));
   PR_TRY(stmt.bind(1, batch_id));
   PR_ASSIGN(bool row, stmt.step());
   if (!row) return fail(kNoRowsText);

@@ -80,8 +80,8 @@ constexpr StatusChange kArchiveAccount{
     kEntityAccount, "Account archived: ", false};
 
 constexpr StatusChange kReactivateAccount{
-    "UPDATE accounts SET is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?1",
-    "reactivate", kEntityAccount, "Account reactivated: ", true};
+    "UPDATE accounts SET is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?1", "reactivate",
+    kEntityAccount, "Account reactivated: ", true};
 
 }  // namespace
 
@@ -108,7 +108,8 @@ Result<std::vector<Account>> create_account(const NewAccountInput& input,
                         .summary = "Account created: " + account.name,
                         .after_json = account_image(account, "")};
       },
-      nullptr, account.name, account.account_type, account.opening_balance_cents, account.description));
+      nullptr, account.name, account.account_type, account.opening_balance_cents,
+      account.description));
   return load_accounts_from_conn(*db);
 }
 
@@ -124,11 +125,13 @@ Result<std::vector<Account>> update_account(const UpdateAccountInput& input,
   // The name rule before the row: an unknown id with a taken name answers
   // the name's text.
   PR_TRY(ensure_unique_account_name(*db, name, input.id));
-  PR_ASSIGN(StoredAccount stored, read_stored_account(
-      *db,
-      "SELECT name, account_type, opening_balance_cents, description, is_active FROM accounts "
-      "WHERE id = ?1",
-      input.id));
+  PR_ASSIGN(
+      StoredAccount stored,
+      read_stored_account(
+          *db,
+          "SELECT name, account_type, opening_balance_cents, description, is_active FROM accounts "
+          "WHERE id = ?1",
+          input.id));
   StoredAccount updated = stored;
   updated.name = name;
   updated.account_type = account_type;
@@ -152,8 +155,9 @@ Result<std::vector<Account>> archive_account(const AccountStatusInput& input,
                                              std::string_view session_token, AppState& state) {
   PR_TRY(require_money_session(session_token, state.sessions));
   PR_ASSIGN(auto db, state.db.lock());
-  PR_ASSIGN(StoredAccount stored, read_stored_account(
-      *db, "SELECT name, is_active FROM accounts WHERE id = ?1", input.id));
+  PR_ASSIGN(
+      StoredAccount stored,
+      read_stored_account(*db, "SELECT name, is_active FROM accounts WHERE id = ?1", input.id));
   if (stored.is_active == 0) return load_accounts_from_conn(*db);
   PR_ASSIGN(std::int64_t others, count_other_active(*db, "accounts", input.id));
   if (others == 0) return fail(kLastActiveAccountText);
@@ -165,8 +169,9 @@ Result<std::vector<Account>> reactivate_account(const AccountStatusInput& input,
                                                 std::string_view session_token, AppState& state) {
   PR_TRY(require_money_session(session_token, state.sessions));
   PR_ASSIGN(auto db, state.db.lock());
-  PR_ASSIGN(StoredAccount stored, read_stored_account(
-      *db, "SELECT name, is_active FROM accounts WHERE id = ?1", input.id));
+  PR_ASSIGN(
+      StoredAccount stored,
+      read_stored_account(*db, "SELECT name, is_active FROM accounts WHERE id = ?1", input.id));
   // Also for an account that is already active: the name rule runs first.
   PR_TRY(ensure_unique_account_name(*db, stored.name, input.id));
   if (stored.is_active == 1) return load_accounts_from_conn(*db);

@@ -57,19 +57,17 @@ struct StoredFund {
 // Reads the stored fund with one of the commands' own statements (?1 the
 // id); any failure, no row included, is "Fund was not found.".
 Result<StoredFund> read_stored_fund(Db& db, std::string_view sql, std::int64_t id) {
-  return read_row_by_id<StoredFund>(db, sql, id, kFundNotFoundText,
-                                    [](const Stmt& s) -> Result<StoredFund> {
-                                      StoredFund f;
-                                      PR_TRY(read_named_columns<StoredFund>(
-                                          s,
-                                          {{"name", &StoredFund::name},
-                                           {"description", &StoredFund::description},
-                                           {"fund_scope", &StoredFund::fund_scope}},
-                                          {{"is_default", &StoredFund::is_default},
-                                           {"is_active", &StoredFund::is_active}},
-                                          f));
-                                      return f;
-                                    });
+  return read_row_by_id<StoredFund>(
+      db, sql, id, kFundNotFoundText, [](const Stmt& s) -> Result<StoredFund> {
+        StoredFund f;
+        PR_TRY(read_named_columns<StoredFund>(
+            s,
+            {{"name", &StoredFund::name},
+             {"description", &StoredFund::description},
+             {"fund_scope", &StoredFund::fund_scope}},
+            {{"is_default", &StoredFund::is_default}, {"is_active", &StoredFund::is_active}}, f));
+        return f;
+      });
 }
 
 // The audit image of a fund's editable values; `status` is left out when
@@ -115,8 +113,8 @@ Result<std::vector<Fund>> create_fund(const NewFundInput& input, std::string_vie
   return load_funds_from_conn(*db);
 }
 
-Result<std::vector<Fund>> update_fund(const UpdateFundInput& input,
-                                      std::string_view session_token, AppState& state) {
+Result<std::vector<Fund>> update_fund(const UpdateFundInput& input, std::string_view session_token,
+                                      AppState& state) {
   PR_TRY(require_money_session(session_token, state.sessions));
   const std::string name = trim(input.name);
   if (name.empty()) return fail(kFundNameRequiredText);
@@ -127,16 +125,19 @@ Result<std::vector<Fund>> update_fund(const UpdateFundInput& input,
   // The name rule before the row: an unknown id with a taken name answers
   // the name's text.
   PR_TRY(ensure_unique_fund_name(*db, name, input.id));
-  PR_ASSIGN(StoredFund stored, read_stored_fund(
-      *db, "SELECT name, description, fund_scope, is_active FROM funds WHERE id = ?1", input.id));
+  PR_ASSIGN(StoredFund stored,
+            read_stored_fund(
+                *db, "SELECT name, description, fund_scope, is_active FROM funds WHERE id = ?1",
+                input.id));
   // The status is not changed here: both images carry the stored one.
   const char* status = active_status_word(stored.is_active == 1);
-  AuditRow row{.action = "update",
-               .entity_type = kEntityFund,
-               .entity_id = input.id,
-               .summary = "Fund updated: " + name,
-               .before_json = fund_image(stored.description, stored.fund_scope, stored.name, status),
-               .after_json = fund_image(description, scope, name, status)};
+  AuditRow row{
+      .action = "update",
+      .entity_type = kEntityFund,
+      .entity_id = input.id,
+      .summary = "Fund updated: " + name,
+      .before_json = fund_image(stored.description, stored.fund_scope, stored.name, status),
+      .after_json = fund_image(description, scope, name, status)};
   PR_TRY(commit_audited_statement(*db, state.journal,
                                   "UPDATE funds SET name = ?1, description = ?2, fund_scope = ?3, "
                                   "updated_at = CURRENT_TIMESTAMP WHERE id = ?4",
@@ -148,8 +149,8 @@ Result<std::vector<Fund>> update_fund_scope(const UpdateFundScopeInput& input,
                                             std::string_view session_token, AppState& state) {
   PR_TRY(require_money_session(session_token, state.sessions));
   PR_ASSIGN(auto db, state.db.lock());
-  PR_ASSIGN(StoredFund stored, read_stored_fund(
-      *db, "SELECT name, fund_scope FROM funds WHERE id = ?1", input.id));
+  PR_ASSIGN(StoredFund stored,
+            read_stored_fund(*db, "SELECT name, fund_scope FROM funds WHERE id = ?1", input.id));
   const std::string scope = normalize_fund_scope(input.fund_scope);
   auto image = [&](const std::string& fund_scope) {
     return audit_image(nlohmann::json{{"fundScope", fund_scope}, {"name", stored.name}});
@@ -167,12 +168,13 @@ Result<std::vector<Fund>> update_fund_scope(const UpdateFundScopeInput& input,
   return load_funds_from_conn(*db);
 }
 
-Result<std::vector<Fund>> archive_fund(const FundStatusInput& input,
-                                       std::string_view session_token, AppState& state) {
+Result<std::vector<Fund>> archive_fund(const FundStatusInput& input, std::string_view session_token,
+                                       AppState& state) {
   PR_TRY(require_money_session(session_token, state.sessions));
   PR_ASSIGN(auto db, state.db.lock());
-  PR_ASSIGN(StoredFund stored, read_stored_fund(
-      *db, "SELECT name, is_default, is_active FROM funds WHERE id = ?1", input.id));
+  PR_ASSIGN(StoredFund stored,
+            read_stored_fund(*db, "SELECT name, is_default, is_active FROM funds WHERE id = ?1",
+                             input.id));
   if (stored.is_default == 1) return fail(kDefaultFundArchiveText);
   if (stored.is_active == 0) return load_funds_from_conn(*db);
   PR_ASSIGN(std::int64_t others, count_other_active(*db, "funds", input.id));
@@ -185,8 +187,8 @@ Result<std::vector<Fund>> reactivate_fund(const FundStatusInput& input,
                                           std::string_view session_token, AppState& state) {
   PR_TRY(require_money_session(session_token, state.sessions));
   PR_ASSIGN(auto db, state.db.lock());
-  PR_ASSIGN(StoredFund stored, read_stored_fund(
-      *db, "SELECT name, is_active FROM funds WHERE id = ?1", input.id));
+  PR_ASSIGN(StoredFund stored,
+            read_stored_fund(*db, "SELECT name, is_active FROM funds WHERE id = ?1", input.id));
   // Also for a fund that is already active: the name rule runs first.
   PR_TRY(ensure_unique_fund_name(*db, stored.name, input.id));
   if (stored.is_active == 1) return load_funds_from_conn(*db);

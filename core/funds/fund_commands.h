@@ -57,14 +57,14 @@ struct FundStatusInput {
 
 Result<std::vector<Fund>> create_fund(const NewFundInput& input, std::string_view session_token,
                                       AppState& state);
-Result<std::vector<Fund>> update_fund(const UpdateFundInput& input,
-                                      std::string_view session_token, AppState& state);
+Result<std::vector<Fund>> update_fund(const UpdateFundInput& input, std::string_view session_token,
+                                      AppState& state);
 Result<std::vector<Fund>> update_fund_scope(const UpdateFundScopeInput& input,
                                             std::string_view session_token, AppState& state);
 // An archived fund is answered unchanged; a default fund is never archived;
 // the last active fund stays.
-Result<std::vector<Fund>> archive_fund(const FundStatusInput& input,
-                                       std::string_view session_token, AppState& state);
+Result<std::vector<Fund>> archive_fund(const FundStatusInput& input, std::string_view session_token,
+                                       AppState& state);
 // The name must still be unique (checked also for an active fund, which is
 // then answered unchanged).
 Result<std::vector<Fund>> reactivate_fund(const FundStatusInput& input,

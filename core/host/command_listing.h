@@ -9,10 +9,10 @@
 namespace pennaroy {
 
 // {"name": {"keys", "optionalKeys", "inputFields", "optionalInputFields"}}
-// by name, each a sorted list of names (base/args.h, ArgumentProbe). Found by running every binding once with a probe for arguments
-// (base/args.h), so the commands do run: `ctx` must be a throwaway state
-// that nothing else uses, since a command that takes no session (accepting
-// the legal terms, say) may write to it.
+// by name, each a sorted list of names (base/args.h, ArgumentProbe). Found by running every binding
+// once with a probe for arguments (base/args.h), so the commands do run: `ctx` must be a throwaway
+// state that nothing else uses, since a command that takes no session (accepting the legal terms,
+// say) may write to it.
 std::string list_command_arguments(const CommandTable& table, CommandContext& ctx);
 
 }  // namespace pennaroy

@@ -18,8 +18,16 @@ namespace {
 // Lists a later subsystem registers follow these, in the subsystem list's
 // order.
 constexpr std::string_view kSignInListOrder[] = {
-    "donors",   "donations", "expenses",      "internalTransfers", "conferenceRemittances",
-    "conferenceRemittanceBatches", "funds", "accounts", "weeklyBatches", "departments",
+    "donors",
+    "donations",
+    "expenses",
+    "internalTransfers",
+    "conferenceRemittances",
+    "conferenceRemittanceBatches",
+    "funds",
+    "accounts",
+    "weeklyBatches",
+    "departments",
 };
 
 constexpr ProgramSubsystem kProgramSubsystems[] = {

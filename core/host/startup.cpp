@@ -11,11 +11,11 @@
 #include <system_error>
 
 #include "audit/journal.h"
+#include "backup/install_record.h"
+#include "backup/leftovers.h"
 #include "base/error_text.h"
 #include "base/log.h"
 #include "host/dispatch.h"
-#include "backup/install_record.h"
-#include "backup/leftovers.h"
 #include "store/schema.h"
 
 namespace fs = std::filesystem;
@@ -50,14 +50,16 @@ Result<fs::path> resolve_downloads_dir() {
   fs::path home_dir(home);
   // XDG user-dirs: XDG_DOWNLOAD_DIR="$HOME/Downloads"
   const char* cfg = std::getenv("XDG_CONFIG_HOME");
-  fs::path dirs_file = (cfg != nullptr && *cfg != '\0' ? fs::path(cfg) : home_dir / ".config") / "user-dirs.dirs";
+  fs::path dirs_file =
+      (cfg != nullptr && *cfg != '\0' ? fs::path(cfg) : home_dir / ".config") / "user-dirs.dirs";
   std::ifstream in(dirs_file);
   std::string line;
   while (std::getline(in, line)) {
     const std::string prefix = "XDG_DOWNLOAD_DIR=";
     if (line.rfind(prefix, 0) != 0) continue;
     std::string value = line.substr(prefix.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0) value = home_dir.string() + value.substr(5);
     if (!value.empty() && fs::path(value).is_absolute()) return fs::path(value);
   }
@@ -119,9 +121,8 @@ Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
     log_warn("Audit journal has committed events pending recovery: " + flushed.error());
   }
   auto state = std::make_unique<AppState>(std::move(db), journal_dir);
-  state->background = std::thread([s = state.get()] {
-    preload_journal_event_keys(s->journal, s->stop_background);
-  });
+  state->background = std::thread(
+      [s = state.get()] { preload_journal_event_keys(s->journal, s->stop_background); });
   return state;
 }
 

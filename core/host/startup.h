@@ -12,7 +12,6 @@
 
 namespace pennaroy {
 
-
 // $XDG_DATA_HOME (or ~/.local/share) joined with the identifier.
 Result<std::filesystem::path> resolve_app_data_dir();
 // <data folder>/brackwold.sqlite3; looks at nothing on disk.

@@ -14,8 +14,8 @@ void StorageLocations::write_json(JsonWriter& w) const {
   w.end_object();
 }
 
-Result<StorageLocations> get_storage_locations(std::string_view session_token,
-                                               const AppHandle& app, AppSessions& sessions) {
+Result<StorageLocations> get_storage_locations(std::string_view session_token, const AppHandle& app,
+                                               AppSessions& sessions) {
   PR_TRY(session_from_token(session_token, sessions));
   PR_ASSIGN(std::filesystem::path data_dir, app.app_data_dir());
   PR_ASSIGN(std::filesystem::path database_path, app_database_path(app));

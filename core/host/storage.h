@@ -21,10 +21,9 @@ struct StorageLocations {
   void write_json(JsonWriter& w) const;
 };
 
-
 // Any signed-in user. Resolves the folders; creates, opens and locks nothing.
-Result<StorageLocations> get_storage_locations(std::string_view session_token,
-                                               const AppHandle& app, AppSessions& sessions);
+Result<StorageLocations> get_storage_locations(std::string_view session_token, const AppHandle& app,
+                                               AppSessions& sessions);
 
 inline constexpr const char* kNoWindowToPrintText =
     "Printing is not available: this program has no window to print.";

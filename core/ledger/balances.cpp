@@ -19,16 +19,16 @@ struct MovementColumns {
   const char* date;
 };
 
-constexpr MovementColumns kDonations{"donations", "fund_id", "fund", "account_id", "account",
-                                     "donation_date"};
-constexpr MovementColumns kExpenses{"expenses", "fund_id", "fund", "account_id", "account",
-                                    "expense_date"};
-constexpr MovementColumns kTransfersIn{"internal_transfers", "to_fund_id",    "to_fund",
-                                       "to_account_id",      "to_account",    "transfer_date"};
-constexpr MovementColumns kTransfersOut{"internal_transfers", "from_fund_id",  "from_fund",
-                                        "from_account_id",    "from_account",  "transfer_date"};
-constexpr MovementColumns kRemittances{"conference_remittances", "fund_id", "fund", "account_id",
-                                       "account", "remittance_date"};
+constexpr MovementColumns kDonations{"donations",  "fund_id", "fund",
+                                     "account_id", "account", "donation_date"};
+constexpr MovementColumns kExpenses{"expenses",   "fund_id", "fund",
+                                    "account_id", "account", "expense_date"};
+constexpr MovementColumns kTransfersIn{"internal_transfers", "to_fund_id", "to_fund",
+                                       "to_account_id",      "to_account", "transfer_date"};
+constexpr MovementColumns kTransfersOut{"internal_transfers", "from_fund_id", "from_fund",
+                                        "from_account_id",    "from_account", "transfer_date"};
+constexpr MovementColumns kRemittances{
+    "conference_remittances", "fund_id", "fund", "account_id", "account", "remittance_date"};
 
 enum class Side { fund, account };
 
@@ -54,9 +54,10 @@ Result<std::int64_t> movement_sum(Db& db, const MovementColumns& kind, const Hol
   const bool fund = holder.side == Side::fund;
   const std::string id_column = fund ? kind.fund_id : kind.account_id;
   const std::string name_column = fund ? kind.fund_name : kind.account_name;
-  std::string sql = "SELECT COALESCE(clamped_sum(amount_cents), 0) FROM " + std::string(kind.table) +
-                    " WHERE status = 'posted' AND (" + id_column + " = ?1 OR (" + id_column +
-                    " IS NULL AND " + name_column + " = ?2)) AND " + kind.date + " <= ?3";
+  std::string sql = "SELECT COALESCE(clamped_sum(amount_cents), 0) FROM " +
+                    std::string(kind.table) + " WHERE status = 'posted' AND (" + id_column +
+                    " = ?1 OR (" + id_column + " IS NULL AND " + name_column + " = ?2)) AND " +
+                    kind.date + " <= ?3";
   if (leave_out != nullptr) sql += " AND (?4 IS NULL OR id != ?4)";
   PR_ASSIGN(Stmt stmt, db.prepare(sql));
   PR_TRY(stmt.bind_all(holder.id, holder.name, date));
@@ -92,8 +93,8 @@ Result<std::int64_t> fund_balance(Db& db, const LedgerFundRef& fund, std::string
 }
 
 // Only an active account has a balance: its opening balance is read first.
-Result<std::int64_t> account_balance(Db& db, const LedgerAccountRef& account,
-                                     std::string_view date, const LeaveOut& leave_out) {
+Result<std::int64_t> account_balance(Db& db, const LedgerAccountRef& account, std::string_view date,
+                                     const LeaveOut& leave_out) {
   auto read_opening = [&]() -> Result<std::int64_t> {
     PR_ASSIGN(Stmt stmt, query_row(db,
                                    "SELECT opening_balance_cents FROM accounts "
@@ -103,8 +104,7 @@ Result<std::int64_t> account_balance(Db& db, const LedgerAccountRef& account,
   };
   auto opening = read_opening();
   if (!opening) return fail(kAccountNotFoundOrInactiveText);
-  return movement_balance(db, {Side::account, account.id, account.name}, date, *opening,
-                          leave_out);
+  return movement_balance(db, {Side::account, account.id, account.name}, date, *opening, leave_out);
 }
 
 // The page matches none of the expense refusals, so they stay here.

@@ -61,8 +61,8 @@ Result<std::vector<AnnualStatementDonation>> statement_lines(Db& db, std::int64_
 }  // namespace
 
 Result<std::vector<AnnualDonorStatement>> load_donor_statements(
-    Db& db, const std::string& start, const std::string& end,
-    std::optional<std::int64_t> donor_id, const std::string& language, std::int64_t year) {
+    Db& db, const std::string& start, const std::string& end, std::optional<std::int64_t> donor_id,
+    const std::string& language, std::int64_t year) {
   PR_ASSIGN(Stmt donors, db.prepare(kStatementDonorsSql));
   PR_TRY(donors.bind_all(start, end, donor_id));
   PR_ASSIGN(std::vector<AnnualDonorStatement> statements,

@@ -45,7 +45,7 @@ struct AnnualDonorStatement {
 // out; each with its donations oldest first. `language` and `year` are
 // copied onto every statement.
 Result<std::vector<AnnualDonorStatement>> load_donor_statements(
-    Db& db, const std::string& start, const std::string& end,
-    std::optional<std::int64_t> donor_id, const std::string& language, std::int64_t year);
+    Db& db, const std::string& start, const std::string& end, std::optional<std::int64_t> donor_id,
+    const std::string& language, std::int64_t year);
 
 }  // namespace pennaroy

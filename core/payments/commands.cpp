@@ -34,7 +34,8 @@ void register_payments(SubsystemRegistry& registry) {
   registry.add_snapshot_list("expenses", write_expenses_json);
   registry.add_snapshot_list("internalTransfers", write_internal_transfers_json);
   registry.add_snapshot_list("conferenceRemittances", write_conference_remittances_json);
-  registry.add_snapshot_list("conferenceRemittanceBatches", write_conference_remittance_batches_json);
+  registry.add_snapshot_list("conferenceRemittanceBatches",
+                             write_conference_remittance_batches_json);
 }
 
 }  // namespace pennaroy

@@ -27,8 +27,8 @@ namespace {
 std::string conference_summary(std::int64_t year, std::int64_t month, std::int64_t total_cents) {
   std::string month_text = std::to_string(month);
   if (month_text.size() < 2) month_text.insert(0, 2 - month_text.size(), '0');
-  return "For " + month_text + "/" + std::to_string(year) +
-         ", conference-designated funds total " + format_cents_as_dollars(total_cents) + ".";
+  return "For " + month_text + "/" + std::to_string(year) + ", conference-designated funds total " +
+         format_cents_as_dollars(total_cents) + ".";
 }
 
 }  // namespace

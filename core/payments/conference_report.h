@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "period/report_records.h"
+#include "access/state.h"
 #include "base/args.h"
 #include "base/json_write.h"
 #include "base/result.h"
-#include "access/state.h"
+#include "period/report_records.h"
 
 namespace pennaroy {
 

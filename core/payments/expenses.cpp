@@ -4,12 +4,12 @@
 
 #include "access/sessions.h"
 #include "audit/mutation.h"
-#include "ledger/balances.h"
-#include "funds/names.h"
-#include "payments/common.h"
-#include "period/period_lock.h"
 #include "base/utf8.h"
+#include "funds/names.h"
+#include "ledger/balances.h"
+#include "payments/common.h"
 #include "payments/loaders.h"
+#include "period/period_lock.h"
 
 namespace pennaroy {
 
@@ -139,10 +139,10 @@ Result<VoidExpenseInput> VoidExpenseInput::read(const InputReader& r) {
   return in;
 }
 
-std::string expense_audit_json(std::string_view date, std::string_view payee,
-                               std::string_view fund, std::string_view account,
-                               std::int64_t amount_cents, std::string_view category,
-                               std::string_view reference, std::string_view notes) {
+std::string expense_audit_json(std::string_view date, std::string_view payee, std::string_view fund,
+                               std::string_view account, std::int64_t amount_cents,
+                               std::string_view category, std::string_view reference,
+                               std::string_view notes) {
   return audit_image({{"date", date},
                       {"payee", payee},
                       {"fund", fund},
@@ -172,7 +172,9 @@ Result<std::vector<Expense>> create_expense(const NewExpenseInput& input,
         PR_TRY(bind_expense_columns(insert, e, sources));
         PR_TRY(insert.run());
         const std::int64_t id = conn.last_insert_rowid();
-        return write_audit_row(conn, {.action = "create", .entity_type = "expense", .entity_id = id,
+        return write_audit_row(conn, {.action = "create",
+                                      .entity_type = "expense",
+                                      .entity_id = id,
                                       .summary = "Expense created: " + e.payee,
                                       .after_json = e.audit_json()});
       }));
@@ -205,10 +207,12 @@ Result<std::vector<Expense>> update_expense(const UpdateExpenseInput& input,
         PR_TRY(bind_expense_columns(update, e, sources));
         PR_TRY(update.bind(11, input.id));
         PR_TRY(update.run());
-        return write_audit_row(conn, {.action = "update", .entity_type = "expense",
+        return write_audit_row(conn, {.action = "update",
+                                      .entity_type = "expense",
                                       .entity_id = input.id,
                                       .summary = "Expense corrected/edited",
-                                      .before_json = before, .after_json = e.audit_json()});
+                                      .before_json = before,
+                                      .after_json = e.audit_json()});
       }));
   return load_expenses_from_conn(*db);
 }
@@ -228,15 +232,18 @@ Result<std::vector<Expense>> void_expense(const VoidExpenseInput& input,
 
   PR_TRY(commit_recoverable_audit_mutation(
       *db, state.journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
-        PR_ASSIGN(Stmt update, conn.prepare("UPDATE expenses SET status = 'voided', void_reason = ?1 "
-                                            "WHERE id = ?2 AND status = 'posted'"));
+        PR_ASSIGN(Stmt update,
+                  conn.prepare("UPDATE expenses SET status = 'voided', void_reason = ?1 "
+                               "WHERE id = ?2 AND status = 'posted'"));
         PR_TRY(update.bind_all(reason, input.id));
         PR_TRY(update.run());
         nlohmann::ordered_json after = {{"reason", reason}, {"status", "voided"}};
-        return write_audit_row(conn, {.action = "void", .entity_type = "expense",
+        return write_audit_row(conn, {.action = "void",
+                                      .entity_type = "expense",
                                       .entity_id = input.id,
                                       .summary = "Expense voided: " + reason,
-                                      .before_json = before, .after_json = to_json_text(after)});
+                                      .before_json = before,
+                                      .after_json = to_json_text(after)});
       }));
   return load_expenses_from_conn(*db);
 }

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "access/state.h"
 #include "base/args.h"
 #include "base/result.h"
-#include "access/state.h"
 #include "payments/records.h"
 
 namespace pennaroy {
@@ -57,10 +57,10 @@ inline constexpr const char* kExpenseAccountNotFoundText =
 
 // The audit image of one expense: compact JSON, keys in byte order, names
 // only (no ids). Neither trims nor checks its arguments.
-std::string expense_audit_json(std::string_view date, std::string_view payee,
-                               std::string_view fund, std::string_view account,
-                               std::int64_t amount_cents, std::string_view category,
-                               std::string_view reference, std::string_view notes);
+std::string expense_audit_json(std::string_view date, std::string_view payee, std::string_view fund,
+                               std::string_view account, std::int64_t amount_cents,
+                               std::string_view category, std::string_view reference,
+                               std::string_view notes);
 
 // Each answers every posted expense after the change, newest first.
 Result<std::vector<Expense>> create_expense(const NewExpenseInput& input,

@@ -15,8 +15,7 @@ namespace pennaroy {
 Result<std::vector<Expense>> load_expenses_from_conn(Db& db);
 Result<std::vector<InternalTransfer>> load_internal_transfers_from_conn(Db& db);
 Result<std::vector<ConferenceRemittance>> load_conference_remittances_from_conn(Db& db);
-Result<std::vector<ConferenceRemittanceBatch>> load_conference_remittance_batches_from_conn(
-    Db& db);
+Result<std::vector<ConferenceRemittanceBatch>> load_conference_remittance_batches_from_conn(Db& db);
 
 // The movement lists written straight into `w` as JSON arrays, row by row from
 // the same statements: the same rows, order, texts and errors as the loaders

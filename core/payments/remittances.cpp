@@ -8,13 +8,13 @@
 #include "access/sessions.h"
 #include "audit/journal.h"
 #include "audit/mutation.h"
-#include "ledger/balances.h"
-#include "funds/names.h"
-#include "payments/common.h"
-#include "period/period_lock.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "funds/names.h"
+#include "ledger/balances.h"
+#include "payments/common.h"
 #include "payments/loaders.h"
+#include "period/period_lock.h"
 
 namespace pennaroy {
 
@@ -95,8 +95,8 @@ Result<RemittanceLists> load_remittance_lists(Db& db) {
 // The image of a single remittance.
 std::string conference_remittance_audit_json(std::string_view date, std::string_view fund,
                                              std::string_view account, std::int64_t amount_cents,
-                                             std::string_view recipient,
-                                             std::string_view reference, std::string_view notes) {
+                                             std::string_view recipient, std::string_view reference,
+                                             std::string_view notes) {
   return audit_image({{"account", account},
                       {"amountCents", amount_cents},
                       {"date", date},
@@ -151,8 +151,8 @@ struct CheckedBatch {
 // Checks the lines in input order, each one whole before the next, and sums
 // them by fund id. A total or fund sum that overflows 64 bits is refused as a
 // total not above zero, the text that answers a wrapped sum.
-Result<CheckedBatch> check_batch_lines(Db& db,
-                                       const std::vector<NewConferenceRemittanceBatchLineInput>& in) {
+Result<CheckedBatch> check_batch_lines(
+    Db& db, const std::vector<NewConferenceRemittanceBatchLineInput>& in) {
   CheckedBatch batch;
   std::unordered_map<std::int64_t, std::size_t> fund_index;
   bool overflowed = false;
@@ -242,8 +242,8 @@ Result<std::vector<ConferenceRemittance>> create_conference_remittance(
   PR_TRY(ensure_input_date_editable(*db, date));
   // The conference-fund lookup's own text is the answer here.
   PR_ASSIGN(LedgerFundRef fund, active_conference_fund_ref_by_name(*db, fund_text));
-  PR_ASSIGN(LedgerAccountRef account, or_text(active_account_ref_by_name(*db, account_text),
-                                              kRemittanceAccountNotFoundText));
+  PR_ASSIGN(LedgerAccountRef account,
+            or_text(active_account_ref_by_name(*db, account_text), kRemittanceAccountNotFoundText));
   PR_TRY(ensure_fund_balance_for_remittance(*db, fund, date, input.amount_cents));
   PR_TRY(ensure_account_balance_for_remittance(*db, account, date, input.amount_cents));
 
@@ -258,11 +258,13 @@ Result<std::vector<ConferenceRemittance>> create_conference_remittance(
         PR_TRY(insert.run());
         const std::int64_t id = conn.last_insert_rowid();
         return write_audit_row(
-            conn, {.action = "create", .entity_type = "conference_remittance", .entity_id = id,
-                   .summary = "Conference remittance created: " + fund_text + " to " + recipient,
-                   .after_json = conference_remittance_audit_json(
-                       date, fund_text, account_text, input.amount_cents, recipient, reference,
-                       notes)});
+            conn,
+            {.action = "create",
+             .entity_type = "conference_remittance",
+             .entity_id = id,
+             .summary = "Conference remittance created: " + fund_text + " to " + recipient,
+             .after_json = conference_remittance_audit_json(
+                 date, fund_text, account_text, input.amount_cents, recipient, reference, notes)});
       }));
   return load_conference_remittances_from_conn(*db);
 }
@@ -279,8 +281,8 @@ Result<RemittanceLists> create_conference_remittance_batch(
 
   PR_ASSIGN(auto db, state.db.lock());
   PR_TRY(ensure_input_date_editable(*db, b.date));
-  PR_ASSIGN(LedgerAccountRef account, or_text(active_account_ref_by_name(*db, b.account),
-                                              kRemittanceAccountNotFoundText));
+  PR_ASSIGN(LedgerAccountRef account,
+            or_text(active_account_ref_by_name(*db, b.account), kRemittanceAccountNotFoundText));
   PR_ASSIGN(CheckedBatch checked, check_batch_lines(*db, input.lines));
   // Every distinct fund once, against the sum of its lines, then the account
   // against the whole total.
@@ -291,7 +293,8 @@ Result<RemittanceLists> create_conference_remittance_batch(
 
   nlohmann::json line_images = nlohmann::json::array();
   for (const BatchLine& line : checked.lines) {
-    line_images.push_back(remittance_batch_line_json(line.amount_cents, line.fund_text, line.notes));
+    line_images.push_back(
+        remittance_batch_line_json(line.amount_cents, line.fund_text, line.notes));
   }
   const std::string after = audit_image({{"account", b.account},
                                          {"date", b.date},
@@ -300,8 +303,9 @@ Result<RemittanceLists> create_conference_remittance_batch(
                                          {"recipient", b.recipient},
                                          {"reference", b.reference},
                                          {"totalCents", checked.total_cents}});
-  const std::string summary = "Conference remittance batch created: " +
-                              std::to_string(checked.total_cents) + " to " + b.recipient;
+  const std::string summary =
+      "Conference remittance batch created: " + std::to_string(checked.total_cents) + " to " +
+      b.recipient;
 
   PR_TRY(commit_audited_transaction(
       *db, state.journal, kRemittanceCreatePendingWarning, [&](Db& conn) -> Status {
@@ -313,20 +317,23 @@ Result<RemittanceLists> create_conference_remittance_batch(
                                      b.recipient, b.reference, b.notes));
         PR_TRY(batch_insert.run());
         const std::int64_t batch_id = conn.last_insert_rowid();
-        PR_ASSIGN(Stmt line_insert,
-                  conn.prepare("INSERT INTO conference_remittances (batch_id, remittance_date, "
-                               "fund, fund_id, account, account_id, amount_cents, recipient, "
-                               "reference, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+        PR_ASSIGN(
+            Stmt line_insert,
+            conn.prepare("INSERT INTO conference_remittances (batch_id, remittance_date, "
+                         "fund, fund_id, account, account_id, amount_cents, recipient, "
+                         "reference, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
         for (const BatchLine& line : checked.lines) {
           PR_TRY(line_insert.reset());
-          PR_TRY(line_insert.bind_all(batch_id, b.date, line.fund.name, line.fund.id,
-                                      account.name, account.id, line.amount_cents, b.recipient,
-                                      b.reference, line.notes));
+          PR_TRY(line_insert.bind_all(batch_id, b.date, line.fund.name, line.fund.id, account.name,
+                                      account.id, line.amount_cents, b.recipient, b.reference,
+                                      line.notes));
           PR_TRY(line_insert.run());
         }
-        return enqueue_audit_row(
-            conn, {.action = "create", .entity_type = "conference_remittance_batch",
-                   .entity_id = batch_id, .summary = summary, .after_json = after});
+        return enqueue_audit_row(conn, {.action = "create",
+                                        .entity_type = "conference_remittance_batch",
+                                        .entity_id = batch_id,
+                                        .summary = summary,
+                                        .after_json = after});
       }));
   return load_remittance_lists(*db);
 }
@@ -376,10 +383,12 @@ Result<RemittanceLists> void_conference_remittance_batch(
         if (static_cast<std::size_t>(conn.changes()) != line_count) {
           return fail(kLinesChangedWhileVoidingText);
         }
-        return enqueue_audit_row(
-            conn, {.action = "void", .entity_type = "conference_remittance_batch",
-                   .entity_id = input.id, .summary = summary, .before_json = before,
-                   .after_json = after});
+        return enqueue_audit_row(conn, {.action = "void",
+                                        .entity_type = "conference_remittance_batch",
+                                        .entity_id = input.id,
+                                        .summary = summary,
+                                        .before_json = before,
+                                        .after_json = after});
       }));
   return load_remittance_lists(*db);
 }

@@ -4,12 +4,12 @@
 
 #include "access/sessions.h"
 #include "audit/mutation.h"
-#include "ledger/balances.h"
-#include "funds/names.h"
-#include "payments/common.h"
-#include "period/period_lock.h"
 #include "base/utf8.h"
+#include "funds/names.h"
+#include "ledger/balances.h"
+#include "payments/common.h"
 #include "payments/loaders.h"
+#include "period/period_lock.h"
 
 namespace pennaroy {
 
@@ -55,8 +55,7 @@ struct TrimmedTransfer {
 Status check_transfer_input(const TrimmedTransfer& t) {
   if (t.amount_cents <= 0) return fail(kAmountNotPositiveText);
   if (t.date.empty()) return fail(kTransferDateRequiredText);
-  if (t.from_fund.empty() || t.to_fund.empty() || t.from_account.empty() ||
-      t.to_account.empty()) {
+  if (t.from_fund.empty() || t.to_fund.empty() || t.from_account.empty() || t.to_account.empty()) {
     return fail(kTransferNamesRequiredText);
   }
   if (t.from_fund == t.to_fund && t.from_account == t.to_account) {
@@ -77,7 +76,8 @@ struct TransferSides {
 Result<TransferSides> resolve_and_check_sides(Db& db, const TrimmedTransfer& t,
                                               std::optional<std::int64_t> leave_out) {
   TransferSides s;
-  PR_ASSIGN(s.from_fund, or_text(active_fund_ref_by_name(db, t.from_fund), kSourceFundNotFoundText));
+  PR_ASSIGN(s.from_fund,
+            or_text(active_fund_ref_by_name(db, t.from_fund), kSourceFundNotFoundText));
   PR_ASSIGN(s.to_fund,
             or_text(active_fund_ref_by_name(db, t.to_fund), kDestinationFundNotFoundText));
   PR_ASSIGN(s.from_account,
@@ -175,7 +175,9 @@ Result<std::vector<InternalTransfer>> create_internal_transfer(
         PR_TRY(insert.run());
         const std::int64_t id = conn.last_insert_rowid();
         return write_audit_row(
-            conn, {.action = "create", .entity_type = "internal_transfer", .entity_id = id,
+            conn, {.action = "create",
+                   .entity_type = "internal_transfer",
+                   .entity_id = id,
                    .summary = "Internal transfer created: " + t.from_fund + " to " + t.to_fund,
                    .after_json = t.audit_json()});
       }));
@@ -209,9 +211,12 @@ Result<std::vector<InternalTransfer>> update_internal_transfer(
         PR_TRY(update.run());
         if (conn.changes() == 0) return fail(kTransferNotEditableText);
         return write_audit_row(
-            conn, {.action = "update", .entity_type = "internal_transfer", .entity_id = input.id,
+            conn, {.action = "update",
+                   .entity_type = "internal_transfer",
+                   .entity_id = input.id,
                    .summary = "Internal transfer updated: " + t.from_fund + " to " + t.to_fund,
-                   .before_json = stored.image, .after_json = t.audit_json()});
+                   .before_json = stored.image,
+                   .after_json = t.audit_json()});
       }));
   return load_internal_transfers_from_conn(*db);
 }

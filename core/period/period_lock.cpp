@@ -32,7 +32,7 @@ std::optional<std::int64_t> parse_signed_field(std::string_view field) {
 // The lock reads a status only to see "closed"; a missing row, another
 // status and a failed read all leave the period open.
 bool reads_closed(const Result<std::optional<std::string>>& status) {
-  return status && status->has_value() && **status == kClosedStatus;
+  return status && *status == kClosedStatus;
 }
 
 Result<std::optional<std::string>> read_status(Db& db, const char* sql, std::int64_t year,

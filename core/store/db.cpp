@@ -133,10 +133,10 @@ Status Stmt::bind(int index, std::int64_t value) {
   return bind_rc(*this, sqlite3_bind_int64(stmt_, index, value), db_);
 }
 Status Stmt::bind(int index, std::string_view value) {
-  return bind_rc(*this,
-                 sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8),
-                 db_);
+  return bind_rc(
+      *this,
+      sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+      db_);
 }
 Status Stmt::bind(int index, std::nullptr_t) {
   return bind_rc(*this, sqlite3_bind_null(stmt_, index), db_);
@@ -189,9 +189,9 @@ const char* type_name(int t) {
   }
 }
 std::string type_error(const Stmt& s, int col, int found, const char* wanted) {
-  return "Invalid column type " + std::string(type_name(found)) + " at index: " +
-         std::to_string(col) + ", name: " + std::string(s.col_name(col)) + " (expected " +
-         wanted + ")";
+  return "Invalid column type " + std::string(type_name(found)) +
+         " at index: " + std::to_string(col) + ", name: " + std::string(s.col_name(col)) +
+         " (expected " + wanted + ")";
 }
 }  // namespace
 

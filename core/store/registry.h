@@ -38,7 +38,7 @@ struct SnapshotList {
 };
 
 struct RegisteredParts {
-  std::vector<TablePart> tables;  // registered tables, after the fixed ones
+  std::vector<TablePart> tables;    // registered tables, after the fixed ones
   std::vector<SnapshotList> lists;  // every list of the answer, in its order
 };
 

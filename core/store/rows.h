@@ -64,15 +64,14 @@ Result<std::vector<T>> collect(Stmt& stmt, Map&& map, std::size_t reserve = 0) {
       [&map](const Stmt& current) -> Result<T> {
         RowReader row(current);
         T record = map(row);
-        if (row.error()) return fail(*row.error());
+        if (const auto& error = row.error()) return fail(*error);
         return record;
       },
       reserve);
 }
 
 template <class T, class Map>
-Result<std::vector<T>> load_list(Db& db, std::string_view sql, Map&& map,
-                                 std::size_t reserve = 0) {
+Result<std::vector<T>> load_list(Db& db, std::string_view sql, Map&& map, std::size_t reserve = 0) {
   PR_ASSIGN(Stmt stmt, db.prepare(sql));
   return collect<T>(stmt, std::forward<Map>(map), reserve);
 }
@@ -111,7 +110,7 @@ Status write_rows_json(Stmt& stmt, Map&& map, JsonWriter& w, std::size_t rows_hi
     if (!has_row) break;
     RowReader row(stmt);
     const auto record = map(row);
-    if (row.error()) return fail(*row.error());
+    if (const auto& error = row.error()) return fail(*error);
     record.write_json(w);
     if (++rows == kSampleRows) reserve_rest_of_list(w, w.size() - start, rows, rows_hint);
   }

@@ -25,7 +25,8 @@ auto with_savepoint(Db& db, std::string_view name, Body&& body) -> std::invoke_r
     const std::string& id;
     bool released = false;
     ~Rollback() {
-      if (!released) (void)db.exec("ROLLBACK TO SAVEPOINT " + id + "; RELEASE SAVEPOINT " + id + ";");
+      if (!released)
+        (void)db.exec("ROLLBACK TO SAVEPOINT " + id + "; RELEASE SAVEPOINT " + id + ";");
     }
   } rollback{db, id};
   auto result = body();

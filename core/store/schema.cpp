@@ -304,7 +304,8 @@ struct AddedColumn {
 };
 
 constexpr AddedColumn kAddedColumns[] = {
-    {"funds", "fund_scope", "ALTER TABLE funds ADD COLUMN fund_scope TEXT NOT NULL DEFAULT 'local'"},
+    {"funds", "fund_scope",
+     "ALTER TABLE funds ADD COLUMN fund_scope TEXT NOT NULL DEFAULT 'local'"},
     {"church_profile", "date_format",
      "ALTER TABLE church_profile ADD COLUMN date_format TEXT NOT NULL DEFAULT 'Auto'"},
     {"conference_remittances", "batch_id",
@@ -394,19 +395,20 @@ Result<std::vector<UnbatchedRemittance>> read_unbatched_remittances(Db& db) {
             db.prepare("SELECT id, remittance_date, fund, account, amount_cents, recipient, "
                        "reference, notes, status FROM conference_remittances "
                        "WHERE batch_id IS NULL AND status = 'posted' ORDER BY id ASC"));
-  return collect_rows<UnbatchedRemittance>(stmt, [](const Stmt& row) -> Result<UnbatchedRemittance> {
-    UnbatchedRemittance r;
-    PR_ASSIGN(r.id, row.col_i64(0));
-    PR_ASSIGN(r.date, row.col_text(1));
-    PR_ASSIGN(r.fund, row.col_text(2));
-    PR_ASSIGN(r.account, row.col_text(3));
-    PR_ASSIGN(r.amount_cents, row.col_i64(4));
-    PR_ASSIGN(r.recipient, row.col_text(5));
-    PR_ASSIGN(r.reference, row.col_text(6));
-    PR_ASSIGN(r.notes, row.col_text(7));
-    PR_ASSIGN(r.status, row.col_text(8));
-    return r;
-  });
+  return collect_rows<UnbatchedRemittance>(stmt,
+                                           [](const Stmt& row) -> Result<UnbatchedRemittance> {
+                                             UnbatchedRemittance r;
+                                             PR_ASSIGN(r.id, row.col_i64(0));
+                                             PR_ASSIGN(r.date, row.col_text(1));
+                                             PR_ASSIGN(r.fund, row.col_text(2));
+                                             PR_ASSIGN(r.account, row.col_text(3));
+                                             PR_ASSIGN(r.amount_cents, row.col_i64(4));
+                                             PR_ASSIGN(r.recipient, row.col_text(5));
+                                             PR_ASSIGN(r.reference, row.col_text(6));
+                                             PR_ASSIGN(r.notes, row.col_text(7));
+                                             PR_ASSIGN(r.status, row.col_text(8));
+                                             return r;
+                                           });
 }
 
 // The batch of one remittance and the remittance's pointer to it.
@@ -423,9 +425,8 @@ Status insert_batch_for(Db& db, const UnbatchedRemittance& r) {
     PR_TRY(insert.run());
     batch_id = db.last_insert_rowid();
   }
-  PR_ASSIGN(Stmt update,
-            db.prepare("UPDATE conference_remittances SET batch_id = ?1, "
-                       "updated_at = CURRENT_TIMESTAMP WHERE id = ?2"));
+  PR_ASSIGN(Stmt update, db.prepare("UPDATE conference_remittances SET batch_id = ?1, "
+                                    "updated_at = CURRENT_TIMESTAMP WHERE id = ?2"));
   PR_TRY(update.bind_all(batch_id, r.id));
   PR_TRY(update.run());
   return {};
@@ -480,10 +481,25 @@ namespace {
 
 // The fixed tables of step 1, in the order they are created.
 constexpr std::string_view kFixedTables[] = {
-    "church_profile", "users", "donors", "funds", "accounts", "departments",
-    "weekly_donation_batches", "monthly_closes", "annual_closes", "board_reports", "expenses",
-    "internal_transfers", "conference_remittance_batches", "conference_remittances", "audit_logs",
-    "audit_journal_outbox", "legal_acceptances", "password_recovery", "donations",
+    "church_profile",
+    "users",
+    "donors",
+    "funds",
+    "accounts",
+    "departments",
+    "weekly_donation_batches",
+    "monthly_closes",
+    "annual_closes",
+    "board_reports",
+    "expenses",
+    "internal_transfers",
+    "conference_remittance_batches",
+    "conference_remittances",
+    "audit_logs",
+    "audit_journal_outbox",
+    "legal_acceptances",
+    "password_recovery",
+    "donations",
 };
 
 }  // namespace

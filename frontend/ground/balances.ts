@@ -1,7 +1,7 @@
 // Balances of a fund or an account through a date, computed from the lists held in memory.
 
 import { sameName, sameRecordRef } from "./names";
-import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer } from "./types";
+import type { Account, ConferenceRemittance, Donation, Fund, InternalTransfer } from "./types";
 
 export function isVoidedStatus(record: { status?: unknown } | null | undefined): boolean {
   const status = record?.status;

@@ -1,68 +1,22 @@
 // The fixed legal text, shown on the legal-terms screen and on the Help page.
 
 import type { Language } from "../ground/types";
+import { legalCopyLabels } from "./labels";
 
 export interface LegalCopyProps {
   language: Language;
 }
 
 export function LegalCopy({ language }: LegalCopyProps) {
-  if (language === "Spanish") {
-    return (
-      <div className="legal-copy">
-        <p>
-          <strong>Aviso importante:</strong> Pennaroy se ofrece como una herramienta local de apoyo administrativo
-          y contable para registrar, organizar y reportar la información financiera de la iglesia. La aplicación no
-          sustituye asesoría profesional contable, fiscal, legal, de auditoría, de ciberseguridad ni de cumplimiento
-          normativo.
-        </p>
-        <p>
-          El usuario, la iglesia, sus oficiales y administradores, y cualquier persona que use la aplicación son los
-          únicos responsables de verificar los datos ingresados, revisar los reportes antes de usarlos, mantener
-          copias de seguridad seguras, proteger las contraseñas, controlar el acceso a la computadora, cumplir las
-          leyes aplicables y establecer procedimientos internos adecuados.
-        </p>
-        <p>
-          Los desarrolladores, distribuidores, colaboradores y proveedores no asumen responsabilidad alguna por
-          pérdida de datos, errores de captura, reportes incorrectos, mal uso, accesos no autorizados, contraseñas
-          robadas o perdidas, fallas del equipo, restauraciones incorrectas, decisiones financieras, consecuencias
-          fiscales, disputas internas, daños directos o indirectos, lucro cesante, reclamaciones de terceros ni
-          cualquier otro perjuicio derivado del uso de la aplicación, de la imposibilidad de usarla o de la confianza
-          depositada en ella.
-        </p>
-        <p>
-          Usar la aplicación significa aceptar que se usa bajo su propio riesgo y que la información importante debe
-          ser revisada por personal autorizado y, cuando corresponda, por profesionales calificados. Si no está de
-          acuerdo con estas condiciones, no use la aplicación para datos reales.
-        </p>
-      </div>
-    );
-  }
+  const labels = legalCopyLabels[language];
   return (
     <div className="legal-copy">
       <p>
-        <strong>Important notice:</strong> Pennaroy is provided as a local administrative and accounting support tool
-        to help record, organize, and report the church's financial information. The application is not a substitute
-        for professional accounting, tax, legal, audit, cybersecurity, or compliance advice.
+        <strong>{labels.noticeLead}</strong> {labels.notice}
       </p>
-      <p>
-        The user, the church, its officers and administrators, and anyone who uses the application are solely
-        responsible for verifying the data entered, reviewing reports before using them, keeping secure backups,
-        protecting passwords, controlling access to the computer, complying with applicable laws, and setting
-        appropriate internal procedures.
-      </p>
-      <p>
-        The developers, distributors, contributors, and providers assume no responsibility or liability for data loss,
-        entry errors, incorrect reports, misuse, unauthorized access, stolen or lost passwords, device failure,
-        incorrect restores, financial decisions, tax consequences, internal disputes, direct or indirect damages, lost
-        profits, third-party claims, or any other harm arising from the use of the application, the inability to use
-        it, or reliance on it.
-      </p>
-      <p>
-        By using the application, you accept that you use it at your own risk and that important information should be
-        reviewed by authorized personnel and, when appropriate, by qualified professionals. If you do not agree with
-        these terms, do not use the application with real data.
-      </p>
+      <p>{labels.responsibility}</p>
+      <p>{labels.liability}</p>
+      <p>{labels.acceptance}</p>
     </div>
   );
 }

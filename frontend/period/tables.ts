@@ -5,7 +5,7 @@
 // out, so both balances are the net of the movements alone.
 import { padTwo } from "../ground/dates";
 import { isVoidedStatus } from "../ground/balances";
-import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer } from "../ground/types";
+import type { Account, ConferenceRemittance, Donation, Fund, InternalTransfer } from "../ground/types";
 
 export interface PeriodBalanceRow {
   name: string;

@@ -14,11 +14,19 @@ using nlohmann::json;
 
 namespace {
 
-const json kSetup = {{"churchName", "Grace Chapel"}, {"address", "1 Elm St"}, {"city", "Salem"},
-                     {"state", "OR"},                {"zipCode", "97301"},    {"phone", ""},
-                     {"email", ""},                  {"defaultLanguage", "English"},
-                     {"dateFormat", "Auto"},         {"logoPath", ""},        {"fullName", "Ruth Admin"},
-                     {"username", "ruth"},           {"password", "s3cret-pass"}};
+const json kSetup = {{"churchName", "Grace Chapel"},
+                     {"address", "1 Elm St"},
+                     {"city", "Salem"},
+                     {"state", "OR"},
+                     {"zipCode", "97301"},
+                     {"phone", ""},
+                     {"email", ""},
+                     {"defaultLanguage", "English"},
+                     {"dateFormat", "Auto"},
+                     {"logoPath", ""},
+                     {"fullName", "Ruth Admin"},
+                     {"username", "ruth"},
+                     {"password", "s3cret-pass"}};
 
 }  // namespace
 
@@ -33,16 +41,19 @@ TEST(HeadlessAccess, AUserAcceptsTermsSetsUpSignsInListsAndSignsOut) {
               "Legal terms must be accepted before using this application.");
     EXPECT_EQ(err(app.call("login", {{"input", {{"username", "ruth"}, {"password", "x"}}}})),
               "Legal terms must be accepted before using this application.");
-    EXPECT_EQ(ok(app.call("accept_legal_terms",
-                          {{"input", {{"termsVersion", "2026-05-22.1"}, {"language", "English"},
-                                      {"accepted", true}}}})),
-              true);
+    EXPECT_EQ(
+        ok(app.call(
+            "accept_legal_terms",
+            {{"input",
+              {{"termsVersion", "2026-05-22.1"}, {"language", "English"}, {"accepted", true}}}})),
+        true);
 
     json snap = ok(app.call("create_initial_setup", {{"input", kSetup}}));
     ASSERT_TRUE(snap.is_object());
     EXPECT_TRUE(snap["recoveryKey"].is_string());
     EXPECT_EQ(snap["recoveryKey"].get<std::string>().size(), 24u);
-    EXPECT_EQ(snap["user"], json({{"fullName", "Ruth Admin"}, {"username", "ruth"}, {"role", "Admin"}}));
+    EXPECT_EQ(snap["user"],
+              json({{"fullName", "Ruth Admin"}, {"username", "ruth"}, {"role", "Admin"}}));
     EXPECT_EQ(snap["departments"].size(), 5u);
     token = snap["sessionToken"].get<std::string>();
     EXPECT_EQ(ok(app.call("is_configured")), true);
@@ -58,8 +69,9 @@ TEST(HeadlessAccess, AUserAcceptsTermsSetsUpSignsInListsAndSignsOut) {
     EXPECT_EQ(err(app.call("list_funds", {{"sessionToken", token}})),
               "Session expired. Please sign in again.");
 
-    EXPECT_EQ(err(app.call("login", {{"input", {{"username", "ruth"}, {"password", "wrong-pass"}}}})),
-              "Invalid username or password.");
+    EXPECT_EQ(
+        err(app.call("login", {{"input", {{"username", "ruth"}, {"password", "wrong-pass"}}}})),
+        "Invalid username or password.");
     // The array form of the record binds like the object form.
     json again = ok(app.call("login", {{"input", json::array({" ruth ", "s3cret-pass"})}}));
     EXPECT_TRUE(again["recoveryKey"].is_null());
@@ -73,9 +85,11 @@ TEST(HeadlessAccess, AUserAcceptsTermsSetsUpSignsInListsAndSignsOut) {
   EXPECT_EQ(ok(app.call("has_accepted_legal_terms")), true);
   EXPECT_EQ(err(app.call("list_funds", {{"sessionToken", token}})),
             "Session expired. Please sign in again.");
-  EXPECT_TRUE(ok(app.call("login", {{"input", {{"username", "ruth"}, {"password", "s3cret-pass"}}}}))
-                  .is_object());
-  EXPECT_TRUE(std::filesystem::exists(xdg.path() / "org.pennaroy.bookkeeping" / "brackwold.sqlite3"));
+  EXPECT_TRUE(
+      ok(app.call("login", {{"input", {{"username", "ruth"}, {"password", "s3cret-pass"}}}}))
+          .is_object());
+  EXPECT_TRUE(
+      std::filesystem::exists(xdg.path() / "org.pennaroy.bookkeeping" / "brackwold.sqlite3"));
 }
 
 TEST(HeadlessAccess, ArgumentErrorsComeBeforeAnyCheck) {
@@ -91,14 +105,17 @@ TEST(HeadlessAccess, ArgumentErrorsComeBeforeAnyCheck) {
       {"login", {{"input", json::array({"ruth", "a", "b"})}}, "struct LoginInput"},
       {"login", {{"input", {{"username", "ruth"}}}}, "password"},
       {"login", {{"input", {{"username", 5}, {"password", "x"}}}}, "username"},
-      {"accept_legal_terms", {{"input", {{"termsVersion", "2026-05-22.1"}, {"language", "en"}, {"accepted", "yes"}}}}, "accepted"},
+      {"accept_legal_terms",
+       {{"input", {{"termsVersion", "2026-05-22.1"}, {"language", "en"}, {"accepted", "yes"}}}},
+       "accepted"},
       {"create_initial_setup", {{"input", "text"}}, "struct InitialSetupInput"},
       {"logout", json::object(), "sessionToken"},
       {"logout", {{"sessionToken", 5}}, "sessionToken"},
   };
   for (const auto& c : cases) {
     std::string text = err(app.call(c.cmd, c.args));
-    EXPECT_NE(text.find(c.needle), std::string::npos) << c.cmd << " " << c.args.dump() << ": " << text;
+    EXPECT_NE(text.find(c.needle), std::string::npos)
+        << c.cmd << " " << c.args.dump() << ": " << text;
     EXPECT_NE(text.find(c.cmd), std::string::npos) << text;
   }
   // None of them reached the terms check or stored anything.

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "access/sessions.h"
+#include "access_test_support.h"
 #include "admin/login.h"
 #include "admin/snapshot.h"
-#include "access_test_support.h"
 #include "base/log.h"
 #include "host/request.h"
 
@@ -19,8 +19,9 @@ class Login : public AccessFixture {
   void SetUp() override {
     AccessFixture::SetUp();
     accept_terms();
-    exec("INSERT INTO church_profile (id, church_name, address, city, state, zip_code) "
-         "VALUES (1, 'Brackwold', '', '', '', '')");
+    exec(
+        "INSERT INTO church_profile (id, church_name, address, city, state, zip_code) "
+        "VALUES (1, 'Brackwold', '', '', '', '')");
   }
   // The session token of the answer, or its error.
   Result<std::string> sign_in(const std::string& name, const std::string& password) {
@@ -65,7 +66,7 @@ TEST_F(Login, WhichFailuresCount) {
   } cases[] = {
       {"gone", "right password", invalid_, "login:gone", 1},  // deactivated
       {"nobody", "anything1", invalid_, "login:nobody", 1},
-      {"Ana", "right password", invalid_, "login:ana", 1},  // case counts in the lookup
+      {"Ana", "right password", invalid_, "login:ana", 1},   // case counts in the lookup
       {"ana", "right password ", invalid_, "login:ana", 2},  // passwords are never trimmed
       {"ANA", "x", invalid_, "login:ana", 3},
       {"  ana\t", "right password", "ok", "login:ana", 0},  // name trimmed; success clears
@@ -119,8 +120,9 @@ TEST_F(Login, EverySignInAddsASessionAndLogoutEndsOne) {
 
 TEST_F(Login, WritesPendingJournalEventsAndOnlyWarnsWhenItCannot) {
   add_user("ana", "right password", "Admin");
-  exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, entity_id, summary) "
-       "VALUES ('11111111-1111-4111-8111-111111111111', 'create', 'fund', 1, 'Created fund')");
+  exec(
+      "INSERT INTO audit_journal_outbox (event_key, action, entity_type, entity_id, summary) "
+      "VALUES ('11111111-1111-4111-8111-111111111111', 'create', 'fund', 1, 'Created fund')");
   ASSERT_TRUE(sign_in("ana", "right password"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_journal_outbox WHERE exported_at IS NULL"), 0);
   std::ifstream journal(dir_.path() / ".audit-journal" / "audit-journal.jsonl");
@@ -132,8 +134,9 @@ TEST_F(Login, WritesPendingJournalEventsAndOnlyWarnsWhenItCannot) {
   // the sign-in still succeeds and the event stays pending.
   std::ofstream(dir_.path() / "not-a-folder") << "x";
   **state().journal.lock() = dir_.path() / "not-a-folder";
-  exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, entity_id, summary) "
-       "VALUES ('22222222-2222-4222-8222-222222222222', 'create', 'fund', 2, 'Second')");
+  exec(
+      "INSERT INTO audit_journal_outbox (event_key, action, entity_type, entity_id, summary) "
+      "VALUES ('22222222-2222-4222-8222-222222222222', 'create', 'fund', 2, 'Second')");
   std::vector<std::string> warnings;
   set_log_sink([&](LogLevel level, std::string_view target, std::string_view message) {
     if (level == LogLevel::Warn && target == "app_lib") warnings.emplace_back(message);

@@ -14,7 +14,8 @@ TEST(PasswordHash, IsAnArgon2idPhcStringWithTheFixedParameters) {
   auto a = hash_password("correct horse");
   auto b = hash_password("correct horse");
   ASSERT_TRUE(a && b);
-  const std::regex form(R"(^\$argon2id\$v=19\$m=19456,t=2,p=1\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43}$)");
+  const std::regex form(
+      R"(^\$argon2id\$v=19\$m=19456,t=2,p=1\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43}$)");
   EXPECT_TRUE(std::regex_match(*a, form)) << *a;
   EXPECT_EQ(a->size(), 97u);
   EXPECT_NE(*a, *b) << "each hash has its own salt";
@@ -26,7 +27,10 @@ TEST(PasswordHash, IsAnArgon2idPhcStringWithTheFixedParameters) {
 }
 
 TEST(PasswordHash, NonAsciiAndEmbeddedNulPasswordsAreHashedAsTheirBytes) {
-  const std::string secret = std::string("contrase\xc3\xb1" "a\0x", 12);
+  const std::string secret = std::string(
+      "contrase\xc3\xb1"
+      "a\0x",
+      12);
   auto h = hash_password(secret);
   ASSERT_TRUE(h);
   EXPECT_EQ(verify_password(secret, *h), Result<bool>(true));
@@ -46,12 +50,12 @@ TEST(PasswordHash, VerifiesStringsWrittenWithOtherParameters) {
 }
 
 TEST(PasswordHash, MalformedStoredHashIsAnErrorNotFalse) {
-  for (std::string bad : {"", "plaintext-password", "$", "argon2id$v=19$m=19456,t=2,p=1$abcd$efgh",
-                          "$ARGON2ID$v=19$m=19456,t=2,p=1$c2FsdHNhbHQ$aGFzaA",
-                          "$argon2id$v=19$m=19456,t=2,p=1$sa!t$aGFzaA",
-                          "$argon2id$v=19$m=,t=2$c2FsdHNhbHQ$aGFzaA",
-                          "$argon2id$v=x$m=19456$c2FsdHNhbHQ$aGFzaA",
-                          "$argon2id$v=19$m=19456,t=2,p=1$c2FsdHNhbHQ$aGFzaA$extra"}) {
+  for (std::string bad :
+       {"", "plaintext-password", "$", "argon2id$v=19$m=19456,t=2,p=1$abcd$efgh",
+        "$ARGON2ID$v=19$m=19456,t=2,p=1$c2FsdHNhbHQ$aGFzaA",
+        "$argon2id$v=19$m=19456,t=2,p=1$sa!t$aGFzaA", "$argon2id$v=19$m=,t=2$c2FsdHNhbHQ$aGFzaA",
+        "$argon2id$v=x$m=19456$c2FsdHNhbHQ$aGFzaA",
+        "$argon2id$v=19$m=19456,t=2,p=1$c2FsdHNhbHQ$aGFzaA$extra"}) {
     auto r = verify_password("whatever1", bad);
     ASSERT_FALSE(r) << "'" << bad << "' answered " << (r ? (*r ? "true" : "false") : "");
     EXPECT_FALSE(r.error().empty());
@@ -179,7 +183,9 @@ TEST(RecoveryKey, NormalisesTypedForms) {
       {"abcd efgh jklm npqr 2345", "ABCDEFGHJKLMNPQR2345"},
       {"abcdefghjklmnpqr2345", "ABCDEFGHJKLMNPQR2345"},
       {" (abcd)-efgh..jklm/npqr_2345! ", "ABCDEFGHJKLMNPQR2345"},
-      {"\xc3\x89" "ab\u2014cd", "ABCD"},
+      {"\xc3\x89"
+       "ab\u2014cd",
+       "ABCD"},
       {"- -- \t-", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_recovery_key(c.typed), c.normal) << c.typed;
@@ -203,8 +209,9 @@ TEST_F(RecoveryKeyStore, MakesKeysOfTheDisplayFormAndKeepsOnlyTheNewestHash) {
   EXPECT_EQ(stored.find(normalize_recovery_key(first)), std::string::npos);
   EXPECT_EQ(verify_password(normalize_recovery_key(first), stored), Result<bool>(true));
 
-  exec("UPDATE password_recovery SET created_at = '2001-02-03 04:05:06', "
-       "updated_at = '2001-02-03 04:05:06', last_used_at = '2001-02-03 04:05:06'");
+  exec(
+      "UPDATE password_recovery SET created_at = '2001-02-03 04:05:06', "
+      "updated_at = '2001-02-03 04:05:06', last_used_at = '2001-02-03 04:05:06'");
   std::string second;
   {
     auto conn = state().db.lock();

@@ -45,9 +45,9 @@ TEST(SessionGate, RefusesBlankAndUnknownTokensWithoutTouchingTheMap) {
   std::string token = add_session(sessions, "ana", "Admin");
   std::uint64_t expiry = expiry_of(sessions, token);
   clock.advance(60);
-  for (std::string bad : {std::string(), std::string("   "), std::string("\u3000\t"),
-                          std::string("not-a-token"), " " + token, token + " ",
-                          token.substr(0, 35)}) {
+  for (std::string bad :
+       {std::string(), std::string("   "), std::string("\u3000\t"), std::string("not-a-token"),
+        " " + token, token + " ", token.substr(0, 35)}) {
     auto r = session_from_token(bad, sessions);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.error(), "Session expired. Please sign in again.");
@@ -101,11 +101,8 @@ TEST(SessionGate, EachRoleAgainstEachGate) {
     std::string role;
     std::string signed_in, money_gate, admin_gate;
   } cases[] = {
-      {"Admin", ok, ok, ok},
-      {"Treasurer", ok, ok, admin},
-      {"Viewer", ok, money, admin},
-      {"admin", ok, money, admin},
-      {"Treasurer ", ok, money, admin},
+      {"Admin", ok, ok, ok},       {"Treasurer", ok, ok, admin},     {"Viewer", ok, money, admin},
+      {"admin", ok, money, admin}, {"Treasurer ", ok, money, admin},
   };
   for (const auto& c : cases) {
     std::string token = add_session(sessions, "u", c.role);

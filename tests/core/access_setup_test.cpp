@@ -3,9 +3,9 @@
 #include "access/passwords.h"
 #include "access/recovery_key.h"
 #include "access/sessions.h"
+#include "access_test_support.h"
 #include "admin/login.h"
 #include "admin/setup.h"
-#include "access_test_support.h"
 #include "base/json_write.h"
 
 using namespace pennaroy;
@@ -54,8 +54,9 @@ TEST_F(LegalTerms, AcceptanceStoresTheBuiltInVersionAndIsReplacedOnRepeat) {
 }
 
 TEST_F(LegalTerms, AnAcceptanceOfAnotherVersionCountsAsNone) {
-  exec("INSERT INTO legal_acceptances (id, terms_version, accepted_language, accepted_at) "
-       "VALUES (1, '2025-01-01.1', 'English', CURRENT_TIMESTAMP)");
+  exec(
+      "INSERT INTO legal_acceptances (id, terms_version, accepted_language, accepted_at) "
+      "VALUES (1, '2025-01-01.1', 'English', CURRENT_TIMESTAMP)");
   EXPECT_EQ(outcome(has_accepted_legal_terms(state().db)), "false");
 }
 
@@ -63,11 +64,16 @@ TEST(DateFormat, NormalisesToAListedFormatOrAuto) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"MM/DD/YYYY", "MM/DD/YYYY"},   {" DD/MM/YYYY\t", "DD/MM/YYYY"},
-      {"YYYY-MM-DD", "YYYY-MM-DD"},   {"\u3000YYYY-MM-DD\u2028", "YYYY-MM-DD"},
-      {"mm/dd/yyyy", "Auto"},         {"DD-MM-YYYY", "Auto"},
-      {"YYYY/MM/DD", "Auto"},         {"", "Auto"},
-      {"Auto", "Auto"},               {"MM/DD/YY", "Auto"},
+      {"MM/DD/YYYY", "MM/DD/YYYY"},
+      {" DD/MM/YYYY\t", "DD/MM/YYYY"},
+      {"YYYY-MM-DD", "YYYY-MM-DD"},
+      {"\u3000YYYY-MM-DD\u2028", "YYYY-MM-DD"},
+      {"mm/dd/yyyy", "Auto"},
+      {"DD-MM-YYYY", "Auto"},
+      {"YYYY/MM/DD", "Auto"},
+      {"", "Auto"},
+      {"Auto", "Auto"},
+      {"MM/DD/YY", "Auto"},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_date_format(c.in), c.out) << c.in;
 }
@@ -79,8 +85,9 @@ class InitialSetup : public AccessFixture {
     return r ? "ok" : r.error();
   }
   std::int64_t rows_written() {
-    return count("SELECT (SELECT COUNT(*) FROM church_profile) + (SELECT COUNT(*) FROM users) + "
-                 "(SELECT COUNT(*) FROM password_recovery)");
+    return count(
+        "SELECT (SELECT COUNT(*) FROM church_profile) + (SELECT COUNT(*) FROM users) + "
+        "(SELECT COUNT(*) FROM password_recovery)");
   }
 };
 
@@ -88,15 +95,18 @@ TEST_F(InitialSetup, RefusalsInTheirOrderLeaveTheDatabaseUntouched) {
   // Before the terms: the password length is still tested first.
   EXPECT_EQ(setup_error(setup_input("ana", "1234567")), "Password must be at least 8 characters.");
   // Seven characters of two bytes each are still seven characters.
-  EXPECT_EQ(setup_error(setup_input("ana", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1")),
-            "Password must be at least 8 characters.");
+  EXPECT_EQ(
+      setup_error(setup_input("ana", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1")),
+      "Password must be at least 8 characters.");
   // The password is never trimmed: spaces count.
-  EXPECT_EQ(setup_error(setup_input("ana", "   pass ")), "Legal terms must be accepted before using this application.");
+  EXPECT_EQ(setup_error(setup_input("ana", "   pass ")),
+            "Legal terms must be accepted before using this application.");
   EXPECT_EQ(rows_written(), 0);
 
   accept_terms();
-  auto first = create_initial_setup(setup_input("ana", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1"),
-                                    state().db, state().sessions);
+  auto first = create_initial_setup(
+      setup_input("ana", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1"),
+      state().db, state().sessions);
   ASSERT_TRUE(first) << first.error();
   std::int64_t after_setup = rows_written();
   EXPECT_EQ(after_setup, 3);
@@ -120,8 +130,9 @@ TEST_F(InitialSetup, WritesTrimmedProfileAndFirstAdminAndAnswersTheKeyOnce) {
   EXPECT_EQ(text("SELECT church_name FROM church_profile WHERE id = 1"), "");
   EXPECT_EQ(text("SELECT date_format FROM church_profile"), "DD/MM/YYYY");
   EXPECT_EQ(text("SELECT default_language FROM church_profile"), "Spanish");
-  EXPECT_EQ(text("SELECT full_name || '|' || username || '|' || role || '|' || is_active FROM users"),
-            "Ana Ruiz|ana|Admin|1");
+  EXPECT_EQ(
+      text("SELECT full_name || '|' || username || '|' || role || '|' || is_active FROM users"),
+      "Ana Ruiz|ana|Admin|1");
   // The password was hashed exactly as typed.
   std::string hash = text("SELECT password_hash FROM users");
   EXPECT_EQ(verify_password(" spaced pass ", hash), Result<bool>(true));
@@ -133,8 +144,8 @@ TEST_F(InitialSetup, WritesTrimmedProfileAndFirstAdminAndAnswersTheKeyOnce) {
   std::string stored_key = text("SELECT recovery_key_hash FROM password_recovery");
   EXPECT_EQ(verify_password(normalize_recovery_key(key), stored_key), Result<bool>(true));
 
-  EXPECT_EQ(answer["user"], (nlohmann::json{{"fullName", "Ana Ruiz"}, {"username", "ana"},
-                                            {"role", "Admin"}}));
+  EXPECT_EQ(answer["user"],
+            (nlohmann::json{{"fullName", "Ana Ruiz"}, {"username", "ana"}, {"role", "Admin"}}));
   EXPECT_EQ(answer["churchProfile"]["dateFormat"], "DD/MM/YYYY");
   EXPECT_EQ(answer["departments"].size(), 5u);
   const std::string token = answer["sessionToken"];
@@ -184,8 +195,9 @@ TEST_F(InitialSetup, ASnapshotFailureAfterTheCommitKeepsTheSetup) {
   accept_terms();
   // A profile row the strict loader cannot read makes the snapshot fail after
   // the three rows are committed.
-  exec("CREATE TRIGGER spoil_profile AFTER INSERT ON church_profile BEGIN "
-       "UPDATE church_profile SET city = X'41' WHERE id = 1; END");
+  exec(
+      "CREATE TRIGGER spoil_profile AFTER INSERT ON church_profile BEGIN "
+      "UPDATE church_profile SET city = X'41' WHERE id = 1; END");
   auto r = create_initial_setup(setup_input(), state().db, state().sessions);
   ASSERT_FALSE(r);
   EXPECT_EQ(rows_written(), 3);

@@ -16,9 +16,9 @@
 #include "access/state.h"
 #include "admin/setup.h"
 #include "base/clock.h"
+#include "live_database.h"
 #include "store/db.h"
 #include "store/schema.h"
-#include "live_database.h"
 #include "temp_dir.h"
 
 namespace pennaroy::testing {
@@ -90,7 +90,6 @@ class AccessFixture : public ::testing::Test, public LiveDatabase {
     auto st = stmt->run();
     ASSERT_TRUE(st) << st.error();
   }
-
 };
 
 }  // namespace pennaroy::testing

@@ -20,8 +20,8 @@
 namespace pennaroy::testing {
 
 // The subsystems the program was specified with, by their folder names.
-inline constexpr std::string_view kFixedSubsystems[] = {
-    "audit", "funds", "donations", "payments", "close", "backup", "admin", "host"};
+inline constexpr std::string_view kFixedSubsystems[] = {"audit", "funds",  "donations", "payments",
+                                                        "close", "backup", "admin",     "host"};
 
 // Everything the other subsystems of the list register, in the list's order.
 inline SubsystemRegistry added_subsystems() {

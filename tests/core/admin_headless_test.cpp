@@ -20,17 +20,26 @@ TEST(HeadlessFlow, SetupCreateUserSignInChangePasswordSignOut) {
   TempDir home;
   HeadlessProcess host(home.path());
 
-  ASSERT_EQ(host.call("accept_legal_terms",
-                      {{"input", {{"termsVersion", "2026-05-22.1"}, {"language", "English"},
-                                  {"accepted", true}}}}),
-            json({{"ok", true}}));
-  json setup = host.call(
-      "create_initial_setup",
-      {{"input",
-        {{"churchName", "Brackwold Chapel"}, {"address", "1 Chapel Lane"}, {"city", "Brackwold"},
-         {"state", "OR"}, {"zipCode", "97000"}, {"phone", ""}, {"email", ""},
-         {"defaultLanguage", "English"}, {"dateFormat", "Auto"}, {"logoPath", ""},
-         {"fullName", "Ana Ruiz"}, {"username", "ana"}, {"password", "admin-pass-1"}}}});
+  ASSERT_EQ(
+      host.call(
+          "accept_legal_terms",
+          {{"input",
+            {{"termsVersion", "2026-05-22.1"}, {"language", "English"}, {"accepted", true}}}}),
+      json({{"ok", true}}));
+  json setup = host.call("create_initial_setup", {{"input",
+                                                   {{"churchName", "Brackwold Chapel"},
+                                                    {"address", "1 Chapel Lane"},
+                                                    {"city", "Brackwold"},
+                                                    {"state", "OR"},
+                                                    {"zipCode", "97000"},
+                                                    {"phone", ""},
+                                                    {"email", ""},
+                                                    {"defaultLanguage", "English"},
+                                                    {"dateFormat", "Auto"},
+                                                    {"logoPath", ""},
+                                                    {"fullName", "Ana Ruiz"},
+                                                    {"username", "ana"},
+                                                    {"password", "admin-pass-1"}}}});
   ASSERT_TRUE(setup.contains("ok")) << setup.dump();
   std::string admin = setup["ok"]["sessionToken"];
 
@@ -51,22 +60,19 @@ TEST(HeadlessFlow, SetupCreateUserSignInChangePasswordSignOut) {
   // A Treasurer is no Admin.
   EXPECT_EQ(err(host.call("rotate_password_recovery_key", {{"sessionToken", bea}})),
             "Permission denied. This action requires Admin role.");
-  EXPECT_EQ(ok(host.call("change_password",
-                              {{"input",
-                                {{"username", "bea"},
-                                 {"currentPassword", "first-pass"},
-                                 {"newPassword", "second-pass"}}},
-                               {"sessionToken", bea}})),
+  EXPECT_EQ(ok(host.call("change_password", {{"input",
+                                              {{"username", "bea"},
+                                               {"currentPassword", "first-pass"},
+                                               {"newPassword", "second-pass"}}},
+                                             {"sessionToken", bea}})),
             "Password changed successfully.");
   EXPECT_EQ(host.call("logout", {{"sessionToken", bea}}), json({{"ok", nullptr}}));
   EXPECT_EQ(err(host.call("get_storage_locations", {{"sessionToken", bea}})),
             "Session expired. Please sign in again.");
 
-  EXPECT_EQ(err(host.call(
-                "login", {{"input", {{"username", "bea"}, {"password", "first-pass"}}}})),
+  EXPECT_EQ(err(host.call("login", {{"input", {{"username", "bea"}, {"password", "first-pass"}}}})),
             "Invalid username or password.");
-  json again =
-      host.call("login", {{"input", {{"username", "bea"}, {"password", "second-pass"}}}});
+  json again = host.call("login", {{"input", {{"username", "bea"}, {"password", "second-pass"}}}});
   ASSERT_TRUE(again.contains("ok")) << again.dump();
   std::string bea2 = again["ok"]["sessionToken"];
 
@@ -90,9 +96,9 @@ TEST(HeadlessFlow, SetupCreateUserSignInChangePasswordSignOut) {
   std::int64_t bea_id = 0;
   for (const auto& u : users["ok"])
     if (u["username"] == "bea") bea_id = u["id"];
-  json demoted = host.call("update_user", {{"input", {{"id", bea_id}, {"fullName", "Bea Cruz"},
-                                                      {"role", "Viewer"}}},
-                                           {"sessionToken", admin}});
+  json demoted = host.call(
+      "update_user", {{"input", {{"id", bea_id}, {"fullName", "Bea Cruz"}, {"role", "Viewer"}}},
+                      {"sessionToken", admin}});
   ASSERT_TRUE(demoted.contains("ok")) << demoted.dump();
   EXPECT_EQ(err(host.call("get_storage_locations", {{"sessionToken", bea2}})),
             "Session expired. Please sign in again.");

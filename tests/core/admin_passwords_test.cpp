@@ -18,8 +18,8 @@ class Recovery : public AdminFixture {
  protected:
   Result<RecoveryKeyResult> reset(const std::string& username, const std::string& key,
                                   const std::string& new_password) {
-    return reset_password_with_recovery(
-        ResetPasswordWithRecoveryInput{username, key, new_password}, state());
+    return reset_password_with_recovery(ResetPasswordWithRecoveryInput{username, key, new_password},
+                                        state());
   }
   std::uint32_t failures(const std::string& key) {
     auto map = state().auth_attempts.lock();
@@ -34,11 +34,13 @@ TEST_F(Recovery, TheRightKeyResetsThePasswordAndAnswersANewKey) {
   auto r = reset("admin", recovery_key_, "brand-new-pass");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->message, "Password reset successfully. Save the new recovery key now.");
-  EXPECT_TRUE(std::regex_match(r->recovery_key,
-                               std::regex("^([A-HJ-NP-Z2-9]{4}-){4}[A-HJ-NP-Z2-9]{4}$")));
+  EXPECT_TRUE(
+      std::regex_match(r->recovery_key, std::regex("^([A-HJ-NP-Z2-9]{4}-){4}[A-HJ-NP-Z2-9]{4}$")));
   EXPECT_NE(r->recovery_key, recovery_key_);
-  EXPECT_EQ(to_json_text(*r), R"({"message":"Password reset successfully. Save the new recovery key now.","recoveryKey":")" +
-                                  r->recovery_key + "\"}");
+  EXPECT_EQ(
+      to_json_text(*r),
+      R"({"message":"Password reset successfully. Save the new recovery key now.","recoveryKey":")" +
+          r->recovery_key + "\"}");
 
   EXPECT_FALSE(sign_in("admin", kAdminPassword));
   EXPECT_TRUE(sign_in("admin", "brand-new-pass"));
@@ -224,8 +226,7 @@ TEST_F(PasswordChange, RefusalsInOrderChangeNothing) {
       {"admin", kAdminPassword, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
        "New password must be at least 8 characters."},
       {"admin", "wrong-password", "long-enough", "Current password is incorrect."},
-      {"admin", std::string(kAdminPassword) + " ", "long-enough",
-       "Current password is incorrect."},
+      {"admin", std::string(kAdminPassword) + " ", "long-enough", "Current password is incorrect."},
   };
   for (const auto& c : cases) {
     auto r = change(c.username, c.current, c.next);

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "admin/loaders.h"
 #include "admin/profile.h"
 #include "admin_test_support.h"
-#include "admin/loaders.h"
 
 using namespace pennaroy;
 using namespace pennaroy::testing;
@@ -16,8 +16,9 @@ namespace {
 
 UpdateChurchProfileInput profile_input() {
   UpdateChurchProfileInput in;
-  in.profile = ChurchProfile{" Brackwold Chapel ", " 2 Mill Road ", "Brackwold", " OR ", "97001",
-                             "  ", "", " English ", "MM/DD/YYYY", " "};
+  in.profile =
+      ChurchProfile{" Brackwold Chapel ", " 2 Mill Road ", "Brackwold", " OR ", "97001", "  ", "",
+                    " English ",          "MM/DD/YYYY",    " "};
   return in;
 }
 
@@ -69,9 +70,12 @@ TEST_F(Profile, EachRequiredFieldIsCheckedBeforeTheDatabaseIsLocked) {
 
 TEST_F(Profile, DateFormatIsNormalisedOnEveryWrite) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {" DD/MM/YYYY ", "DD/MM/YYYY"}, {"YYYY-MM-DD", "YYYY-MM-DD"},
-      {"MM/DD/YYYY", "MM/DD/YYYY"},   {"dd/mm/yyyy", "Auto"},
-      {"DD-MM-YYYY", "Auto"},         {"", "Auto"},
+      {" DD/MM/YYYY ", "DD/MM/YYYY"},
+      {"YYYY-MM-DD", "YYYY-MM-DD"},
+      {"MM/DD/YYYY", "MM/DD/YYYY"},
+      {"dd/mm/yyyy", "Auto"},
+      {"DD-MM-YYYY", "Auto"},
+      {"", "Auto"},
       {"Auto", "Auto"},
   };
   for (const auto& [typed, expected] : cases) {

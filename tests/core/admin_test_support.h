@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "access/sessions.h"
+#include "access/state.h"
+#include "access_test_support.h"
 #include "admin/login.h"
 #include "admin/setup.h"
-#include "access_test_support.h"
-#include "access/state.h"
 #include "audit/audit_log.h"
 #include "audit/journal.h"
 
@@ -58,8 +58,8 @@ class AdminFixture : public AccessFixture {
     AccessFixture::SetUp();
     clock_ = std::make_unique<ManualClock>();
     accept_terms();
-    auto snapshot = create_initial_setup(setup_input("admin", kAdminPassword), state().db,
-                                         state().sessions);
+    auto snapshot =
+        create_initial_setup(setup_input("admin", kAdminPassword), state().db, state().sessions);
     ASSERT_TRUE(snapshot) << snapshot.error();
     auto answer = nlohmann::json::parse(*snapshot);
     admin_token_ = answer.at("sessionToken").get<std::string>();
@@ -100,8 +100,8 @@ class AdminFixture : public AccessFixture {
         "ORDER BY id");
     EXPECT_TRUE(stmt);
     while (*stmt->step()) {
-      out.push_back({*stmt->col_text(0), *stmt->col_text(1), *stmt->col_i64(2),
-                     *stmt->col_text(3), *stmt->col_text(4), *stmt->col_text(5)});
+      out.push_back({*stmt->col_text(0), *stmt->col_text(1), *stmt->col_i64(2), *stmt->col_text(3),
+                     *stmt->col_text(4), *stmt->col_text(5)});
     }
     return out;
   }
@@ -115,9 +115,8 @@ class AdminFixture : public AccessFixture {
         "exported_at IS NOT NULL FROM audit_journal_outbox ORDER BY id");
     EXPECT_TRUE(stmt);
     while (*stmt->step()) {
-      out.push_back({*stmt->col_text(0), *stmt->col_text(1), *stmt->col_i64(2),
-                     *stmt->col_text(3), *stmt->col_text(4), *stmt->col_text(5),
-                     *stmt->col_i64(6) == 1});
+      out.push_back({*stmt->col_text(0), *stmt->col_text(1), *stmt->col_i64(2), *stmt->col_text(3),
+                     *stmt->col_text(4), *stmt->col_text(5), *stmt->col_i64(6) == 1});
     }
     return out;
   }
@@ -144,8 +143,9 @@ class AdminFixture : public AccessFixture {
 
   // Makes every later audit_logs insert fail, so audited changes roll back.
   void refuse_audit_rows() {
-    exec("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs "
-         "BEGIN SELECT RAISE(ABORT, 'audit row refused'); END;");
+    exec(
+        "CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs "
+        "BEGIN SELECT RAISE(ABORT, 'audit row refused'); END;");
   }
 
   std::unique_ptr<ManualClock> clock_;

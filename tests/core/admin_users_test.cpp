@@ -17,8 +17,7 @@ class UserAdmin : public AdminFixture {
     return create_user(NewUserInput{full_name, username, password, role}, admin_token_, state());
   }
   Result<std::vector<UserAccount>> update(std::int64_t id, const std::string& full_name,
-                                          const std::string& role,
-                                          const std::string& token = "") {
+                                          const std::string& role, const std::string& token = "") {
     return update_user(UpdateUserInput{id, full_name, role}, token.empty() ? admin_token_ : token,
                        state());
   }

@@ -15,7 +15,8 @@ using namespace pennaroy::app;
 namespace {
 
 bool all_ascii(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 TEST(AsciiJson, WritesEveryNonAsciiCharacterAsItsEscape) {
@@ -30,7 +31,9 @@ TEST(AsciiJson, WritesEveryNonAsciiCharacterAsItsEscape) {
       // Above U+FFFF: a surrogate pair, as JSON writes it.
       {"\"\xf0\x9f\x98\x80\"", R"("\ud83d\ude00")"},
       // Ill-formed bytes read as U+FFFD, one per maximal ill-formed part.
-      {"\"a\xff" "b\xc3\"", R"("a\ufffdb\ufffd")"},
+      {"\"a\xff"
+       "b\xc3\"",
+       R"("a\ufffdb\ufffd")"},
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -43,9 +46,9 @@ TEST(AsciiJson, ReadsBackAsTheSameValue) {
   // An answer shaped like a sign-in's, with names in several scripts; the
   // JSON reader is the oracle for what the page's JSON.parse sees.
   nlohmann::json donations = nlohmann::json::array();
-  const std::vector<std::string> names = {"Jos\xc3\xa9 P\xc3\xa9rez", "\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0",
-                                          "\xe6\x9d\x8e\xe5\xb0\x8f\xe9\xbe\x99",
-                                          "Grace \xf0\x9f\x99\x8f", "O'Brien \"Jr\"\\"};
+  const std::vector<std::string> names = {
+      "Jos\xc3\xa9 P\xc3\xa9rez", "\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0",
+      "\xe6\x9d\x8e\xe5\xb0\x8f\xe9\xbe\x99", "Grace \xf0\x9f\x99\x8f", "O'Brien \"Jr\"\\"};
   for (int i = 0; i < 200; ++i) {
     donations.push_back({{"id", i}, {"donor", names[i % names.size()]}, {"amountCents", i * 125}});
   }
@@ -70,7 +73,8 @@ TEST(AnswerHandOff, AFreshKeyEachTimeAndAReplyThatNamesIt) {
   }
   EXPECT_EQ(keys.size(), 50u);
 
-  EXPECT_EQ(nlohmann::json::parse(answer_in_reply("k0123")), nlohmann::json({{"answerIn", "k0123"}}));
+  EXPECT_EQ(nlohmann::json::parse(answer_in_reply("k0123")),
+            nlohmann::json({{"answerIn", "k0123"}}));
 }
 
 }  // namespace

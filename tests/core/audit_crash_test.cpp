@@ -8,11 +8,11 @@
 
 #include <chrono>
 #include <map>
-#include <utility>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -27,18 +27,19 @@ class AuditFlushTest : public ::testing::Test {
   }
 
   void add_pending(const std::string& key, const std::string& summary) {
-    auto st = db_.prepare("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
-                          "entity_id, summary, before_json, after_json) VALUES (?1, 'update', "
-                          "'fund', 5, ?2, '{\"name\":\"Old\"}', '{\"name\":\"Ñew\"}')");
+    auto st = db_.prepare(
+        "INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
+        "entity_id, summary, before_json, after_json) VALUES (?1, 'update', "
+        "'fund', 5, ?2, '{\"name\":\"Old\"}', '{\"name\":\"Ñew\"}')");
     ASSERT_TRUE(st);
     ASSERT_TRUE(st->bind_all(key, summary));
     ASSERT_TRUE(st->run());
   }
   // Writes a line for the event as the append does (the crash left its row pending).
   void write_line_for(const std::string& key, const std::string& summary) {
-    ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(
-        journal_dir_, "update", "fund", 5, summary, "{\"name\":\"Old\"}", "{\"name\":\"Ñew\"}",
-        key));
+    ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(journal_dir_, "update", "fund", 5,
+                                                           summary, "{\"name\":\"Old\"}",
+                                                           "{\"name\":\"Ñew\"}", key));
   }
   std::vector<std::string> pending_keys() {
     std::vector<std::string> keys;
@@ -78,8 +79,9 @@ TEST_F(AuditFlushTest, PendingEventsAreAppendedInCommitOrderAndMarked) {
   EXPECT_EQ(lines[1]["eventKey"], "k2");
   EXPECT_EQ(lines[1]["afterJson"], "{\"name\":\"Ñew\"}");
   EXPECT_TRUE(pending_keys().empty());
-  EXPECT_EQ(count_rows(db_, "SELECT COUNT(*) FROM audit_journal_outbox WHERE exported_at "
-                            "GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] *'"),
+  EXPECT_EQ(count_rows(db_,
+                       "SELECT COUNT(*) FROM audit_journal_outbox WHERE exported_at "
+                       "GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] *'"),
             2);
   // A second flush has nothing left to do.
   ASSERT_TRUE(flush());
@@ -103,38 +105,37 @@ TEST_F(AuditFlushTest, AJournalOfBlankLinesGetsTheEventAppended) {
 TEST_F(AuditFlushTest, ALineAlreadyWrittenIsNotWrittenTwiceAndTheStateCatchesUp) {
   enum class State { OneBehind, Missing, Current };
   for (bool without_feed : {false, true})
-  for (State state : {State::OneBehind, State::Missing, State::Current}) {
-    SCOPED_TRACE(static_cast<int>(state) + (without_feed ? 10 : 0));
-    TempDir dir;
-    db_ = open_migrated(dir.path() / "db.sqlite3");
-    journal_dir_ = dir.path() / "journal";
-    // A restore's entry without key first: it never matches but passes the walk.
-    ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(journal_dir_, "restore", "backup", 0,
-                                                           "Local backup restored", "", "{}",
-                                                           std::nullopt));
-    std::string state_before = read_file(state_file());
-    add_pending("k2", "second");
-    write_line_for("k2", "second");
-    if (state == State::OneBehind) write_file(state_file(), state_before);
-    if (state == State::Missing) fs::remove(state_file());
-    if (without_feed) {
-      // The line was written whole but for its line feed: it is ended, and
-      // its key is then found like any other.
-      std::string text = read_file(journal_file());
-      text.pop_back();
-      write_file(journal_file(), text);
-    }
-    ino_t inode_before = inode(state_file());
+    for (State state : {State::OneBehind, State::Missing, State::Current}) {
+      SCOPED_TRACE(static_cast<int>(state) + (without_feed ? 10 : 0));
+      TempDir dir;
+      db_ = open_migrated(dir.path() / "db.sqlite3");
+      journal_dir_ = dir.path() / "journal";
+      // A restore's entry without key first: it never matches but passes the walk.
+      ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(
+          journal_dir_, "restore", "backup", 0, "Local backup restored", "", "{}", std::nullopt));
+      std::string state_before = read_file(state_file());
+      add_pending("k2", "second");
+      write_line_for("k2", "second");
+      if (state == State::OneBehind) write_file(state_file(), state_before);
+      if (state == State::Missing) fs::remove(state_file());
+      if (without_feed) {
+        // The line was written whole but for its line feed: it is ended, and
+        // its key is then found like any other.
+        std::string text = read_file(journal_file());
+        text.pop_back();
+        write_file(journal_file(), text);
+      }
+      ino_t inode_before = inode(state_file());
 
-    ASSERT_TRUE(flush());
-    auto lines = expect_sound_journal(journal_dir_);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1]["eventKey"], "k2");
-    EXPECT_TRUE(pending_keys().empty());
-    if (state == State::Current) {
-      EXPECT_EQ(inode(state_file()), inode_before);
+      ASSERT_TRUE(flush());
+      auto lines = expect_sound_journal(journal_dir_);
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[1]["eventKey"], "k2");
+      EXPECT_TRUE(pending_keys().empty());
+      if (state == State::Current) {
+        EXPECT_EQ(inode(state_file()), inode_before);
+      }
     }
-  }
 }
 
 // Two exported events, the file's last line feed lost and the state file
@@ -172,20 +173,15 @@ TEST_F(AuditFlushTest, ContradictionsBetweenFileAndStateAreRefusedAndTheRowWaits
     line = expected_line_text(v);
   };
   std::vector<Case> cases = {
-      {"earlier line edited",
-       [&](auto& lines, auto&) { edit(lines[0], "summary", "edited"); },
+      {"earlier line edited", [&](auto& lines, auto&) { edit(lines[0], "summary", "edited"); },
        kJournalInvalidDataText},
-      {"sequence skipped",
-       [&](auto& lines, auto&) { lines.erase(lines.begin() + 1); },
+      {"sequence skipped", [&](auto& lines, auto&) { lines.erase(lines.begin() + 1); },
        kJournalInvalidDataText},
-      {"link broken",
-       [&](auto& lines, auto&) { edit(lines[1], "previousHash", "00"); },
+      {"link broken", [&](auto& lines, auto&) { edit(lines[1], "previousHash", "00"); },
        kJournalInvalidDataText},
-      {"state ahead of the file",
-       [&](auto&, auto& state) { state.sequence = 9; },
+      {"state ahead of the file", [&](auto&, auto& state) { state.sequence = 9; },
        kJournalMissingEntriesText},
-      {"state hash differs",
-       [&](auto&, auto& state) { state.last_hash = std::string(64, 'a'); },
+      {"state hash differs", [&](auto&, auto& state) { state.last_hash = std::string(64, 'a'); },
        kJournalStateHashConflictText},
   };
   for (const auto& c : cases) {
@@ -248,9 +244,9 @@ TEST_F(AuditFlushTest, KeysAreReadAgainWhenTheFileChangesBehindTheProgram) {
   add_pending("k2", "two");
   TempDir other;
   fs::copy(journal_dir_, other.path() / "journal");
-  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(
-      other.path() / "journal", "update", "fund", 5, "two", "{\"name\":\"Old\"}",
-      "{\"name\":\"Ñew\"}", "k2"));
+  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(other.path() / "journal", "update", "fund",
+                                                         5, "two", "{\"name\":\"Old\"}",
+                                                         "{\"name\":\"Ñew\"}", "k2"));
   fs::copy_file(other.path() / "journal" / "audit-journal.jsonl", journal_file(),
                 fs::copy_options::overwrite_existing);
   ASSERT_TRUE(flush());
@@ -275,11 +271,12 @@ TEST_F(AuditFlushTest, KeysAreReadAgainWhenTheFileChangesBehindTheProgram) {
   // in any folder: two folders keep their keys apart.
   TempDir second;
   const fs::path second_dir = second.path() / "journal";
-  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(second_dir, "create", "fund", 1, "a",
-                                                         "", "", "k3"));
+  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(second_dir, "create", "fund", 1, "a", "",
+                                                         "", "k3"));
   Db db2 = open_migrated(second.path() / "db.sqlite3");
-  auto row = db2.prepare("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
-                         "entity_id, summary) VALUES ('k3', 'create', 'fund', 1, 'a')");
+  auto row = db2.prepare(
+      "INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
+      "entity_id, summary) VALUES ('k3', 'create', 'fund', 1, 'a')");
   ASSERT_TRUE(row->run());
   ASSERT_TRUE(flush_pending_audit_journal_events_to_dir(db2, second_dir));
   EXPECT_EQ(journal_lines(second_dir).size(), 1u) << "k3 is already in the second folder";

@@ -32,8 +32,8 @@ std::string read_file(const fs::path& p) {
 TEST(AuditJournalFullDisk, PartialLineIsTakenBackAndLaterAppendsWork) {
   fs::path dir = fs::temp_directory_path() / ("pennaroy-full-disk-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(dir, "create", "fund", 1, "Fund created: A",
-                                                         "", "{\"name\":\"A\"}", std::nullopt));
+  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(
+      dir, "create", "fund", 1, "Fund created: A", "", "{\"name\":\"A\"}", std::nullopt));
   fs::path file = dir / "audit-journal.jsonl";
   std::string before = read_file(file);
   ASSERT_FALSE(before.empty());
@@ -56,8 +56,8 @@ TEST(AuditJournalFullDisk, PartialLineIsTakenBackAndLaterAppendsWork) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "append under a full disk reported success";
   EXPECT_EQ(read_file(file), before) << "a fragment of the failed line was left behind";
 
-  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(dir, "create", "fund", 2, "Fund created: B",
-                                                         "", "{\"name\":\"B\"}", std::nullopt));
+  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(
+      dir, "create", "fund", 2, "Fund created: B", "", "{\"name\":\"B\"}", std::nullopt));
   auto state = read_audit_journal_state(dir);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->sequence, 2u);

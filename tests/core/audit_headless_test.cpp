@@ -12,9 +12,9 @@ namespace pennaroy {
 namespace {
 
 using namespace audit_test;
+using nlohmann::json;
 using pennaroy::testing::HeadlessProcess;
 using pennaroy::testing::ok;
-using nlohmann::json;
 
 TEST(AuditHeadlessTest, AJournalWrittenByTheProgramVerifiesIndependently) {
   TempDir xdg;

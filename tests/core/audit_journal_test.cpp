@@ -192,8 +192,8 @@ TEST_F(AuditJournalFileTest, AnUnterminatedTailIsCutOnlyWhenItIsNoWholeEntry) {
       auto kept = split_journal_lines(whole);
       auto previous = nlohmann::json::parse(kept.back());
       ASSERT_TRUE(write_audit_journal_state(
-          journal_dir_, {previous["sequence"].get<std::uint64_t>(),
-                         previous["entryHash"].get<std::string>()}));
+          journal_dir_,
+          {previous["sequence"].get<std::uint64_t>(), previous["entryHash"].get<std::string>()}));
     }
     if (c.strip_last_feed) whole = text + "\n";  // the line stays, ended
     fs::create_directories(journal_dir_);
@@ -391,7 +391,7 @@ TEST(AuditJournalReaderTest, TheLineFormAndOtherFormsReadToTheSameEntry) {
 TEST_F(AuditJournalFileTest, TheWalkJudgesEveryEscapeFormByTheDecodedEntry) {
   struct Case {
     const char* name;
-    std::string summary;                               // as the entry holds it
+    std::string summary;                                       // as the entry holds it
     std::vector<std::pair<std::string, std::string>> respell;  // escape -> other form
   };
   const std::vector<Case> cases = {
@@ -431,12 +431,13 @@ TEST_F(AuditJournalFileTest, TheWalkJudgesEveryEscapeFormByTheDecodedEntry) {
       TempDir dir;
       write_journal_lines(dir.path(), {line});
       std::vector<bool> hashes;
-      auto walked = walk_audit_journal_file(dir.path(), [&](const JournalLineCheck& check) -> Status {
-        EXPECT_NE(check.entry, nullptr) << check.parse_error;
-        if (check.entry != nullptr) EXPECT_EQ(check.entry->summary, c.summary);
-        hashes.push_back(check.hash_ok);
-        return {};
-      });
+      auto walked =
+          walk_audit_journal_file(dir.path(), [&](const JournalLineCheck& check) -> Status {
+            EXPECT_NE(check.entry, nullptr) << check.parse_error;
+            if (check.entry != nullptr) EXPECT_EQ(check.entry->summary, c.summary);
+            hashes.push_back(check.hash_ok);
+            return {};
+          });
       ASSERT_TRUE(walked && *walked);
       EXPECT_EQ(hashes, std::vector<bool>{!tampered});
       EXPECT_EQ((*walked)->last_hash, e.entry_hash);

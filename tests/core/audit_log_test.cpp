@@ -70,8 +70,8 @@ TEST_F(AuditIntegrityTest, AMissingJournalFileWithAStateIsReported) {
   ASSERT_TRUE(write_audit_journal_state(journal_dir_, {5, "abc"}));
   auto r = check();
   EXPECT_FALSE(r.is_valid);
-  EXPECT_EQ(r.problems,
-            std::vector<std::string>{"Journal file is missing, but journal state expects entries."});
+  EXPECT_EQ(r.problems, std::vector<std::string>{
+                            "Journal file is missing, but journal state expects entries."});
   EXPECT_EQ(r.state_sequence, 5u);
   EXPECT_EQ(r.state_last_hash, "abc");
   EXPECT_EQ(r.last_sequence, 0u);
@@ -86,10 +86,13 @@ TEST_F(AuditIntegrityTest, ASoundJournalIsValidAndItsJsonHasTheRecordShape) {
   auto last = nlohmann::json::parse(journal_lines(journal_dir_)[2]);
   EXPECT_EQ(r.last_hash, last["entryHash"]);
   EXPECT_EQ(r.state_last_hash, r.last_hash);
-  EXPECT_EQ(to_json_text(r), "{\"isValid\":true,\"totalEntries\":3,\"lastSequence\":3,"
-                             "\"lastHash\":\"" + r.last_hash + "\",\"stateSequence\":3,"
-                             "\"stateLastHash\":\"" + r.last_hash + "\",\"checkedAtUnix\":" +
-                             std::to_string(kNow) + ",\"problems\":[]}");
+  EXPECT_EQ(to_json_text(r),
+            "{\"isValid\":true,\"totalEntries\":3,\"lastSequence\":3,"
+            "\"lastHash\":\"" +
+                r.last_hash +
+                "\",\"stateSequence\":3,"
+                "\"stateLastHash\":\"" +
+                r.last_hash + "\",\"checkedAtUnix\":" + std::to_string(kNow) + ",\"problems\":[]}");
 
   // Blank lines, CRLF endings and a missing final line feed change nothing.
   auto lines = journal_lines(journal_dir_);
@@ -120,25 +123,48 @@ TEST_F(AuditIntegrityTest, TamperingIsReportedWithItsProblemTexts) {
   };
   std::vector<Case> cases = {
       {"summary edited by hand",
-       [&](auto& l) { return join({l[0], edited_summary(l[1]), l[2]}); }, false,
-       {"Line 2 hash does not match its contents."}, 3},
+       [&](auto& l) {
+         return join({l[0], edited_summary(l[1]), l[2]});
+       },
+       false,
+       {"Line 2 hash does not match its contents."},
+       3},
       {"a problem after a blank line carries the file's line number",
-       [&](auto& l) { return join({l[0], "", edited_summary(l[1]), l[2]}); }, false,
-       {"Line 3 hash does not match its contents."}, 3},
+       [&](auto& l) {
+         return join({l[0], "", edited_summary(l[1]), l[2]});
+       },
+       false,
+       {"Line 3 hash does not match its contents."},
+       3},
       {"first line removed",
-       [&](auto& l) { return join({l[1], l[2]}); }, false,
-       {"Line 1 has sequence 2, but expected 1.", "Line 1 has an invalid previous hash link."}, 3},
-      {"middle line not JSON", [&](auto& l) { return join({l[0], "{oops", l[2]}); }, false,
+       [&](auto& l) {
+         return join({l[1], l[2]});
+       },
+       false,
+       {"Line 1 has sequence 2, but expected 1.", "Line 1 has an invalid previous hash link."},
+       3},
+      {"middle line not JSON",
+       [&](auto& l) {
+         return join({l[0], "{oops", l[2]});
+       },
+       false,
        {"Line 2 is not valid journal JSON: ", "Line 3 has sequence 3, but expected 2.",
         "Line 3 has an invalid previous hash link."},
        3},
-      {"lines swapped", [&](auto& l) { return join({l[0], l[2], l[1]}); }, false,
+      {"lines swapped",
+       [&](auto& l) {
+         return join({l[0], l[2], l[1]});
+       },
+       false,
        {"Line 2 has sequence 3, but expected 2.", "Line 2 has an invalid previous hash link.",
         "Line 3 has sequence 2, but expected 4.", "Line 3 has an invalid previous hash link.",
         "Journal state sequence is 3, but the last journal entry is 2.",
         "Journal state last hash does not match the last journal entry hash."},
        2},
-      {"stale state file one entry behind", [&](auto& l) { return join({l[0], l[1], l[2]}); },
+      {"stale state file one entry behind",
+       [&](auto& l) {
+         return join({l[0], l[1], l[2]});
+       },
        true,
        {"Journal state sequence is 2, but the last journal entry is 3.",
         "Journal state last hash does not match the last journal entry hash."},
@@ -198,9 +224,9 @@ TEST_F(AuditIntegrityTest, TheStreamedFileReadsLikeTheWholeFile) {
   crlf.insert(crlf.find('\n') + 1, "  \r\n{\"sequence\":\r\n");  // lines 2 and 3
   write_file(journal_file(), crlf);
   auto r = check();
-  EXPECT_EQ(r.problems, (std::vector<std::string>{
-                            "Line 3 is not valid journal JSON: " +
-                                parse_audit_journal_entry("{\"sequence\":").error()}));
+  EXPECT_EQ(r.problems,
+            (std::vector<std::string>{"Line 3 is not valid journal JSON: " +
+                                      parse_audit_journal_entry("{\"sequence\":").error()}));
   EXPECT_EQ(r.last_sequence, 4u);
   EXPECT_EQ(r.last_hash, read_audit_journal_state(journal_dir_)->last_hash);
 
@@ -238,8 +264,9 @@ class AuditCommandsTest : public ::testing::Test {
     auto db = state_->db.lock();
     ASSERT_TRUE((*db)->exec("BEGIN"));
     for (int i = 1; i <= count; ++i) {
-      auto st = (*db)->prepare("INSERT INTO audit_logs (action, entity_type, entity_id, summary, "
-                               "after_json) VALUES ('create', 'fund', ?1, ?2, ?3)");
+      auto st = (*db)->prepare(
+          "INSERT INTO audit_logs (action, entity_type, entity_id, summary, "
+          "after_json) VALUES ('create', 'fund', ?1, ?2, ?3)");
       ASSERT_TRUE(st->bind_all(std::int64_t{i}, "Fund created: " + std::to_string(i),
                                std::string("{\"name\":\"F\\\"") + std::to_string(i) + "\"}"));
       ASSERT_TRUE(st->run());
@@ -265,7 +292,8 @@ TEST_F(AuditCommandsTest, ListAuditLogsAnswersTheNewest200ToAnySignedInUser) {
   EXPECT_EQ(answer.json.substr(0, answer.json.find("},{") + 1),
             "[{\"id\":250,\"action\":\"create\",\"entityType\":\"fund\",\"entityId\":250,"
             "\"summary\":\"Fund created: 250\",\"beforeJson\":\"\",\"afterJson\":"
-            "\"{\\\"name\\\":\\\"F\\\\\\\"250\\\"}\",\"createdAt\":\"" + created + "\"}");
+            "\"{\\\"name\\\":\\\"F\\\\\\\"250\\\"}\",\"createdAt\":\"" +
+                created + "\"}");
   EXPECT_TRUE(std::regex_match(created, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
 
   auto refused = call("list_audit_logs", {{"sessionToken", "nope"}});
@@ -281,9 +309,10 @@ TEST_F(AuditCommandsTest, TheIntegrityCheckIsForAdminsAndFlushesFirst) {
 
   {
     auto db = state_->db.lock();
-    ASSERT_TRUE((*db)->exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
-                            "entity_id, summary) VALUES ('k1', 'create', 'fund', 1, 'Fund "
-                            "created: A')"));
+    ASSERT_TRUE(
+        (*db)->exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
+                    "entity_id, summary) VALUES ('k1', 'create', 'fund', 1, 'Fund "
+                    "created: A')"));
   }
   auto answer = call("verify_audit_journal_integrity", {{"sessionToken", admin_}});
   ASSERT_TRUE(answer.ok) << answer.error;
@@ -296,9 +325,10 @@ TEST_F(AuditCommandsTest, TheIntegrityCheckIsForAdminsAndFlushesFirst) {
   write_file(dir_.path() / ".audit-journal" / "audit-journal.jsonl", "{broken\n");
   {
     auto db = state_->db.lock();
-    ASSERT_TRUE((*db)->exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
-                            "entity_id, summary) VALUES ('k2', 'create', 'fund', 2, 'Fund "
-                            "created: B')"));
+    ASSERT_TRUE(
+        (*db)->exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
+                    "entity_id, summary) VALUES ('k2', 'create', 'fund', 2, 'Fund "
+                    "created: B')"));
   }
   auto failed = call("verify_audit_journal_integrity", {{"sessionToken", admin_}});
   EXPECT_FALSE(failed.ok);

@@ -111,8 +111,9 @@ TEST_F(AuditMutationTest, AFailureBeforeTheReleaseLeavesNoDomainRowAuditRowOrEve
     };
   };
   auto audit_row = [](Db& conn) {
-    return write_audit_row(conn, {.action = "create", .entity_type = "item", .entity_id = 1,
-                                  .summary = "Item created: x"});
+    return write_audit_row(
+        conn,
+        {.action = "create", .entity_type = "item", .entity_id = 1, .summary = "Item created: x"});
   };
   std::vector<Case> cases = {
       {"step's own message", [](Db&) {},
@@ -123,23 +124,26 @@ TEST_F(AuditMutationTest, AFailureBeforeTheReleaseLeavesNoDomainRowAuditRowOrEve
        "Username already exists."},
       {"trigger raising on the audit insert",
        [](Db& db) {
-         ASSERT_TRUE(db.exec("CREATE TRIGGER no_audit BEFORE INSERT ON audit_logs "
-                             "BEGIN SELECT RAISE(ABORT, 'audit refused'); END"));
+         ASSERT_TRUE(
+             db.exec("CREATE TRIGGER no_audit BEFORE INSERT ON audit_logs "
+                     "BEGIN SELECT RAISE(ABORT, 'audit refused'); END"));
        },
        insert_then(audit_row), "audit refused"},
       {"missing audit_logs table", [](Db& db) { ASSERT_TRUE(db.exec("DROP TABLE audit_logs")); },
        insert_then(audit_row), "no such table: audit_logs"},
       {"outbox insert failing",
        [](Db& db) {
-         ASSERT_TRUE(db.exec("CREATE TRIGGER no_outbox BEFORE INSERT ON audit_journal_outbox "
-                             "BEGIN SELECT RAISE(ABORT, 'outbox refused'); END"));
+         ASSERT_TRUE(
+             db.exec("CREATE TRIGGER no_outbox BEFORE INSERT ON audit_journal_outbox "
+                     "BEGIN SELECT RAISE(ABORT, 'outbox refused'); END"));
        },
        insert_then(audit_row), "outbox refused"},
       {"event key already in the outbox",
        [](Db& db) {
-         ASSERT_TRUE(db.exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
-                             "entity_id, summary, exported_at) VALUES ('dup', 'create', 'item', 9, "
-                             "'old', CURRENT_TIMESTAMP)"));
+         ASSERT_TRUE(
+             db.exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
+                     "entity_id, summary, exported_at) VALUES ('dup', 'create', 'item', 9, "
+                     "'old', CURRENT_TIMESTAMP)"));
        },
        insert_then([&](Db& conn) -> Result<DurableAuditJournalEvent> {
          PR_ASSIGN(auto event, audit_row(conn));
@@ -255,23 +259,28 @@ TEST_F(AuditMutationTest, AuditRowsLeaveAbsentImagesToTheColumnDefault) {
       db_, *journal_, [](Db& conn) -> Result<DurableAuditJournalEvent> {
         // A row without images whose event carries them (the user commands),
         // and caller-given words that are bound, not spliced (save_text_file).
-        PR_ASSIGN(auto event,
-                  write_audit_row(conn,
-                                  {.action = "deactivate", .entity_type = "user", .entity_id = 4,
-                                   .summary = "User deactivated: Ana (ana)"},
-                                  "{\"isActive\":true}", "{\"isActive\":false}"));
+        PR_ASSIGN(auto event, write_audit_row(conn,
+                                              {.action = "deactivate",
+                                               .entity_type = "user",
+                                               .entity_id = 4,
+                                               .summary = "User deactivated: Ana (ana)"},
+                                              "{\"isActive\":true}", "{\"isActive\":false}"));
         return event;
       }));
   ASSERT_TRUE(commit_recoverable_audit_mutation(
       db_, *journal_, [](Db& conn) -> Result<DurableAuditJournalEvent> {
-        return write_audit_row(conn, {.action = "ex'port", .entity_type = "audit log');--",
-                                      .entity_id = -7, .summary = "CSV"});
+        return write_audit_row(conn, {.action = "ex'port",
+                                      .entity_type = "audit log');--",
+                                      .entity_id = -7,
+                                      .summary = "CSV"});
       }));
-  EXPECT_EQ(count_rows(db_, "SELECT COUNT(*) FROM audit_logs WHERE before_json = '' AND "
-                            "after_json = ''"),
+  EXPECT_EQ(count_rows(db_,
+                       "SELECT COUNT(*) FROM audit_logs WHERE before_json = '' AND "
+                       "after_json = ''"),
             2);
-  EXPECT_EQ(text_value(db_, "SELECT action || '|' || entity_type || '|' || entity_id FROM "
-                            "audit_logs WHERE id = 2"),
+  EXPECT_EQ(text_value(db_,
+                       "SELECT action || '|' || entity_type || '|' || entity_id FROM "
+                       "audit_logs WHERE id = 2"),
             "ex'port|audit log');--|-7");
   auto lines = expect_sound_journal(journal_dir_);
   ASSERT_EQ(lines.size(), 2u);
@@ -288,9 +297,12 @@ TEST_F(AuditMutationTest, EveryEventGetsItsOwnKeyAndAStepCanCarryAValueOut) {
           PR_ASSIGN(Stmt st, conn.prepare("UPDATE items SET name = ?1 WHERE id = 1"));
           PR_TRY(st.bind_all(name));
           PR_TRY(st.run());
-          PR_ASSIGN(auto event, write_audit_row(conn, {.action = "update", .entity_type = "item",
-                                                      .entity_id = 1, .summary = "Item updated",
-                                                      .before_json = "{}", .after_json = "{}"}));
+          PR_ASSIGN(auto event, write_audit_row(conn, {.action = "update",
+                                                       .entity_type = "item",
+                                                       .entity_id = 1,
+                                                       .summary = "Item updated",
+                                                       .before_json = "{}",
+                                                       .after_json = "{}"}));
           return AuditedChange<std::string>{"renamed to " + name, std::move(event)};
         });
   };
@@ -308,8 +320,8 @@ TEST_F(AuditMutationTest, EveryEventGetsItsOwnKeyAndAStepCanCarryAValueOut) {
 }
 
 TEST(AuditEventTest, MadeEventsCopyTheirValuesAndDrawFreshVersion4Keys) {
-  auto a = DurableAuditJournalEvent::make("void", "donation", 3, "Donation voided: x", "{\"a\":1}",
-                                          "");
+  auto a =
+      DurableAuditJournalEvent::make("void", "donation", 3, "Donation voided: x", "{\"a\":1}", "");
   auto b = DurableAuditJournalEvent::make("void", "donation", 3, "Donation voided: x", "", "");
   EXPECT_NE(a.event_key, b.event_key);
   EXPECT_EQ(a.action, "void");
@@ -322,8 +334,8 @@ TEST(AuditEventTest, MadeEventsCopyTheirValuesAndDrawFreshVersion4Keys) {
 }
 
 TEST(AuditImageTest, ImagesAreCompactWithKeysInByteOrderAndRawUtf8) {
-  nlohmann::json image = {{"name", "Fondo\tñ"}, {"amountCents", 1250}, {"Zeta", true},
-                          {"account", "Caja \"chica\""}};
+  nlohmann::json image = {
+      {"name", "Fondo\tñ"}, {"amountCents", 1250}, {"Zeta", true}, {"account", "Caja \"chica\""}};
   EXPECT_EQ(audit_image(image),
             "{\"Zeta\":true,\"account\":\"Caja \\\"chica\\\"\",\"amountCents\":1250,\"name\":"
             "\"Fondo\\tñ\"}");

@@ -163,9 +163,9 @@ inline std::string independent_entry_hash(const nlohmann::json& line) {
 // The line the program must have written for these values, key order of the
 // journal line.
 inline std::string expected_line_text(const nlohmann::json& line) {
-  static const char* order[] = {"sequence",  "createdAtUnix", "action",     "entityType",
-                                "entityId",  "summary",       "beforeJson", "afterJson",
-                                "previousHash", "entryHash",  "eventKey"};
+  static const char* order[] = {"sequence",     "createdAtUnix", "action",     "entityType",
+                                "entityId",     "summary",       "beforeJson", "afterJson",
+                                "previousHash", "entryHash",     "eventKey"};
   std::string out = "{";
   for (const char* key : order) {
     if (!line.contains(key)) continue;
@@ -215,7 +215,8 @@ inline std::vector<std::string> journal_lines(const fs::path& journal_dir) {
   return lines;
 }
 
-inline void write_journal_lines(const fs::path& journal_dir, const std::vector<std::string>& lines) {
+inline void write_journal_lines(const fs::path& journal_dir,
+                                const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& l : lines) text += l + "\n";
   write_file(journal_dir / "audit-journal.jsonl", text);
@@ -239,8 +240,8 @@ inline std::vector<nlohmann::json> expect_sound_journal(const fs::path& journal_
     parsed.push_back(std::move(v));
   }
   const std::string state = read_file(journal_dir / "journal-state.json");
-  EXPECT_EQ(state, "{\n  \"sequence\": " + std::to_string(expected - 1) + ",\n  \"lastHash\": " +
-                       quote(previous) + "\n}");
+  EXPECT_EQ(state, "{\n  \"sequence\": " + std::to_string(expected - 1) +
+                       ",\n  \"lastHash\": " + quote(previous) + "\n}");
   return parsed;
 }
 

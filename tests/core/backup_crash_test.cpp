@@ -52,10 +52,9 @@ TEST_F(BackupCrashTest, AKilledBackupLeavesTheBooksAndNoFinishedLookingFile) {
     const char* kind;
     const char* point;
   } crashes[] = {
-      {"encrypted", "backup_after_vacuum:1"},     // transient copy in the data folder
+      {"encrypted", "backup_after_vacuum:1"},      // transient copy in the data folder
       {"encrypted", "encrypted_backup_sealed:1"},  // sealed, not yet synchronised or renamed
-      {"encrypted", "backup_file_before_rename:1"},
-      {"local", "backup_after_vacuum:1"},
+      {"encrypted", "backup_file_before_rename:1"}, {"local", "backup_after_vacuum:1"},
       {"local", "backup_file_before_rename:2"},  // part of the logo tree copied
       {"local", "folder_backup_before_rename:1"},
   };
@@ -113,9 +112,9 @@ TEST_F(BackupCrashTest, TheNextStartOrBackupClearsWhatAKilledOneLeft) {
   // removes them before it writes, and leaves everything else there.
   write_file(dest_ / "notes.txt", "mine");
   write_file(dest_ / ".pennaroy-backup-12.partial-of-someone-else", "kept");
-  for (const auto& [kind, point] : {std::pair<std::string, std::string>{"local",
-                                                                        "folder_backup_before_rename:1"},
-                                    {"encrypted", "encrypted_backup_sealed:1"}}) {
+  for (const auto& [kind, point] :
+       {std::pair<std::string, std::string>{"local", "folder_backup_before_rename:1"},
+        {"encrypted", "encrypted_backup_sealed:1"}}) {
     std::vector<std::string> args = {kind, dest_.string()};
     if (kind == "encrypted") args.push_back(kPassword);
     ASSERT_TRUE(run(args, point).killed) << kind;

@@ -34,8 +34,8 @@ class BackupTest : public ChurchFixture {
 TEST_F(BackupTest, EncryptedBackupDecodesIndependentlyToTheSameData) {
   fix_clock(1'760'000'123);
   std::string before = live_rows();
-  auto path = create_encrypted_backup("  " + outside_.string() + "\t", kPassword, admin_, *app_,
-                                      *state_);
+  auto path =
+      create_encrypted_backup("  " + outside_.string() + "\t", kPassword, admin_, *app_, *state_);
   ASSERT_TRUE(path) << path.error();
   fs::path file = outside_ / "pennaroy-encrypted-backup-1760000123.bwbackup";
   EXPECT_EQ(*path, file.string());
@@ -68,7 +68,8 @@ TEST_F(BackupTest, EncryptedBackupDecodesIndependentlyToTheSameData) {
   std::map<std::string, std::string> journal;
   for (const auto& e : payload["auditJournal"]) journal[e["relativePath"]] = bytes_of(e["bytes"]);
   EXPECT_EQ(journal.size(), 2u);
-  EXPECT_EQ(journal["audit-journal.jsonl"], read_file(data_ / ".audit-journal/audit-journal.jsonl"));
+  EXPECT_EQ(journal["audit-journal.jsonl"],
+            read_file(data_ / ".audit-journal/audit-journal.jsonl"));
   EXPECT_EQ(journal["journal-state.json"], read_file(data_ / ".audit-journal/journal-state.json"));
 
   // The program's own reader agrees, and a second file of the same data
@@ -162,7 +163,8 @@ TEST(BackupPayloadReader, AcceptsWhatTheFormatAllowsAndRefusesTheRest) {
   EXPECT_EQ(r->database, std::string("\x00\xff", 2));
   EXPECT_EQ(r->logos[0].bytes, "\x03");
   EXPECT_TRUE(r->audit_journal.empty());
-  auto garbage = parse_backup_payload(R"({"version":2,"createdAtUnix":5,"database":[],"logos":[]} x)");
+  auto garbage =
+      parse_backup_payload(R"({"version":2,"createdAtUnix":5,"database":[],"logos":[]} x)");
   ASSERT_FALSE(garbage);
   EXPECT_NE(garbage.error().find("parse error"), std::string::npos) << garbage.error();
 }
@@ -176,7 +178,7 @@ TEST_F(BackupTest, FolderBackupHoldsACheckedCopyTheTreesAndTheNotice) {
   EXPECT_EQ(*path, folder.string());
   EXPECT_EQ(names_in(outside_), std::vector<std::string>{folder.filename().string()});
   EXPECT_EQ(names_in(folder), (std::vector<std::string>{".audit-journal", "README.txt", "logos",
-                                                         "pennaroy.sqlite3"}));
+                                                        "pennaroy.sqlite3"}));
   EXPECT_EQ(mode_of(folder), 0700u);
   EXPECT_EQ(mode_of(folder / "pennaroy.sqlite3"), 0600u);
   EXPECT_EQ(mode_of(folder / "README.txt"), 0600u);
@@ -248,16 +250,16 @@ TEST_F(BackupTest, CommandBindingsReadThePathThenTheInputThenTheToken) {
   EXPECT_EQ(missing->error,
             "invalid args `destinationDir` for command `create_encrypted_backup`: command "
             "create_encrypted_backup missing required key destinationDir");
-  auto short_password = command_handler(
-      "create_encrypted_backup",
-      {{"destinationDir", outside_.string()}, {"input", {{"password", "short"}}},
-       {"sessionToken", admin_}},
-      ctx);
+  auto short_password = command_handler("create_encrypted_backup",
+                                        {{"destinationDir", outside_.string()},
+                                         {"input", {{"password", "short"}}},
+                                         {"sessionToken", admin_}},
+                                        ctx);
   ASSERT_TRUE(short_password);
   EXPECT_EQ(short_password->error, kBackupPasswordTooShortText);
-  auto local = command_handler("create_local_backup",
-                               {{"destinationDir", outside_.string()}, {"sessionToken", admin_}},
-                               ctx);
+  auto local =
+      command_handler("create_local_backup",
+                      {{"destinationDir", outside_.string()}, {"sessionToken", admin_}}, ctx);
   ASSERT_TRUE(local);
   ASSERT_TRUE(local->ok) << local->error;
   EXPECT_TRUE(fs::is_directory(nlohmann::json::parse(local->json).get<std::string>()));
@@ -294,9 +296,10 @@ TEST_F(BackupTest, ConsistentCopyReplacesWhatStandsAtTheTargetAndChecksTheCopy) 
 
   // An orphan row passes the integrity check but not the foreign-key check;
   // the copy that failed stays where it was written.
-  ASSERT_TRUE((*db)->exec("PRAGMA foreign_keys = OFF; INSERT INTO donations (donation_date, "
-                          "donor_id, fund, account, amount_cents) VALUES ('2026-01-04', 999, "
-                          "'General', 'Checking', 100); PRAGMA foreign_keys = ON;"));
+  ASSERT_TRUE(
+      (*db)->exec("PRAGMA foreign_keys = OFF; INSERT INTO donations (donation_date, "
+                  "donor_id, fund, account, amount_cents) VALUES ('2026-01-04', 999, "
+                  "'General', 'Checking', 100); PRAGMA foreign_keys = ON;"));
   auto orphan = write_consistent_database_copy(**db, target);
   ASSERT_FALSE(orphan);
   EXPECT_EQ(orphan.error(), kForeignKeyFailedText);
@@ -336,7 +339,8 @@ std::optional<int> in_small_tmpfs(const fs::path& dir, const std::function<int()
     if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
     auto put = [](const char* file, const std::string& text) {
       int fd = ::open(file, O_WRONLY);
-      bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      bool ok =
+          fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
       if (fd >= 0) ::close(fd);
       return ok;
     };
@@ -362,9 +366,10 @@ TEST_F(BackupTest, AFullDestinationAnswersAnErrorAndLeavesNoPartialFile) {
   {
     auto db = state_->db.lock();
     ASSERT_TRUE(db);
-    ASSERT_TRUE((*db)->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                            "WHERE i < 3000) INSERT INTO donors (name, email) SELECT 'Donor ' || "
-                            "i, hex(randomblob(200)) FROM n"));
+    ASSERT_TRUE(
+        (*db)->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                    "WHERE i < 3000) INSERT INTO donors (name, email) SELECT 'Donor ' || "
+                    "i, hex(randomblob(200)) FROM n"));
   }
   std::string before = live_rows();
   fs::path small = dir_.path() / "small";
@@ -372,8 +377,8 @@ TEST_F(BackupTest, AFullDestinationAnswersAnErrorAndLeavesNoPartialFile) {
   auto status = in_small_tmpfs(small, [&] {
     auto local = create_local_backup(small.string(), admin_, *app_, *state_);
     if (local) return 1;
-    auto encrypted = create_encrypted_backup(small.string(), "a long enough password", admin_,
-                                             *app_, *state_);
+    auto encrypted =
+        create_encrypted_backup(small.string(), "a long enough password", admin_, *app_, *state_);
     if (encrypted) return 2;
     // The system's text, or SQLite's for the database copy.
     for (const std::string& text : {local.error(), encrypted.error()}) {

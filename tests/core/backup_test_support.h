@@ -22,8 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include "access/sessions.h"
-#include "audit/mutation.h"
 #include "access/state.h"
+#include "audit/mutation.h"
 #include "store/db.h"
 #include "store/schema.h"
 #include "temp_dir.h"
@@ -124,7 +124,10 @@ class ChurchFixture : public ::testing::Test {
     admin_ = *open_session(state_->sessions, "ana", "Admin");
     treasurer_ = *open_session(state_->sessions, "tomas", "Treasurer");
     viewer_ = *open_session(state_->sessions, "vera", "Viewer");
-    for (const char* name : {"Ana Ruiz", "Bea \"B\" Soto", "Ca\xc3\xb1" "a"}) add_donor(name);
+    for (const char* name : {"Ana Ruiz", "Bea \"B\" Soto",
+                             "Ca\xc3\xb1"
+                             "a"})
+      add_donor(name);
     write_file(data_ / "logos" / "church-logo-1.png", std::string("\x89PNG\r\n\x1a\n\0\xff", 10));
     write_file(data_ / "logos" / "2024" / "a.png", "logo of 2024");
     fs::create_symlink(dir_.path(), data_ / "logos" / "outside-link");
@@ -180,7 +183,7 @@ class ChurchFixture : public ::testing::Test {
 // with the fixed parameters, AES-256-GCM, gunzip. nullopt when the tag does
 // not verify.
 inline std::optional<std::string> independent_open(const std::string& file,
-                                                    const std::string& password) {
+                                                   const std::string& password) {
   EXPECT_GT(file.size(), 48u);
   EXPECT_EQ(file.substr(0, 4), "BWB1");
   const auto* p = reinterpret_cast<const unsigned char*>(file.data());

@@ -11,10 +11,10 @@ namespace pennaroy {
 namespace {
 
 using namespace audit_test;
+using nlohmann::json;
 using pennaroy::testing::err;
 using pennaroy::testing::HeadlessProcess;
 using pennaroy::testing::ok;
-using nlohmann::json;
 
 TEST(CloseHeadlessTest, CloseListSummariseReopenAndStatements) {
   TempDir xdg;
@@ -25,16 +25,27 @@ TEST(CloseHeadlessTest, CloseListSummariseReopenAndStatements) {
         "accept_legal_terms",
         {{"input",
           {{"termsVersion", "2026-05-22.1"}, {"language", "English"}, {"accepted", true}}}}));
-    json setup = {{"churchName", "Grace Chapel"}, {"address", "1 Elm St"}, {"city", "Salem"},
-                  {"state", "OR"}, {"zipCode", "97301"}, {"phone", ""}, {"email", ""},
-                  {"defaultLanguage", "English"}, {"dateFormat", "Auto"}, {"logoPath", ""},
-                  {"fullName", "Ruth Admin"}, {"username", "ruth"}, {"password", "s3cret-pass"}};
-    const std::string token = ok(app.call("create_initial_setup", {{"input", setup}}))["sessionToken"];
+    json setup = {{"churchName", "Grace Chapel"},
+                  {"address", "1 Elm St"},
+                  {"city", "Salem"},
+                  {"state", "OR"},
+                  {"zipCode", "97301"},
+                  {"phone", ""},
+                  {"email", ""},
+                  {"defaultLanguage", "English"},
+                  {"dateFormat", "Auto"},
+                  {"logoPath", ""},
+                  {"fullName", "Ruth Admin"},
+                  {"username", "ruth"},
+                  {"password", "s3cret-pass"}};
+    const std::string token =
+        ok(app.call("create_initial_setup", {{"input", setup}}))["sessionToken"];
     auto call = [&](const std::string& cmd, const json& input) {
       return app.call(cmd, {{"input", input}, {"sessionToken", token}});
     };
 
-    json closed = ok(call("close_month", {{"year", 2024}, {"month", 3}, {"notes", " Reconciled "}}));
+    json closed =
+        ok(call("close_month", {{"year", 2024}, {"month", 3}, {"notes", " Reconciled "}}));
     EXPECT_EQ(closed["closeStatus"], "closed");
     EXPECT_EQ(closed["closeNotes"], "Reconciled");
     EXPECT_EQ(closed["boardSummary"],
@@ -52,8 +63,8 @@ TEST(CloseHeadlessTest, CloseListSummariseReopenAndStatements) {
               "08, 09, 10, 11, 12.");
     EXPECT_EQ(err(call("reopen_month", {{"year", 2024}, {"month", 3}, {"notes", "  "}})),
               "A reason is required to reopen a month.");
-    EXPECT_EQ(ok(call("reopen_month", {{"year", 2024}, {"month", 3}, {"notes", "Late gift"}}))
-                  ["closeStatus"],
+    EXPECT_EQ(ok(call("reopen_month",
+                      {{"year", 2024}, {"month", 3}, {"notes", "Late gift"}}))["closeStatus"],
               "reopened");
     EXPECT_EQ(ok(call("get_annual_donor_statements",
                       {{"year", 2024}, {"language", "Español"}, {"donorId", nullptr}})),

@@ -50,7 +50,8 @@ class CloseLocksCommands : public ::testing::Test {
   std::string call(const std::string& name, const json& input) {
     NoApp app(w_.journal_dir().parent_path());
     CommandContext ctx{w_.state(), app, nullptr};
-    auto answer = command_handler(name, json{{"input", input}, {"sessionToken", w_.treasurer}}, ctx);
+    auto answer =
+        command_handler(name, json{{"input", input}, {"sessionToken", w_.treasurer}}, ctx);
     if (!answer) return "no such command " + name;
     return answer->ok ? std::string() : answer->error;
   }
@@ -81,15 +82,18 @@ class CloseLocksCommands : public ::testing::Test {
                  {"recipient", "Conference"},
                  {"reference", ""},
                  {"notes", ""},
-                 {"lines", json::array({{{"fund", "Missions"}, {"amountCents", 200}, {"notes", ""}}})}});
+                 {"lines",
+                  json::array({{{"fund", "Missions"}, {"amountCents", 200}, {"notes", ""}}})}});
   }
 
   std::string movements_in(const std::string& month) {
-    return w_.text("SELECT (SELECT COUNT(*) FROM expenses WHERE expense_date LIKE '" +
-                   month + "%') || ',' || (SELECT COUNT(*) FROM internal_transfers WHERE "
-                   "transfer_date LIKE '" + month +
+    return w_.text("SELECT (SELECT COUNT(*) FROM expenses WHERE expense_date LIKE '" + month +
+                   "%') || ',' || (SELECT COUNT(*) FROM internal_transfers WHERE "
+                   "transfer_date LIKE '" +
+                   month +
                    "%') || ',' || (SELECT COUNT(*) FROM conference_remittance_batches WHERE "
-                   "remittance_date LIKE '" + month + "%')");
+                   "remittance_date LIKE '" +
+                   month + "%')");
   }
 
   std::string close_month(int year, int month) {
@@ -102,8 +106,7 @@ class CloseLocksCommands : public ::testing::Test {
 
 TEST_F(CloseLocksCommands, AClosedMonthRefusesEveryMovementUntilReopened) {
   ASSERT_EQ(close_month(2024, 3), "");
-  const std::string refused =
-      std::string(kMonthLocked) + "|" + kMonthLocked + "|" + kMonthLocked;
+  const std::string refused = std::string(kMonthLocked) + "|" + kMonthLocked + "|" + kMonthLocked;
   EXPECT_EQ(move_money("2024-03-31"), refused);
   EXPECT_EQ(movements_in("2024-03"), "0,0,0");
   // The days around the month are open.
@@ -118,8 +121,7 @@ TEST_F(CloseLocksCommands, AClosedMonthRefusesEveryMovementUntilReopened) {
 TEST_F(CloseLocksCommands, AClosedYearRefusesAndItsMonthsStayClosedWhenReopened) {
   for (int m = 1; m <= 12; ++m) ASSERT_EQ(close_month(2024, m), "") << m;
   ASSERT_EQ(call("close_year", {{"year", 2024}, {"notes", ""}}), "");
-  const std::string year_refused =
-      std::string(kYearLocked) + "|" + kYearLocked + "|" + kYearLocked;
+  const std::string year_refused = std::string(kYearLocked) + "|" + kYearLocked + "|" + kYearLocked;
   EXPECT_EQ(move_money("2024-07-04"), year_refused);
 
   ASSERT_EQ(call("reopen_year", {{"year", 2024}, {"notes", "Adjusting entry"}}), "");

@@ -20,14 +20,16 @@ namespace {
 
 using Ref = CloseWorld::Ref;
 
-constexpr const char* kFundsNegative = "Cannot close month because some funds have negative balances: ";
+constexpr const char* kFundsNegative =
+    "Cannot close month because some funds have negative balances: ";
 
 // Closes every month of a year through the stored rows, as twelve month
 // closes would have left them.
 void close_all_months(CloseWorld& w, int year) {
   std::string values;
   for (int m = 1; m <= 12; ++m) {
-    values += (m > 1 ? ", (" : "(") + std::to_string(year) + ", " + std::to_string(m) + ", 'closed')";
+    values +=
+        (m > 1 ? ", (" : "(") + std::to_string(year) + ", " + std::to_string(m) + ", 'closed')";
   }
   w.exec("INSERT INTO monthly_closes (year, month, status) VALUES " + values);
 }
@@ -36,9 +38,7 @@ void close_all_months(CloseWorld& w, int year) {
 struct Basics {
   std::int64_t fund, account;
 };
-Basics basics(CloseWorld& w) {
-  return {w.fund("General"), w.account("Checking", 1000)};
-}
+Basics basics(CloseWorld& w) { return {w.fund("General"), w.account("Checking", 1000)}; }
 
 struct GateCase {
   const char* name;
@@ -125,8 +125,8 @@ TEST(ClosePeriods, GatesRefuseWithTheirTextsAndWriteNothing) {
        },
        [](CloseWorld& w) { return close_m(w, 2024, 3); },
        std::string(kFundsNegative) + "building: -$250.00; Youth: -$12.05."},
-      {"reopen without a reason comes before the month check",
-       [](CloseWorld&) {}, [](CloseWorld& w) { return reopen_m(w, 2024, 13, " \t "); },
+      {"reopen without a reason comes before the month check", [](CloseWorld&) {},
+       [](CloseWorld& w) { return reopen_m(w, 2024, 13, " \t "); },
        "A reason is required to reopen a month."},
       {"reopen a month out of range", [](CloseWorld&) {},
        [](CloseWorld& w) { return reopen_m(w, 2024, 13, "typo"); },
@@ -150,7 +150,9 @@ TEST(ClosePeriods, GatesRefuseWithTheirTextsAndWriteNothing) {
        "Cannot close year because these months are not closed: 01, 02, 03, 04, 05, 06, 07, 08, "
        "09, 10, 11, 12."},
       {"year already closed",
-       [](CloseWorld& w) { w.exec("INSERT INTO annual_closes (year, status) VALUES (2024, 'closed')"); },
+       [](CloseWorld& w) {
+         w.exec("INSERT INTO annual_closes (year, status) VALUES (2024, 'closed')");
+       },
        [](CloseWorld& w) { return close_y(w, 2024); }, "This year is already closed."},
       {"year with a fund negative at December 31",
        [](CloseWorld& w) {
@@ -222,8 +224,9 @@ struct AuditText {
 std::vector<AuditText> audit_rows(CloseWorld& w) {
   std::vector<AuditText> rows;
   auto conn = w.state().db.lock();
-  auto stmt = (*conn)->prepare("SELECT action, entity_type, entity_id, summary, before_json, "
-                               "after_json FROM audit_logs ORDER BY id");
+  auto stmt = (*conn)->prepare(
+      "SELECT action, entity_type, entity_id, summary, before_json, "
+      "after_json FROM audit_logs ORDER BY id");
   while (*stmt->step()) {
     rows.push_back({*stmt->col_text(0), *stmt->col_text(1), *stmt->col_i64(2), *stmt->col_text(3),
                     *stmt->col_text(4), *stmt->col_text(5)});
@@ -245,8 +248,9 @@ TEST(ClosePeriods, MonthCloseReopenCloseKeepsTheRowAndAuditsEachChange) {
   EXPECT_EQ(first->closed_at.size(), 19u) << first->closed_at;
   const std::string created = w.text("SELECT created_at FROM monthly_closes");
   // Age the stored times so that the second close's time shows.
-  w.exec("UPDATE monthly_closes SET created_at = '2000-01-01 00:00:00', "
-         "closed_at = '2000-01-01 00:00:00'");
+  w.exec(
+      "UPDATE monthly_closes SET created_at = '2000-01-01 00:00:00', "
+      "closed_at = '2000-01-01 00:00:00'");
 
   auto reopened = reopen_month({2024, 3, " Late deposit "}, w.treasurer, w.state());
   ASSERT_TRUE(reopened) << reopened.error();
@@ -391,8 +395,9 @@ namespace {
 
 TEST(ClosePeriods, AFailedAuditRowTakesThePeriodRowWithIt) {
   CloseWorld w;
-  w.exec("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs "
-         "BEGIN SELECT RAISE(ABORT, 'audit row refused'); END;");
+  w.exec(
+      "CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs "
+      "BEGIN SELECT RAISE(ABORT, 'audit row refused'); END;");
   const std::string before = w.written_state();
   EXPECT_EQ(close_m(w, 2024, 3), "audit row refused");
   w.exec("INSERT INTO monthly_closes (year, month, status) VALUES (2024, 4, 'closed')");

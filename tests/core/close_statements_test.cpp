@@ -78,17 +78,17 @@ TEST_F(CloseStatements, LetterLanguageIsChosenOnceByExactWords) {
     const char* asked;
     const char* language;
   };
-  for (const Case& c : {Case{"Spanish", "Spanish"}, Case{" \tSpanish\n", "Spanish"},
-                        Case{"Español", "Spanish"}, Case{"spanish", "English"},
-                        Case{"Espanol", "English"}, Case{"es", "English"},
-                        Case{"", "English"}, Case{"French", "English"}}) {
+  for (const Case& c :
+       {Case{"Spanish", "Spanish"}, Case{" \tSpanish\n", "Spanish"}, Case{"Español", "Spanish"},
+        Case{"spanish", "English"}, Case{"Espanol", "English"}, Case{"es", "English"},
+        Case{"", "English"}, Case{"French", "English"}}) {
     EXPECT_EQ(statement_language(c.asked), c.language) << c.asked;
   }
 }
 
 TEST_F(CloseStatements, YearsOutside1900To2200AreRefused) {
-  for (std::int64_t year : {std::int64_t{1899}, std::int64_t{2201}, std::int64_t{0},
-                            INT64_MIN, INT64_MAX}) {
+  for (std::int64_t year :
+       {std::int64_t{1899}, std::int64_t{2201}, std::int64_t{0}, INT64_MIN, INT64_MAX}) {
     EXPECT_EQ(statements(year, "English"), "error: Enter a valid statement year.") << year;
   }
   EXPECT_EQ(statements(1900, "English"), "[]");

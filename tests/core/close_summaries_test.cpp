@@ -164,8 +164,7 @@ TEST(CloseBoardDollars, TwoDecimalsMinusAfterTheDollarSign) {
     const char* text;
   };
   for (const Case& c : {Case{0, "$0.00"}, Case{7, "$0.07"}, Case{-1250, "$-12.50"},
-                        Case{1234567, "$12345.67"}, Case{120000, "$1200.00"},
-                        Case{-5, "$-0.05"}}) {
+                        Case{1234567, "$12345.67"}, Case{120000, "$1200.00"}, Case{-5, "$-0.05"}}) {
     EXPECT_EQ(board_dollars(c.cents), c.text) << c.cents;
   }
   // The largest amounts print in full, without grouping or exponent.

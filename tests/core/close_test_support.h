@@ -12,12 +12,12 @@
 #include <string>
 
 #include "access/sessions.h"
+#include "access/state.h"
 #include "audit/audit_log.h"
 #include "audit_test_support.h"
-#include "access/state.h"
+#include "live_database.h"
 #include "store/db.h"
 #include "store/schema.h"
-#include "live_database.h"
 #include "temp_dir.h"
 
 namespace pennaroy::testing {
@@ -65,9 +65,8 @@ class CloseWorld : public LiveDatabase {
                   scope + "', " + (active ? "1" : "0") + ")");
   }
   std::int64_t account(const std::string& name, std::int64_t opening_cents, bool active = true) {
-    return insert("INSERT INTO accounts (name, opening_balance_cents, is_active) VALUES ('" +
-                  name + "', " + std::to_string(opening_cents) + ", " + (active ? "1" : "0") +
-                  ")");
+    return insert("INSERT INTO accounts (name, opening_balance_cents, is_active) VALUES ('" + name +
+                  "', " + std::to_string(opening_cents) + ", " + (active ? "1" : "0") + ")");
   }
   std::int64_t donor(const std::string& name, const std::string& email = "",
                      const std::string& phone = "") {
@@ -83,18 +82,19 @@ class CloseWorld : public LiveDatabase {
   std::int64_t donation(const std::string& date, std::int64_t donor_id, const Ref& fund,
                         const Ref& account, std::int64_t cents, const std::string& reference = "",
                         const std::string& status = "posted") {
-    return insert("INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, "
-                  "account_id, amount_cents, reference, status) VALUES ('" +
-                  date + "', " + std::to_string(donor_id) + ", " + pair(fund) + ", " +
-                  pair(account) + ", " + std::to_string(cents) + ", '" + reference + "', '" +
-                  status + "')");
+    return insert(
+        "INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, "
+        "account_id, amount_cents, reference, status) VALUES ('" +
+        date + "', " + std::to_string(donor_id) + ", " + pair(fund) + ", " + pair(account) + ", " +
+        std::to_string(cents) + ", '" + reference + "', '" + status + "')");
   }
   std::int64_t expense(const std::string& date, const Ref& fund, const Ref& account,
                        std::int64_t cents, const std::string& status = "posted") {
-    return insert("INSERT INTO expenses (expense_date, payee, fund, fund_id, account, account_id, "
-                  "amount_cents, status) VALUES ('" +
-                  date + "', 'Payee', " + pair(fund) + ", " + pair(account) + ", " +
-                  std::to_string(cents) + ", '" + status + "')");
+    return insert(
+        "INSERT INTO expenses (expense_date, payee, fund, fund_id, account, account_id, "
+        "amount_cents, status) VALUES ('" +
+        date + "', 'Payee', " + pair(fund) + ", " + pair(account) + ", " + std::to_string(cents) +
+        ", '" + status + "')");
   }
   std::int64_t transfer(const std::string& date, const Ref& from_fund, const Ref& to_fund,
                         const Ref& from_account, const Ref& to_account, std::int64_t cents,
@@ -112,19 +112,21 @@ class CloseWorld : public LiveDatabase {
     std::int64_t batch = insert(
         "INSERT INTO conference_remittance_batches (remittance_date, account, account_id, "
         "total_cents, recipient, status) VALUES ('" +
-        date + "', " + pair(account) + ", " + std::to_string(cents) + ", 'Conference', '" +
-        status + "')");
-    insert("INSERT INTO conference_remittances (batch_id, remittance_date, fund, fund_id, "
-           "account, account_id, amount_cents, recipient, status) VALUES (" +
-           std::to_string(batch) + ", '" + date + "', " + pair(fund) + ", " + pair(account) +
-           ", " + std::to_string(cents) + ", 'Conference', '" + status + "')");
+        date + "', " + pair(account) + ", " + std::to_string(cents) + ", 'Conference', '" + status +
+        "')");
+    insert(
+        "INSERT INTO conference_remittances (batch_id, remittance_date, fund, fund_id, "
+        "account, account_id, amount_cents, recipient, status) VALUES (" +
+        std::to_string(batch) + ", '" + date + "', " + pair(fund) + ", " + pair(account) + ", " +
+        std::to_string(cents) + ", 'Conference', '" + status + "')");
     return batch;
   }
   std::int64_t weekly_batch(const std::string& start, const std::string& end,
                             const std::string& status = "open") {
-    return insert("INSERT INTO weekly_donation_batches (title, week_start_date, week_end_date, "
-                  "status) VALUES ('Week', '" +
-                  start + "', '" + end + "', '" + status + "')");
+    return insert(
+        "INSERT INTO weekly_donation_batches (title, week_start_date, week_end_date, "
+        "status) VALUES ('Week', '" +
+        start + "', '" + end + "', '" + status + "')");
   }
 
   std::string treasurer;
@@ -141,7 +143,6 @@ class CloseWorld : public LiveDatabase {
     EXPECT_TRUE(st) << st.error() << " in " << sql;
     return (*conn)->last_insert_rowid();
   }
-
 };
 
 // The ledger of 2025 (amounts in cents; the figures the tests expect are

@@ -47,7 +47,10 @@ TEST_F(CommandListing, NamesEveryCommandWithTheKeysItsBindingReads) {
     Names input_fields;
   };
   const Case cases[] = {
-      {"create_donor", {"input", "sessionToken"}, {}, {"email", "name", "phone", "preferredLanguage"}},
+      {"create_donor",
+       {"input", "sessionToken"},
+       {},
+       {"email", "name", "phone", "preferredLanguage"}},
       {"list_funds", {"sessionToken"}, {}, {}},
       {"logout", {"sessionToken"}, {}, {}},
       {"login", {"input"}, {}, {"password", "username"}},

@@ -83,8 +83,8 @@ TEST_F(DispatchBinding, ArgumentErrorsNameKeyCommandAndFaultAndRunNothing) {
   const std::string path = json(file.string()).dump();
   struct Case {
     std::string cmd;
-    std::string args;  // JSON text; $T is the Admin's token
-    std::string key;   // the key the error must name
+    std::string args;               // JSON text; $T is the Admin's token
+    std::string key;                // the key the error must name
     std::vector<std::string> what;  // further pieces the error must hold
   };
   const std::vector<Case> cases = {
@@ -95,83 +95,137 @@ TEST_F(DispatchBinding, ArgumentErrorsNameKeyCommandAndFaultAndRunNothing) {
       {"logout", "null", "sessionToken", {"missing required key"}},
       // Wrong JSON types for a required text; null is not absent there.
       {"list_funds", R"({"sessionToken":5})", "sessionToken", {"integer `5`", "expected a string"}},
-      {"list_audit_logs", R"({"sessionToken":null})", "sessionToken", {"null", "expected a string"}},
-      {"get_storage_locations", R"({"sessionToken":["$T"]})", "sessionToken", {"expected a string"}},
-      {"save_church_logo", R"({"sourcePath":{},"sessionToken":"$T"})", "sourcePath",
+      {"list_audit_logs",
+       R"({"sessionToken":null})",
+       "sessionToken",
+       {"null", "expected a string"}},
+      {"get_storage_locations",
+       R"({"sessionToken":["$T"]})",
+       "sessionToken",
+       {"expected a string"}},
+      {"save_church_logo",
+       R"({"sourcePath":{},"sessionToken":"$T"})",
+       "sourcePath",
        {"expected a string"}},
       // The first failing key is reported; later keys are not read.
       {"create_user", R"({"sessionToken":5})", "input", {"missing required key input"}},
       {"create_user", R"({"input":"x"})", "input", {"struct NewUserInput"}},
-      {"change_password", R"({"input":{"username":"admin"},"sessionToken":7})", "input",
+      {"change_password",
+       R"({"input":{"username":"admin"},"sessionToken":7})",
+       "input",
        {"missing field `currentPassword`", "struct ChangePasswordInput"}},
       {"create_user",
        R"({"input":{"fullName":"B","username":"b","password":"pass-word-1","role":"Viewer"}})",
-       "sessionToken", {"missing required key sessionToken"}},
+       "sessionToken",
+       {"missing required key sessionToken"}},
       {"save_text_file", R"({"path":5,"auditEntityId":"x"})", "path", {"expected a string"}},
-      {"save_text_file", R"({"path":)" + path + R"(,"sessionToken":"$T"})", "contents",
+      {"save_text_file",
+       R"({"path":)" + path + R"(,"sessionToken":"$T"})",
+       "contents",
        {"missing required key contents"}},
       {"save_church_logo", R"({"sessionToken":"$T"})", "sourcePath", {"missing required key"}},
       // Input records: the wrong JSON type, fields of the wrong type or missing.
       {"login", R"({"input":"admin"})", "input", {"string \"admin\"", "struct LoginInput"}},
       {"login", R"({"input":42})", "input", {"struct LoginInput"}},
       {"login", R"({"input":null})", "input", {"struct LoginInput"}},
-      {"login", R"({"input":{"username":null,"password":"x"}})", "input",
+      {"login",
+       R"({"input":{"username":null,"password":"x"}})",
+       "input",
        {"null", "field `username`", "struct LoginInput"}},
-      {"login", R"({"input":{"username":"admin"}})", "input",
+      {"login",
+       R"({"input":{"username":"admin"}})",
+       "input",
        {"missing field `password`", "struct LoginInput"}},
-      {"accept_legal_terms", R"({"input":{"termsVersion":"v","language":"English","accepted":1}})",
-       "input", {"expected a boolean", "field `accepted`", "struct AcceptLegalTermsInput"}},
-      {"reset_password_with_recovery", R"({"input":{"username":"admin","recoveryKey":5}})", "input",
+      {"accept_legal_terms",
+       R"({"input":{"termsVersion":"v","language":"English","accepted":1}})",
+       "input",
+       {"expected a boolean", "field `accepted`", "struct AcceptLegalTermsInput"}},
+      {"reset_password_with_recovery",
+       R"({"input":{"username":"admin","recoveryKey":5}})",
+       "input",
        {"field `recoveryKey`", "struct ResetPasswordWithRecoveryInput"}},
       // The array form must hold exactly one value per field.
-      {"login", R"({"input":["admin"]})", "input", {"invalid length 1", "struct LoginInput with 2"}},
-      {"login", R"({"input":["admin","admin-pass-1","x"]})", "input",
+      {"login",
+       R"({"input":["admin"]})",
+       "input",
+       {"invalid length 1", "struct LoginInput with 2"}},
+      {"login",
+       R"({"input":["admin","admin-pass-1","x"]})",
+       "input",
        {"invalid length 3", "struct LoginInput with 2 elements"}},
-      {"deactivate_user", R"({"input":[],"sessionToken":"$T"})", "input",
+      {"deactivate_user",
+       R"({"input":[],"sessionToken":"$T"})",
+       "input",
        {"invalid length 0", "struct DeactivateUserInput with 1 element"}},
-      {"update_church_profile", R"({"input":["a","b"],"sessionToken":"$T"})", "input",
+      {"update_church_profile",
+       R"({"input":["a","b"],"sessionToken":"$T"})",
+       "input",
        {"struct UpdateChurchProfileInput with 10 elements"}},
-      {"update_user", R"({"input":[1,"Name",null],"sessionToken":"$T"})", "input",
+      {"update_user",
+       R"({"input":[1,"Name",null],"sessionToken":"$T"})",
+       "input",
        {"struct UpdateUserInput"}},
       // Integers: whole numbers only, within signed 64-bit range.
-      {"deactivate_user", R"({"input":{"id":1.5},"sessionToken":"$T"})", "input",
+      {"deactivate_user",
+       R"({"input":{"id":1.5},"sessionToken":"$T"})",
+       "input",
        {"floating point", "field `id`", "struct DeactivateUserInput"}},
-      {"deactivate_user", R"({"input":{"id":5.0},"sessionToken":"$T"})", "input",
+      {"deactivate_user",
+       R"({"input":{"id":5.0},"sessionToken":"$T"})",
+       "input",
        {"floating point", "field `id`"}},
-      {"deactivate_user", R"({"input":{"id":1e2},"sessionToken":"$T"})", "input",
+      {"deactivate_user",
+       R"({"input":{"id":1e2},"sessionToken":"$T"})",
+       "input",
        {"floating point", "field `id`"}},
-      {"reactivate_user", R"({"input":{"id":9223372036854775808},"sessionToken":"$T"})", "input",
+      {"reactivate_user",
+       R"({"input":{"id":9223372036854775808},"sessionToken":"$T"})",
+       "input",
        {"9223372036854775808", "expected i64", "field `id`"}},
-      {"reactivate_user", R"({"input":{"id":-9223372036854775809},"sessionToken":"$T"})", "input",
+      {"reactivate_user",
+       R"({"input":{"id":-9223372036854775809},"sessionToken":"$T"})",
+       "input",
        {"expected i64", "field `id`"}},
-      {"update_user", R"({"input":{"id":"3","fullName":"N","role":"Viewer"},"sessionToken":"$T"})",
-       "input", {"string \"3\"", "field `id`", "struct UpdateUserInput"}},
-      {"update_user", R"({"input":{"id":null,"fullName":"N","role":"Viewer"},"sessionToken":"$T"})",
-       "input", {"null", "field `id`"}},
+      {"update_user",
+       R"({"input":{"id":"3","fullName":"N","role":"Viewer"},"sessionToken":"$T"})",
+       "input",
+       {"string \"3\"", "field `id`", "struct UpdateUserInput"}},
+      {"update_user",
+       R"({"input":{"id":null,"fullName":"N","role":"Viewer"},"sessionToken":"$T"})",
+       "input",
+       {"null", "field `id`"}},
       // Optional keys: any value other than the kind or null is refused,
       // however late the key comes.
       {"save_text_file",
        R"({"path":)" + path + R"(,"contents":"x","sessionToken":"$T","auditEntityId":"x"})",
-       "auditEntityId", {"string \"x\"", "expected i64"}},
+       "auditEntityId",
+       {"string \"x\"", "expected i64"}},
       {"save_text_file",
        R"({"path":)" + path + R"(,"contents":"x","sessionToken":"$T","auditEntityId":2.5})",
-       "auditEntityId", {"floating point"}},
+       "auditEntityId",
+       {"floating point"}},
       {"save_text_file",
        R"({"path":)" + path + R"(,"contents":"x","sessionToken":"$T","auditEntityId":1e2})",
-       "auditEntityId", {"floating point"}},
+       "auditEntityId",
+       {"floating point"}},
       {"save_text_file",
        R"({"path":)" + path +
            R"(,"contents":"x","sessionToken":"$T","auditEntityId":18446744073709551615})",
-       "auditEntityId", {"expected i64"}},
+       "auditEntityId",
+       {"expected i64"}},
       {"save_text_file",
        R"({"path":)" + path + R"(,"contents":"x","sessionToken":"$T","auditAction":"export",)" +
            R"("auditEntityType":"report","auditEntityId":3,"auditSummary":true})",
-       "auditSummary", {"boolean `true`", "expected a string"}},
+       "auditSummary",
+       {"boolean `true`", "expected a string"}},
       // A member given twice inside a record makes it unreadable.
-      {"login", R"({"input":{"username":"admin","username":"admin","password":"admin-pass-1"}})",
-       "input", {"duplicate field `username`", "struct LoginInput"}},
+      {"login",
+       R"({"input":{"username":"admin","username":"admin","password":"admin-pass-1"}})",
+       "input",
+       {"duplicate field `username`", "struct LoginInput"}},
       {"update_church_profile",
-       R"({"input":{"churchName":"A","churchName":"B"},"sessionToken":"$T"})", "input",
+       R"({"input":{"churchName":"A","churchName":"B"},"sessionToken":"$T"})",
+       "input",
        {"duplicate field `churchName`", "struct UpdateChurchProfileInput"}},
       {"create_user", R"({"input":{"x":1,"x":2}})", "input", {"duplicate field `x`"}},
   };
@@ -188,7 +242,8 @@ TEST_F(DispatchBinding, ArgumentErrorsNameKeyCommandAndFaultAndRunNothing) {
     const std::string head = "invalid args `" + c.key + "` for command `" + c.cmd + "`: ";
     EXPECT_TRUE(starts_with(a.error, head)) << a.error;
     for (const auto& piece : c.what) {
-      EXPECT_NE(a.error.find(piece), std::string::npos) << "missing '" << piece << "' in " << a.error;
+      EXPECT_NE(a.error.find(piece), std::string::npos)
+          << "missing '" << piece << "' in " << a.error;
     }
     // Nothing ran: no session was checked or extended, nothing was stored,
     // no file was written, no attempt was counted.
@@ -222,7 +277,8 @@ TEST_F(DispatchBinding, WellFormedArgumentsReachTheCommand) {
       {"print_current_window", R"({"sessionToken":false})", true, "null"},
       // Extra keys and fields are ignored; so is a member repeated inside a
       // value the command does not read.
-      {"login", R"({"input":{"username":"admin","password":"nope-nope","extra":[1]},"sessionToken":5})",
+      {"login",
+       R"({"input":{"username":"admin","password":"nope-nope","extra":[1]},"sessionToken":5})",
        false, "Invalid username or password."},
       {"list_funds", R"({"sessionToken":"$T","extra":{"k":1,"k":2}})", true, "[]"},
       {"logout", R"({"sessionToken":"not-a-session"})", true, "null"},
@@ -230,11 +286,12 @@ TEST_F(DispatchBinding, WellFormedArgumentsReachTheCommand) {
       {"deactivate_user", R"({"input":[987654],"sessionToken":"$T"})", false, ""},
       // Integers at the edges of the signed 64-bit range, and negative zero.
       {"deactivate_user", R"({"input":{"id":9223372036854775807},"sessionToken":"$T"})", false, ""},
-      {"reactivate_user", R"({"input":{"id":-9223372036854775808},"sessionToken":"$T"})", false, ""},
+      {"reactivate_user", R"({"input":{"id":-9223372036854775808},"sessionToken":"$T"})", false,
+       ""},
       {"reactivate_user", R"({"input":{"id":-0},"sessionToken":"$T"})", false, ""},
       // Optional keys missing or null are absent, and the command runs.
-      {"save_text_file", R"({"path":)" + path + R"(,"contents":"a,b\n","sessionToken":"$T"})",
-       true, "null"},
+      {"save_text_file", R"({"path":)" + path + R"(,"contents":"a,b\n","sessionToken":"$T"})", true,
+       "null"},
       {"save_text_file",
        R"({"path":)" + path + R"(,"contents":"a,b\n","sessionToken":"$T","auditAction":null,)" +
            R"("auditEntityType":null,"auditEntityId":null,"auditSummary":null})",
@@ -402,11 +459,13 @@ TEST_F(DispatchBinding, AnswersAreCompactJsonOfTheCommandsKind) {
   EXPECT_EQ(ok("change_password",
                R"({"input":["admin","admin-pass-1","admin-pass-2"],"sessionToken":"$T"})"),
             "\"Password changed successfully.\"");
-  std::string profile = ok("update_church_profile",
-                           R"({"input":{"churchName":"Grace \"Hill\"","address":"1 Elm","city":"Salem",)"
-                           R"("state":"OR","zipCode":"97301","phone":"","email":"","defaultLanguage":)"
-                           R"("English","dateFormat":"Auto","logoPath":""},"sessionToken":"$T"})");
-  EXPECT_TRUE(starts_with(profile, "{\"churchName\":\"Grace \\\"Hill\\\"\",\"address\":\"1 Elm\",")) << profile;
+  std::string profile =
+      ok("update_church_profile",
+         R"({"input":{"churchName":"Grace \"Hill\"","address":"1 Elm","city":"Salem",)"
+         R"("state":"OR","zipCode":"97301","phone":"","email":"","defaultLanguage":)"
+         R"("English","dateFormat":"Auto","logoPath":""},"sessionToken":"$T"})");
+  EXPECT_TRUE(starts_with(profile, "{\"churchName\":\"Grace \\\"Hill\\\"\",\"address\":\"1 Elm\","))
+      << profile;
   std::string check = ok("verify_audit_journal_integrity", R"({"sessionToken":"$T"})");
   EXPECT_TRUE(starts_with(check, "{\"isValid\":true,")) << check;
 }
@@ -444,8 +503,8 @@ TEST(CommandTableTest, ANameIsWrittenOnceAndATakenNameIsRefused) {
   for (const std::string& name : {std::string("a"), long_name}) {
     auto answer = command_handler(table, name, json::object(), ctx);
     ASSERT_TRUE(answer.has_value()) << name;
-    EXPECT_EQ(answer->error, "invalid args `missing` for command `" + name +
-                                 "`: command " + name + " missing required key missing");
+    EXPECT_EQ(answer->error, "invalid args `missing` for command `" + name + "`: command " + name +
+                                 " missing required key missing");
   }
 }
 
@@ -461,9 +520,7 @@ TEST_F(DispatchBinding, AnExceptionIsTheAnswerAndPoisonsTheLockItHeld) {
   table.add("throw_json_error", [](const Args& args, CommandContext&) -> CommandAnswer {
     return CommandAnswer::value(args.json().at("missing").get<std::string>());
   });
-  table.add("throw_anything", [](const Args&, CommandContext&) -> CommandAnswer {
-    throw 42;
-  });
+  table.add("throw_anything", [](const Args&, CommandContext&) -> CommandAnswer { throw 42; });
   CommandContext ctx{state(), *app_, nullptr};
 
   auto json_error = command_handler(table, "throw_json_error", json::object(), ctx);

@@ -25,12 +25,11 @@ const json* batch_in(const json& list, std::int64_t id) {
 TEST(DonationsHeadless, AWeekOfDonationsFromBatchToCountedCloseAndReopen) {
   TempDir home;
   HeadlessProcess host(home.path());
-  ASSERT_EQ(
-      host.call(
-          "accept_legal_terms",
-          {{"input",
-            {{"termsVersion", pennaroy::LEGAL_TERMS_VERSION}, {"language", "English"}, {"accepted", true}}}}),
-      json({{"ok", true}}));
+  ASSERT_EQ(host.call("accept_legal_terms", {{"input",
+                                              {{"termsVersion", pennaroy::LEGAL_TERMS_VERSION},
+                                               {"language", "English"},
+                                               {"accepted", true}}}}),
+            json({{"ok", true}}));
   json setup = host.call("create_initial_setup", {{"input",
                                                    {{"churchName", "Brackwold Chapel"},
                                                     {"address", ""},

@@ -155,39 +155,82 @@ TEST_F(Ledger, CheckRefusalsNameTheStoredRecordAndBothAmounts) {
   };
   const std::vector<Case> cases = {
       // Equal passes, one cent more does not.
-      {check([&](Db& db) { return ensure_fund_balance_for_expense(db, general, "2024-01-31", 30000, std::nullopt); }), "ok"},
-      {check([&](Db& db) { return ensure_fund_balance_for_expense(db, general, "2024-01-31", 30001, std::nullopt); }),
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_expense(db, general, "2024-01-31", 30000, std::nullopt);
+       }),
+       "ok"},
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_expense(db, general, "2024-01-31", 30001, std::nullopt);
+       }),
        "Insufficient expense fund balance for General. Available: $300.00. Requested: $300.01."},
       // Expense 1 left out of the expense sum only: transfer 1 (same id) still counts.
-      {check([&](Db& db) { return ensure_fund_balance_for_expense(db, general, "2024-01-31", 42000, 1); }), "ok"},
-      {check([&](Db& db) { return ensure_fund_balance_for_expense(db, general, "2024-01-31", 42001, 1); }),
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_expense(db, general, "2024-01-31", 42000, 1);
+       }),
+       "ok"},
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_expense(db, general, "2024-01-31", 42001, 1);
+       }),
        "Insufficient expense fund balance for General. Available: $420.00. Requested: $420.01."},
-      {check([&](Db& db) { return ensure_account_balance_for_expense(db, checking, "2024-01-31", 52301, 1); }),
-       "Insufficient expense account balance for Checking. Available: $523.00. Requested: $523.01."},
+      {check([&](Db& db) {
+         return ensure_account_balance_for_expense(db, checking, "2024-01-31", 52301, 1);
+       }),
+       "Insufficient expense account balance for Checking. Available: $523.00. Requested: "
+       "$523.01."},
       // Transfer 1 left out of both transfer sums: out of General, into
       // Missions; expense 1 (same id) still counts.
-      {check([&](Db& db) { return ensure_fund_balance_for_internal_transfer(db, general, "2024-01-31", 38001, 1); }),
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_internal_transfer(db, general, "2024-01-31", 38001, 1);
+       }),
        "Insufficient source fund balance for General. Available: $380.00. Requested: $380.01."},
-      {check([&](Db& db) { return ensure_fund_balance_for_internal_transfer(db, missions, "2024-01-31", 20001, 1); }),
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_internal_transfer(db, missions, "2024-01-31", 20001, 1);
+       }),
        "Insufficient source fund balance for Missions. Available: $200.00. Requested: $200.01."},
-      {check([&](Db& db) { return ensure_account_balance_for_internal_transfer(db, checking, "2024-01-31", 48300, 1); }), "ok"},
-      {check([&](Db& db) { return ensure_account_balance_for_internal_transfer(db, savings, "2024-01-31", 19501, 1); }),
+      {check([&](Db& db) {
+         return ensure_account_balance_for_internal_transfer(db, checking, "2024-01-31", 48300, 1);
+       }),
+       "ok"},
+      {check([&](Db& db) {
+         return ensure_account_balance_for_internal_transfer(db, savings, "2024-01-31", 19501, 1);
+       }),
        "Insufficient source account balance for Savings. Available: $195.00. Requested: $195.01."},
-      {check([&](Db& db) { return ensure_account_balance_for_internal_transfer(db, savings, "2024-01-31", 19501, std::nullopt); }), "ok"},
+      {check([&](Db& db) {
+         return ensure_account_balance_for_internal_transfer(db, savings, "2024-01-31", 19501,
+                                                             std::nullopt);
+       }),
+       "ok"},
       // Remittances leave nothing out.
-      {check([&](Db& db) { return ensure_fund_balance_for_remittance(db, missions, "2024-02-28", 19500); }), "ok"},
-      {check([&](Db& db) { return ensure_fund_balance_for_remittance(db, missions, "2024-02-28", 19501); }),
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_remittance(db, missions, "2024-02-28", 19500);
+       }),
+       "ok"},
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_remittance(db, missions, "2024-02-28", 19501);
+       }),
        "Insufficient fund balance for Missions. Available: $195.00. Requested: $195.01."},
-      {check([&](Db& db) { return ensure_account_balance_for_remittance(db, savings, "2024-01-19", 1); }),
+      {check([&](Db& db) {
+         return ensure_account_balance_for_remittance(db, savings, "2024-01-19", 1);
+       }),
        "Insufficient account balance for Savings. Available: -$5.00. Requested: $0.01."},
       // A fund with no movements; an archived account.
-      {check([&](Db& db) { return ensure_fund_balance_for_expense(db, {4, "Empty", "local"}, "2024-12-31", 1250, std::nullopt); }),
+      {check([&](Db& db) {
+         return ensure_fund_balance_for_expense(db, {4, "Empty", "local"}, "2024-12-31", 1250,
+                                                std::nullopt);
+       }),
        "Insufficient expense fund balance for Empty. Available: $0.00. Requested: $12.50."},
-      {check([&](Db& db) { return ensure_account_balance_for_remittance(db, cash, "2024-12-31", 1); }),
+      {check([&](Db& db) {
+         return ensure_account_balance_for_remittance(db, cash, "2024-12-31", 1);
+       }),
        "Account was not found or is inactive."},
-      {check([&](Db& db) { return ensure_account_balance_for_expense(db, cash, "2024-12-31", 1, std::nullopt); }),
+      {check([&](Db& db) {
+         return ensure_account_balance_for_expense(db, cash, "2024-12-31", 1, std::nullopt);
+       }),
        "Account was not found or is inactive."},
-      {check([&](Db& db) { return ensure_account_balance_for_internal_transfer(db, cash, "2024-12-31", 1, std::nullopt); }),
+      {check([&](Db& db) {
+         return ensure_account_balance_for_internal_transfer(db, cash, "2024-12-31", 1,
+                                                             std::nullopt);
+       }),
        "Account was not found or is inactive."},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -206,8 +249,13 @@ TEST_F(Ledger, CorrectedExpenseIsLeftOutOfItsOwnCheck) {
       "amount_cents) VALUES ('2024-04-02', 'Robes', 'Choir', 4, 'Checking', 1, 5000);");
   const LedgerFundRef choir{4, "Choir", "local"};
   EXPECT_EQ(fund(choir, "2024-04-30"), "0");
-  EXPECT_EQ(check([&](Db& db) { return ensure_fund_balance_for_expense(db, choir, "2024-04-30", 5000, 5); }), "ok");
-  EXPECT_EQ(check([&](Db& db) { return ensure_fund_balance_for_expense(db, choir, "2024-04-30", 5001, 5); }),
+  EXPECT_EQ(check([&](Db& db) {
+              return ensure_fund_balance_for_expense(db, choir, "2024-04-30", 5000, 5);
+            }),
+            "ok");
+  EXPECT_EQ(check([&](Db& db) {
+              return ensure_fund_balance_for_expense(db, choir, "2024-04-30", 5001, 5);
+            }),
             "Insufficient expense fund balance for Choir. Available: $50.00. Requested: $50.01.");
 }
 
@@ -232,10 +280,13 @@ TEST_F(Ledger, BalancesBeyondSixtyFourBitsReadAsTheBound) {
   EXPECT_EQ(account({5, "Debt"}, "2024-04-30"), std::to_string(kMin));
   EXPECT_EQ(account({5, "Debt"}, "2024-05-01"), std::to_string(kMin));
 
-  exec("INSERT INTO funds (name) VALUES ('Huge');"
-       "INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, amount_cents) "
-       "VALUES ('2024-06-01', 1, 'Huge', 4, 'X', " + std::to_string(kMax) + "), "
-       "('2024-06-02', 1, 'Huge', 4, 'X', 1);");
+  exec(
+      "INSERT INTO funds (name) VALUES ('Huge');"
+      "INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, amount_cents) "
+      "VALUES ('2024-06-01', 1, 'Huge', 4, 'X', " +
+      std::to_string(kMax) +
+      "), "
+      "('2024-06-02', 1, 'Huge', 4, 'X', 1);");
   EXPECT_EQ(fund({4, "Huge", "local"}, "2024-06-01"), std::to_string(kMax));
   EXPECT_EQ(fund({4, "Huge", "local"}, "2024-06-02"), std::to_string(kMax));
 }
@@ -244,7 +295,9 @@ TEST_F(Ledger, BalancesBeyondSixtyFourBitsReadAsTheBound) {
 TEST_F(Ledger, FailedSumAnswersTheDatabaseText) {
   exec("ALTER TABLE conference_remittances RENAME TO remittances_gone");
   EXPECT_EQ(fund(general, "2024-12-31"), "no such table: conference_remittances");
-  EXPECT_EQ(check([&](Db& db) { return ensure_account_balance_for_remittance(db, checking, "2024-12-31", 1); }),
+  EXPECT_EQ(check([&](Db& db) {
+              return ensure_account_balance_for_remittance(db, checking, "2024-12-31", 1);
+            }),
             "no such table: conference_remittances");
 }
 

@@ -19,7 +19,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kMoneyDenied = "Permission denied. This action requires Admin or Treasurer role.";
+constexpr const char* kMoneyDenied =
+    "Permission denied. This action requires Admin or Treasurer role.";
 constexpr const char* kExpired = "Session expired. Please sign in again.";
 
 // Signed-in sessions are made directly (no first-run setup, no password
@@ -49,8 +50,7 @@ class FundCommands : public AdminFixture {
     return a.ok ? json::parse(a.json) : json();
   }
 
-  std::string err(const std::string& name, const json& input,
-                  const std::string* token = nullptr) {
+  std::string err(const std::string& name, const json& input, const std::string* token = nullptr) {
     CommandAnswer a = call(name, input, token);
     EXPECT_FALSE(a.ok) << name << " " << input.dump() << " answered " << a.json;
     return a.error;
@@ -91,8 +91,9 @@ class FundCommands : public AdminFixture {
 // The gate answers before any input check, and the input checks before the
 // lock; every refusal leaves the database as it was.
 TEST_F(FundCommands, GateThenInputThenLockAndRefusalsWriteNothing) {
-  exec("INSERT INTO funds (name) VALUES ('General'), ('Missions');"
-       "INSERT INTO accounts (name) VALUES ('Checking'), ('Savings');");
+  exec(
+      "INSERT INTO funds (name) VALUES ('General'), ('Missions');"
+      "INSERT INTO accounts (name) VALUES ('Checking'), ('Savings');");
   const std::string expired = "no-such-token";
   struct Case {
     const char* command;
@@ -123,9 +124,10 @@ TEST_F(FundCommands, GateThenInputThenLockAndRefusalsWriteNothing) {
   EXPECT_EQ(err("create_fund", {{"name", "Roof"}}),
             "invalid args `input` for command `create_fund`: missing field `description` "
             "(struct NewFundInput)");
-  EXPECT_EQ(err("update_fund", {{"id", 1}, {"name", "X"}, {"description", ""}, {"fundScope", nullptr}}),
-            "invalid args `input` for command `update_fund`: invalid type: null, expected a string "
-            "(field `fundScope` of struct UpdateFundInput)");
+  EXPECT_EQ(
+      err("update_fund", {{"id", 1}, {"name", "X"}, {"description", ""}, {"fundScope", nullptr}}),
+      "invalid args `input` for command `update_fund`: invalid type: null, expected a string "
+      "(field `fundScope` of struct UpdateFundInput)");
 
   EXPECT_EQ(audit_count(), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_journal_outbox"), 0);
@@ -194,37 +196,48 @@ TEST_F(FundCommands, NamesStayUniqueWithoutRegardToAsciiCase) {
   const std::string taken = "Another fund already uses this name.";
   EXPECT_EQ(err("create_fund", {{"name", "old ROOF"}, {"description", ""}}), taken);
   // update: the name rule runs before the row is read.
-  EXPECT_EQ(err("update_fund", {{"id", 99}, {"name", "general"}, {"description", ""}, {"fundScope", ""}}),
-            taken);
-  EXPECT_EQ(err("update_fund", {{"id", 99}, {"name", "Free"}, {"description", ""}, {"fundScope", ""}}),
-            "Fund was not found.");
-  EXPECT_EQ(err("update_fund", {{"id", 1}, {"name", "OLD roof"}, {"description", ""}, {"fundScope", ""}}),
-            taken);
+  EXPECT_EQ(
+      err("update_fund", {{"id", 99}, {"name", "general"}, {"description", ""}, {"fundScope", ""}}),
+      taken);
+  EXPECT_EQ(
+      err("update_fund", {{"id", 99}, {"name", "Free"}, {"description", ""}, {"fundScope", ""}}),
+      "Fund was not found.");
+  EXPECT_EQ(
+      err("update_fund", {{"id", 1}, {"name", "OLD roof"}, {"description", ""}, {"fundScope", ""}}),
+      taken);
   EXPECT_EQ(audit_count(), 0);
 
   // A fund may keep its own name or change only its letter case.
   const auto before = audit_count();
-  json list = ok("update_fund", {{"id", 1}, {"name", " GENERAL "}, {"description", "d"}, {"fundScope", "custom"}});
+  json list = ok("update_fund",
+                 {{"id", 1}, {"name", " GENERAL "}, {"description", "d"}, {"fundScope", "custom"}});
   expect_one_more_change(before);
   EXPECT_EQ(list[0]["name"], "GENERAL");
   auto row = last_audit();
   EXPECT_EQ(row.action, "update");
   EXPECT_EQ(row.summary, "Fund updated: GENERAL");
-  EXPECT_EQ(row.before_json, R"({"description":"","fundScope":"local","name":"General","status":"Active"})");
-  EXPECT_EQ(row.after_json, R"({"description":"d","fundScope":"custom","name":"GENERAL","status":"Active"})");
+  EXPECT_EQ(row.before_json,
+            R"({"description":"","fundScope":"local","name":"General","status":"Active"})");
+  EXPECT_EQ(row.after_json,
+            R"({"description":"d","fundScope":"custom","name":"GENERAL","status":"Active"})");
 }
 
 TEST_F(FundCommands, UpdateAndRescopeWorkOnArchivedAndDefaultFunds) {
-  exec("INSERT INTO funds (name, is_active, is_default, fund_scope) VALUES "
-       "('Old Roof', 0, 0, 'local'), ('General', 1, 1, 'local');");
-  ok("update_fund", {{"id", 1}, {"name", "Roof 1990"}, {"description", "done"}, {"fundScope", "x"}});
+  exec(
+      "INSERT INTO funds (name, is_active, is_default, fund_scope) VALUES "
+      "('Old Roof', 0, 0, 'local'), ('General', 1, 1, 'local');");
+  ok("update_fund",
+     {{"id", 1}, {"name", "Roof 1990"}, {"description", "done"}, {"fundScope", "x"}});
   auto row = last_audit();
-  EXPECT_EQ(row.before_json, R"({"description":"","fundScope":"local","name":"Old Roof","status":"Inactive"})");
-  EXPECT_EQ(row.after_json, R"({"description":"done","fundScope":"local","name":"Roof 1990","status":"Inactive"})");
+  EXPECT_EQ(row.before_json,
+            R"({"description":"","fundScope":"local","name":"Old Roof","status":"Inactive"})");
+  EXPECT_EQ(row.after_json,
+            R"({"description":"done","fundScope":"local","name":"Roof 1990","status":"Inactive"})");
   EXPECT_EQ(count("SELECT is_active FROM funds WHERE id = 1"), 0);
 
   // Saving unchanged values still writes and audits.
-  ok("update_fund", {{"id", 1}, {"name", "Roof 1990"}, {"description", "done"}, {"fundScope", "x"}});
+  ok("update_fund",
+     {{"id", 1}, {"name", "Roof 1990"}, {"description", "done"}, {"fundScope", "x"}});
   EXPECT_EQ(last_audit().before_json, last_audit().after_json);
 
   EXPECT_EQ(err("update_fund_scope", {{"id", 42}, {"fundScope", "custom"}}), "Fund was not found.");
@@ -244,8 +257,9 @@ TEST_F(FundCommands, UpdateAndRescopeWorkOnArchivedAndDefaultFunds) {
 }
 
 TEST_F(FundCommands, ArchiveAndReactivateFollowTheirRules) {
-  exec("INSERT INTO funds (name, is_active, is_default) VALUES "
-       "('General', 1, 1), ('Missions', 1, 0), ('Old Roof', 0, 0), ('Old Default', 0, 1);");
+  exec(
+      "INSERT INTO funds (name, is_active, is_default) VALUES "
+      "('General', 1, 1), ('Missions', 1, 0), ('Old Roof', 0, 0), ('Old Default', 0, 1);");
   EXPECT_EQ(err("archive_fund", {{"id", 1}}), "Default funds cannot be archived.");
   EXPECT_EQ(err("archive_fund", {{"id", 4}}), "Default funds cannot be archived.");
   EXPECT_EQ(err("archive_fund", {{"id", 9}}), "Fund was not found.");
@@ -299,17 +313,20 @@ TEST_F(FundCommands, AccountsKeepTheirOpeningBalance) {
   EXPECT_EQ(row.entity_id, 1);
   EXPECT_EQ(row.summary, "Account created: Bank");
   EXPECT_EQ(row.before_json, "");
-  EXPECT_EQ(row.after_json,
-            R"({"accountType":"Savings","description":"main","name":"Bank","openingBalanceCents":-250})");
+  EXPECT_EQ(
+      row.after_json,
+      R"({"accountType":"Savings","description":"main","name":"Bank","openingBalanceCents":-250})");
   EXPECT_EQ(created.json,
             R"([{"id":1,"name":"Bank","accountType":"Savings","openingBalanceCents":-250,)"
             R"("status":"Active","description":"main"}])");
 
-  ok("create_account", {{"name", "box"}, {"accountType", "cash"}, {"openingBalanceCents", 0}, {"description", ""}});
+  ok("create_account",
+     {{"name", "box"}, {"accountType", "cash"}, {"openingBalanceCents", 0}, {"description", ""}});
   EXPECT_EQ(text("SELECT account_type FROM accounts WHERE id = 2"), "Checking");
-  EXPECT_EQ(err("create_account",
-                {{"name", "BANK"}, {"accountType", ""}, {"openingBalanceCents", 1}, {"description", ""}}),
-            "Another account already uses this name.");
+  EXPECT_EQ(
+      err("create_account",
+          {{"name", "BANK"}, {"accountType", ""}, {"openingBalanceCents", 1}, {"description", ""}}),
+      "Another account already uses this name.");
 
   // An edit never touches the opening balance, even when one is sent.
   exec("UPDATE accounts SET is_active = 0 WHERE id = 1");
@@ -320,25 +337,30 @@ TEST_F(FundCommands, AccountsKeepTheirOpeningBalance) {
                         {"openingBalanceCents", 999}});
   row = last_audit();
   EXPECT_EQ(row.summary, "Account updated: Bank Two");
-  EXPECT_EQ(row.before_json,
-            R"({"accountType":"Savings","description":"main","name":"Bank","openingBalanceCents":-250,"status":"Inactive"})");
-  EXPECT_EQ(row.after_json,
-            R"({"accountType":"External","description":"moved","name":"Bank Two","openingBalanceCents":-250,"status":"Inactive"})");
+  EXPECT_EQ(
+      row.before_json,
+      R"({"accountType":"Savings","description":"main","name":"Bank","openingBalanceCents":-250,"status":"Inactive"})");
+  EXPECT_EQ(
+      row.after_json,
+      R"({"accountType":"External","description":"moved","name":"Bank Two","openingBalanceCents":-250,"status":"Inactive"})");
   EXPECT_EQ(count("SELECT opening_balance_cents FROM accounts WHERE id = 1"), -250);
   EXPECT_EQ(count("SELECT is_active FROM accounts WHERE id = 1"), 0);
   EXPECT_EQ(audit_count(), 3);
 
-  EXPECT_EQ(err("update_account", {{"id", 7}, {"name", "BOX"}, {"accountType", ""}, {"description", ""}}),
-            "Another account already uses this name.");
-  EXPECT_EQ(err("update_account", {{"id", 7}, {"name", "New"}, {"accountType", ""}, {"description", ""}}),
-            "Account was not found.");
+  EXPECT_EQ(
+      err("update_account", {{"id", 7}, {"name", "BOX"}, {"accountType", ""}, {"description", ""}}),
+      "Another account already uses this name.");
+  EXPECT_EQ(
+      err("update_account", {{"id", 7}, {"name", "New"}, {"accountType", ""}, {"description", ""}}),
+      "Account was not found.");
   EXPECT_EQ(audit_count(), 3);
   expect_journal_sound();
 }
 
 TEST_F(FundCommands, AccountArchiveAndReactivate) {
-  exec("INSERT INTO accounts (name, opening_balance_cents, is_active) VALUES "
-       "('Checking', 5000, 1), ('Old Safe', 0, 0);");
+  exec(
+      "INSERT INTO accounts (name, opening_balance_cents, is_active) VALUES "
+      "('Checking', 5000, 1), ('Old Safe', 0, 0);");
   // Already archived: the list, even with no other account active.
   exec("UPDATE accounts SET is_active = 0 WHERE id = 1");
   EXPECT_EQ(ok("archive_account", {{"id", 2}}).size(), 2u);
@@ -375,16 +397,18 @@ TEST_F(FundCommands, AccountArchiveAndReactivate) {
 // A failure inside the audited change leaves neither the row change nor an
 // audit row nor an event behind.
 TEST_F(FundCommands, FailedAuditRowRollsTheChangeBack) {
-  exec("INSERT INTO funds (name) VALUES ('General'), ('Missions');"
-       "INSERT INTO accounts (name) VALUES ('Checking');");
+  exec(
+      "INSERT INTO funds (name) VALUES ('General'), ('Missions');"
+      "INSERT INTO accounts (name) VALUES ('Checking');");
   refuse_audit_rows();
   EXPECT_EQ(err("create_fund", {{"name", "Roof"}, {"description", ""}}), "audit row refused");
   EXPECT_EQ(err("update_fund", {{"id", 1}, {"name", "G"}, {"description", ""}, {"fundScope", ""}}),
             "audit row refused");
   EXPECT_EQ(err("archive_fund", {{"id", 2}}), "audit row refused");
-  EXPECT_EQ(err("create_account",
-                {{"name", "Cash"}, {"accountType", ""}, {"openingBalanceCents", 1}, {"description", ""}}),
-            "audit row refused");
+  EXPECT_EQ(
+      err("create_account",
+          {{"name", "Cash"}, {"accountType", ""}, {"openingBalanceCents", 1}, {"description", ""}}),
+      "audit row refused");
   EXPECT_EQ(text("SELECT group_concat(name || is_active, ',') FROM funds"), "General1,Missions1");
   EXPECT_EQ(count("SELECT COUNT(*) FROM accounts"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_journal_outbox"), 0);

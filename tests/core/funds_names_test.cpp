@@ -16,15 +16,20 @@ namespace {
 
 TEST(FundNames, ScopeAndTypeWordsAreExactAfterTrimming) {
   const std::vector<std::pair<std::string, std::string>> scopes = {
-      {" custom ", "custom"},     {"conference", "conference"}, {"\u3000conference\t", "conference"},
-      {"Custom", "local"},        {"", "local"},                {"CONFERENCE", "local"},
-      {"local", "local"},         {"con ference", "local"},
+      {" custom ", "custom"},
+      {"conference", "conference"},
+      {"\u3000conference\t", "conference"},
+      {"Custom", "local"},
+      {"", "local"},
+      {"CONFERENCE", "local"},
+      {"local", "local"},
+      {"con ference", "local"},
   };
   for (const auto& [in, out] : scopes) EXPECT_EQ(normalize_fund_scope(in), out) << in;
 
   const std::vector<std::pair<std::string, std::string>> types = {
-      {" Savings", "Savings"}, {"External", "External"}, {"Cash\u00a0", "Cash"},
-      {"Other", "Other"},      {"Checking", "Checking"}, {"cash", "Checking"},
+      {" Savings", "Savings"}, {"External", "External"},  {"Cash\u00a0", "Cash"},
+      {"Other", "Other"},      {"Checking", "Checking"},  {"cash", "Checking"},
       {"savings", "Checking"}, {"Brokerage", "Checking"}, {"", "Checking"},
   };
   for (const auto& [in, out] : types) EXPECT_EQ(normalize_account_type(in), out) << in;

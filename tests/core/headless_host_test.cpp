@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,8 +80,7 @@ HostRun run_host(const fs::path& xdg, const fs::path& scratch, const std::string
 // An answer line: exactly one member, "ok" or "error".
 json answer(const std::string& line) {
   json a = json::parse(line);
-  EXPECT_TRUE(a.is_object() && a.size() == 1 && (a.contains("ok") || a.contains("error")))
-      << line;
+  EXPECT_TRUE(a.is_object() && a.size() == 1 && (a.contains("ok") || a.contains("error"))) << line;
   return a;
 }
 
@@ -143,7 +142,7 @@ TEST(HeadlessHost, AnswersEveryRequestLineInOrderAndGoesOnAfterBadLines) {
   };
   std::string input;
   for (const auto& s : steps) input += s.line + "\n";
-  input += "\n   \n";  // blank lines are no requests
+  input += "\n   \n";                                // blank lines are no requests
   input += R"({"cmd":"has_accepted_legal_terms"})";  // the last line needs no line end
 
   HostRun run = run_host(xdg.path(), scratch.path(), input);
@@ -193,7 +192,8 @@ TEST(HeadlessHost, AStartUpFailurePrintsItsCauseAndExitsWithOne) {
       {"database is a text file",
        [](const fs::path& xdg) {
          fs::create_directories(xdg / "org.pennaroy.bookkeeping");
-         std::ofstream(xdg / "org.pennaroy.bookkeeping" / "brackwold.sqlite3") << "not a database\n";
+         std::ofstream(xdg / "org.pennaroy.bookkeeping" / "brackwold.sqlite3")
+             << "not a database\n";
        },
        "file is not a database"},
       {"data folder is a file",

@@ -72,10 +72,10 @@ class InputChecks : public AdminFixture {
   // a journal line, so a changed row shows in their counts too).
   std::string books() {
     std::string out;
-    for (const char* table : {"donations", "expenses", "internal_transfers",
-                              "conference_remittances", "conference_remittance_batches",
-                              "weekly_donation_batches", "accounts", "audit_logs",
-                              "audit_journal_outbox"}) {
+    for (const char* table :
+         {"donations", "expenses", "internal_transfers", "conference_remittances",
+          "conference_remittance_batches", "weekly_donation_batches", "accounts", "audit_logs",
+          "audit_journal_outbox"}) {
       out += std::string(table) + " " +
              std::to_string(count(std::string("SELECT COUNT(*) FROM ") + table)) + "\n";
     }
@@ -109,14 +109,20 @@ TEST_F(InputChecks, AmountsBeyondTheBoundAreRefusedAsTheyAreRead) {
     std::function<json(std::int64_t)> args;
   };
   const std::vector<Case> cases = {
-      {"create_donation", "amountCents", [](auto c) { return json{{"input", donation(c)}}; }},
+      {"create_donation", "amountCents",
+       [](auto c) {
+         return json{{"input", donation(c)}};
+       }},
       {"update_donation", "amountCents",
        [](auto c) {
          json in = donation(c);
          in.insert(in.begin(), 1);
          return json{{"input", in}};
        }},
-      {"create_expense", "amountCents", [](auto c) { return json{{"input", expense(c)}}; }},
+      {"create_expense", "amountCents",
+       [](auto c) {
+         return json{{"input", expense(c)}};
+       }},
       {"update_expense", "amountCents",
        [](auto c) {
          json in = expense(c);
@@ -124,7 +130,9 @@ TEST_F(InputChecks, AmountsBeyondTheBoundAreRefusedAsTheyAreRead) {
          return json{{"input", in}};
        }},
       {"create_internal_transfer", "amountCents",
-       [](auto c) { return json{{"input", transfer(c)}}; }},
+       [](auto c) {
+         return json{{"input", transfer(c)}};
+       }},
       {"update_internal_transfer", "amountCents",
        [](auto c) {
          json in = transfer(c);
@@ -133,19 +141,23 @@ TEST_F(InputChecks, AmountsBeyondTheBoundAreRefusedAsTheyAreRead) {
        }},
       {"create_conference_remittance", "amountCents",
        [](auto c) {
-         return json{{"input", json::array({"2024-05-06", "Conference", "Checking", c, "Conf",
-                                            "", ""})}};
+         return json{
+             {"input", json::array({"2024-05-06", "Conference", "Checking", c, "Conf", "", ""})}};
        }},
       {"create_conference_remittance_batch", "amountCents",
        [](auto c) {
-         json lines = json::array({json::array({"Conference", 100, ""}),
-                                   json::array({"Conference", c, "second line"})});
+         json lines = json::array(
+             {json::array({"Conference", 100, ""}), json::array({"Conference", c, "second line"})});
          return json{{"input", json::array({"2024-05-06", "Checking", "Conf", "", "", lines})}};
        }},
       {"create_account", "openingBalanceCents",
-       [](auto c) { return json{{"input", json::array({"Vault", "Bank", c, ""})}}; }},
+       [](auto c) {
+         return json{{"input", json::array({"Vault", "Bank", c, ""})}};
+       }},
       {"close_weekly_batch", "countedTotalCents",
-       [](auto c) { return json{{"input", json::array({1, c, "counted"})}}; }},
+       [](auto c) {
+         return json{{"input", json::array({1, c, "counted"})}};
+       }},
   };
   const std::string before = books();
   for (const Case& c : cases) {
@@ -154,7 +166,8 @@ TEST_F(InputChecks, AmountsBeyondTheBoundAreRefusedAsTheyAreRead) {
           std::int64_t{5'000'000'000'000'000'000}, std::numeric_limits<std::int64_t>::min()}) {
       SCOPED_TRACE(std::string(c.command) + " " + std::to_string(cents));
       const std::string error = error_of(c.command, c.args(cents));
-      EXPECT_NE(error.find("`" + c.field + "` is too large: an amount may be at most "
+      EXPECT_NE(error.find("`" + c.field +
+                           "` is too large: an amount may be at most "
                            "100000000000 cents ($1,000,000,000.00)"),
                 std::string::npos)
           << error;
@@ -164,8 +177,8 @@ TEST_F(InputChecks, AmountsBeyondTheBoundAreRefusedAsTheyAreRead) {
   EXPECT_EQ(books(), before);
 
   // The bound itself is an amount like any other, either way.
-  json account = ok_of("create_account",
-                       {{"input", json::array({"Vault", "Bank", -100'000'000'000, ""})}});
+  json account =
+      ok_of("create_account", {{"input", json::array({"Vault", "Bank", -100'000'000'000, ""})}});
   exec("DELETE FROM monthly_closes");
   json lists = ok_of("create_donation", {{"input", donation(100'000'000'000)}});
   EXPECT_EQ(lists[1][0]["amountCents"], 100'000'000'000);
@@ -206,19 +219,19 @@ TEST_F(InputChecks, StoredSumsBeyondSixtyFourBitsNeverLockAnyoneOut) {
   EXPECT_EQ(month["totalExpenseCents"], 5'000'000'000'000'000'000);
   EXPECT_EQ(month["netCents"], kMax - 5'000'000'000'000'000'000);
   ok_of("get_annual_summary", {{"input", json::array({2024})}});
-  json statements = ok_of("get_annual_donor_statements",
-                          {{"input", {{"year", 2024}, {"language", "English"}}}});
+  json statements =
+      ok_of("get_annual_donor_statements", {{"input", {{"year", 2024}, {"language", "English"}}}});
   ASSERT_EQ(statements.size(), 2u);
   EXPECT_EQ(statements[0]["totalCents"], kMax);
   ok_of("get_conference_report", {{"input", json::array({2024, 5})}});
 
   // Old Debt: -5e18 - 5e18 is below the range; the expense is refused by
   // the balance rule, which reads the nearest bound, not by an overflow.
-  EXPECT_EQ(error_of("create_expense",
-                     {{"input", json::array({"2024-05-10", "Y", "Tithe", "Old Debt", 1, "", "",
-                                             ""})}}),
-            "Insufficient expense account balance for Old Debt. Available: "
-            "-$92233720368547758.08. Requested: $0.01.");
+  EXPECT_EQ(
+      error_of("create_expense",
+               {{"input", json::array({"2024-05-10", "Y", "Tithe", "Old Debt", 1, "", "", ""})}}),
+      "Insufficient expense account balance for Old Debt. Available: "
+      "-$92233720368547758.08. Requested: $0.01.");
 
   // A new gift from Ana is stored and answered: nothing after the commit fails.
   json lists = ok_of("create_donation", {{"input", donation(2500)}});
@@ -238,17 +251,27 @@ TEST_F(InputChecks, InputDatesMustBeCalendarDates) {
     const char* answer;  // "" when the date is taken
   };
   const std::vector<Case> cases = {
-      {"2024-02-29", ""},          {"2000-02-29", ""},
-      {"2024-12-31", ""},          {"2024-04-30", ""},
-      {"2025-02-29", "Invalid date."}, {"1900-02-29", "Invalid date."},
-      {"2025-13-01", "Invalid date."}, {"2025-00-05", "Invalid date."},
-      {"2025-04-31", "Invalid date."}, {"2025-01-00", "Invalid date."},
-      {"2025/01/05", "Invalid date."}, {"+024-05-01", "Invalid date."},
-      {"2024-+5-01", "Invalid date."}, {"2024-05-1x", "Invalid date."},
-      {"2024-05-011", "Invalid date."}, {"2024-05", "Invalid date."},
+      {"2024-02-29", ""},
+      {"2000-02-29", ""},
+      {"2024-12-31", ""},
+      {"2024-04-30", ""},
+      {"2025-02-29", "Invalid date."},
+      {"1900-02-29", "Invalid date."},
+      {"2025-13-01", "Invalid date."},
+      {"2025-00-05", "Invalid date."},
+      {"2025-04-31", "Invalid date."},
+      {"2025-01-00", "Invalid date."},
+      {"2025/01/05", "Invalid date."},
+      {"+024-05-01", "Invalid date."},
+      {"2024-+5-01", "Invalid date."},
+      {"2024-05-1x", "Invalid date."},
+      {"2024-05-011", "Invalid date."},
+      {"2024-05", "Invalid date."},
       // The lock's reading answers first, with its own texts.
-      {"24-05-31", "Invalid year."},   {"2024-5-31", "Invalid month."},
-      {"abc", "Invalid date."},        {"abcd", "Invalid year."},
+      {"24-05-31", "Invalid year."},
+      {"2024-5-31", "Invalid month."},
+      {"abc", "Invalid date."},
+      {"abcd", "Invalid year."},
   };
   auto conn = state().db.lock();
   ASSERT_TRUE(conn);
@@ -277,17 +300,19 @@ TEST_F(InputChecks, NoChangeLandsOnADateNoCalendarHas) {
     EXPECT_EQ(error_of("create_conference_remittance",
                        {{"input", json::array({date, "Conference", "Checking", 1, "C", "", ""})}}),
               "Invalid date.");
-    EXPECT_EQ(error_of("create_conference_remittance_batch",
-                       {{"input", json::array({date, "Checking", "C", "", "",
-                                               json::array({json::array({"Conference", 1, ""})})})}}),
-              "Invalid date.");
+    EXPECT_EQ(
+        error_of("create_conference_remittance_batch",
+                 {{"input", json::array({date, "Checking", "C", "", "",
+                                         json::array({json::array({"Conference", 1, ""})})})}}),
+        "Invalid date.");
     EXPECT_EQ(error_of("create_weekly_batch",
                        {{"input", json::array({"W", date, "2024-05-11", "", ""})}}),
               "Invalid date.");
   }
   // A correction may not move a stored row onto such a date either.
-  exec("INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, account_id, "
-       "amount_cents) VALUES ('2024-05-06', 1, 'Tithe', 1, 'Checking', 1, 100)");
+  exec(
+      "INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, account_id, "
+      "amount_cents) VALUES ('2024-05-06', 1, 'Tithe', 1, 'Checking', 1, 100)");
   const std::string with_row = books();
   json moved = donation(100, "2024-02-30");
   moved.insert(moved.begin(), 1);
@@ -309,8 +334,9 @@ TEST_F(InputChecks, NoChangeLandsOnADateNoCalendarHas) {
         {{"input", json::array({"W2", "2024-05-12", "2024-05-18", "2024-05-19", ""})}});
 
   // A row stored before this check, on a date no calendar has, can still be voided.
-  exec("INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, account_id, "
-       "amount_cents) VALUES ('2024-13-01', 1, 'Tithe', 1, 'Checking', 1, 100)");
+  exec(
+      "INSERT INTO donations (donation_date, donor_id, fund, fund_id, account, account_id, "
+      "amount_cents) VALUES ('2024-13-01', 1, 'Tithe', 1, 'Checking', 1, 100)");
   ok_of("void_donation",
         {{"input", json::array({count("SELECT MAX(id) FROM donations"), "wrong date"})}});
   expect_journal_sound();
@@ -354,8 +380,8 @@ TEST_F(InputChecks, PathsWithANulOrRelativeAreRefusedBeforeAnythingIsTouched) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + json(c.path).dump());
     json args = {{c.key, c.path}, {"contents", "x"}, {"input", {{"password", "pass-1234"}}}};
-    EXPECT_EQ(error_of(c.command, args), "invalid args `" + std::string(c.key) +
-                                             "` for command `" + c.command + "`: " + c.fault);
+    EXPECT_EQ(error_of(c.command, args), "invalid args `" + std::string(c.key) + "` for command `" +
+                                             c.command + "`: " + c.fault);
   }
   EXPECT_EQ(books(), before);
   EXPECT_FALSE(fs::exists(dir_.path() / "a"));
@@ -409,9 +435,10 @@ TEST(LogLine, TheProgramWritesItsWarningsToStandardError) {
   {
     auto db = Db::open(data_dir / "brackwold.sqlite3");
     ASSERT_TRUE(db);
-    ASSERT_TRUE(db->exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
-                         "entity_id, summary, before_json, after_json) VALUES ('k', 'create', "
-                         "'fund', 1, 's', '', '')"));
+    ASSERT_TRUE(
+        db->exec("INSERT INTO audit_journal_outbox (event_key, action, entity_type, "
+                 "entity_id, summary, before_json, after_json) VALUES ('k', 'create', "
+                 "'fund', 1, 's', '', '')"));
   }
   std::ofstream(data_dir / ".audit-journal" / "audit-journal.jsonl") << "not json\n";
   run_host(home.path() / "second.txt");
@@ -424,7 +451,8 @@ TEST(LogLine, TheProgramWritesItsWarningsToStandardError) {
   EXPECT_EQ(line[10], 'T');
   EXPECT_EQ(line.substr(19, 2), "Z ");
   EXPECT_EQ(line.substr(21, 75).rfind("WARN app_lib: Audit journal has committed events pending "
-                                      "recovery: ", 0),
+                                      "recovery: ",
+                                      0),
             0u)
       << line;
 }

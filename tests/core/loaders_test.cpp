@@ -694,9 +694,15 @@ class ListCommandsTest : public ::testing::Test {
 };
 
 const char* const kListCommands[] = {
-    "list_funds",          "list_accounts",           "list_donors",
-    "list_donations",      "list_expenses",           "list_internal_transfers",
-    "list_weekly_batches", "list_conference_remittances", "list_conference_remittance_batches",
+    "list_funds",
+    "list_accounts",
+    "list_donors",
+    "list_donations",
+    "list_expenses",
+    "list_internal_transfers",
+    "list_weekly_batches",
+    "list_conference_remittances",
+    "list_conference_remittance_batches",
 };
 
 TEST_F(ListCommandsTest, ViewerReadsEveryListButUsersSameAsAdmin) {
@@ -737,8 +743,8 @@ TEST_F(ListCommandsTest, BadTokensAreRefusedBeforeTheDatabase) {
     guard->poison();
   }
   now_ += 1800;  // every session has lapsed
-  for (const std::string& token : {std::string(), std::string("  "),
-                                   std::string("not-a-session"), admin_}) {
+  for (const std::string& token :
+       {std::string(), std::string("  "), std::string("not-a-session"), admin_}) {
     CommandAnswer answer = call_with("list_funds", token);
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.error, "Session expired. Please sign in again.");

@@ -34,8 +34,9 @@ class PaymentsExpenses : public PaymentsFixture {
   }
 
   static json expense(json changes = json::object()) {
-    json in = {{"date", "2024-05-10"}, {"payee", "Power company"}, {"fund", "General"},
-               {"account", "Checking"}, {"amountCents", 1250}, {"category", "Utilities"},
+    json in = {{"date", "2024-05-10"}, {"payee", "Power company"},
+               {"fund", "General"},    {"account", "Checking"},
+               {"amountCents", 1250},  {"category", "Utilities"},
                {"reference", "INV-1"}, {"notes", ""}};
     if (!changes.is_null()) in.update(changes);
     return in;
@@ -65,28 +66,46 @@ TEST_F(PaymentsExpenses, CreateRefusesInTheOrderOfItsChecks) {
   const std::vector<Case> cases = {
       {"a Viewer", {}, "viewer", kMoneyRoleDenied},
       {"an unknown session, before the amount", {{"amountCents", 0}}, "stale", kSessionExpired},
-      {"zero amount before the blank payee", {{"amountCents", 0}, {"payee", " "}}, "",
+      {"zero amount before the blank payee",
+       {{"amountCents", 0}, {"payee", " "}},
+       "",
        "Amount must be greater than zero."},
       {"negative amount", {{"amountCents", -5}}, "", "Amount must be greater than zero."},
       {"payee of white space only", {{"payee", " \t\u00a0"}}, "", "Payee is required."},
-      {"closed month before the names", {{"date", "2024-04-30"}, {"fund", "Nope"}}, "",
+      {"closed month before the names",
+       {{"date", "2024-04-30"}, {"fund", "Nope"}},
+       "",
        kClosedMonth},
       {"closed year", {{"date", "2023-11-02"}}, "", kClosedYear},
       {"unreadable date", {{"date", "abc"}}, "", "Invalid date."},
-      {"fund name in another case", {{"fund", "general"}}, "",
+      {"fund name in another case",
+       {{"fund", "general"}},
+       "",
        "Expense fund was not found or is inactive."},
       {"archived fund", {{"fund", "Old Fund"}}, "", "Expense fund was not found or is inactive."},
-      {"fund and account unknown: the fund answers", {{"fund", "X"}, {"account", "Y"}}, "",
+      {"fund and account unknown: the fund answers",
+       {{"fund", "X"}, {"account", "Y"}},
+       "",
        "Expense fund was not found or is inactive."},
-      {"archived account", {{"account", "Old Account"}}, "",
+      {"archived account",
+       {{"account", "Old Account"}},
+       "",
        "Expense account was not found or is inactive."},
-      {"one cent above the fund", {{"amountCents", 20001}}, "",
+      {"one cent above the fund",
+       {{"amountCents", 20001}},
+       "",
        "Insufficient expense fund balance for General. Available: $200.00. Requested: $200.01."},
-      {"money that arrives later does not help", {{"date", "2024-05-01"}, {"amountCents", 5}}, "",
+      {"money that arrives later does not help",
+       {{"date", "2024-05-01"}, {"amountCents", 5}},
+       "",
        "Insufficient expense fund balance for General. Available: $0.00. Requested: $0.05."},
-      {"one cent above the account", {{"account", "Petty"}, {"amountCents", 501}}, "",
+      {"one cent above the account",
+       {{"account", "Petty"}, {"amountCents", 501}},
+       "",
        "Insufficient expense account balance for Petty. Available: $5.00. Requested: $5.01."},
-      {"both short: the fund answers", {{"account", "Petty"}, {"amountCents", 30000}}, "",
+      {"both short: the fund answers",
+       {{"account", "Petty"}, {"amountCents", 30000}},
+       "",
        "Insufficient expense fund balance for General. Available: $200.00. Requested: $300.00."},
   };
   for (const Case& c : cases) {
@@ -114,16 +133,25 @@ TEST_F(PaymentsExpenses, ArgumentErrorsAnswerBeforeTheCommandRuns) {
 
 TEST_F(PaymentsExpenses, CreateStoresTrimmedTextsWithIdsAndAuditsOnce) {
   json list = ok_as(treasurer_, "create_expense",
-                    expense({{"payee", "  Power company "}, {"fund", " General\t"},
-                             {"account", "\u3000Checking"}, {"amountCents", 20000},
-                             {"notes", " late fee "}, {"id", 999}}));
+                    expense({{"payee", "  Power company "},
+                             {"fund", " General\t"},
+                             {"account", "\u3000Checking"},
+                             {"amountCents", 20000},
+                             {"notes", " late fee "},
+                             {"id", 999}}));
   ASSERT_EQ(list.size(), 1u);
   const std::int64_t id = list[0]["id"];
   EXPECT_NE(id, 999);
-  EXPECT_EQ(list[0], json({{"id", id}, {"date", "2024-05-10"}, {"payee", "Power company"},
-                           {"fund", "General"}, {"fundId", general_}, {"account", "Checking"},
-                           {"accountId", checking_}, {"amountCents", 20000},
-                           {"category", "Utilities"}, {"reference", "INV-1"},
+  EXPECT_EQ(list[0], json({{"id", id},
+                           {"date", "2024-05-10"},
+                           {"payee", "Power company"},
+                           {"fund", "General"},
+                           {"fundId", general_},
+                           {"account", "Checking"},
+                           {"accountId", checking_},
+                           {"amountCents", 20000},
+                           {"category", "Utilities"},
+                           {"reference", "INV-1"},
                            {"notes", "late fee"}}));
   // The amount equal to the fund's whole balance passed; one cent more now fails.
   EXPECT_EQ(refused("create_expense", expense({{"amountCents", 1}})),
@@ -143,8 +171,9 @@ TEST_F(PaymentsExpenses, UpdateLeavesTheCorrectedExpenseOutOfBothBalances) {
   // passes because its own stored amount does not count against it.
   const std::int64_t id = create({{"amountCents", 20000}});
   ok("update_expense", with_id(id, {{"amountCents", 20000}}));
-  EXPECT_EQ(refused("update_expense", with_id(id, {{"amountCents", 20001}})),
-            "Insufficient expense fund balance for General. Available: $200.00. Requested: $200.01.");
+  EXPECT_EQ(
+      refused("update_expense", with_id(id, {{"amountCents", 20001}})),
+      "Insufficient expense fund balance for General. Available: $200.00. Requested: $200.01.");
   // Moved to another account, that account must hold the new amount.
   EXPECT_EQ(refused("update_expense", with_id(id, {{"account", "Petty"}, {"amountCents", 600}})),
             "Insufficient expense account balance for Petty. Available: $5.00. Requested: $6.00.");
@@ -177,8 +206,8 @@ TEST_F(PaymentsExpenses, UpdateRefusesInTheOrderOfItsChecks) {
   // An expense stored in April, before April was closed.
   const std::int64_t in_april = insert(
       "INSERT INTO expenses (expense_date, payee, fund, fund_id, account, account_id, "
-      "amount_cents) VALUES ('2024-04-20', 'Old', 'General', " + std::to_string(general_) +
-      ", 'Checking', " + std::to_string(checking_) + ", 100)");
+      "amount_cents) VALUES ('2024-04-20', 'Old', 'General', " +
+      std::to_string(general_) + ", 'Checking', " + std::to_string(checking_) + ", 100)");
 
   struct Case {
     const char* what;
@@ -215,9 +244,9 @@ TEST_F(PaymentsExpenses, VoidMarksTheRowAndAuditsTheStoredImage) {
   json list = ok("void_expense", {{"id", id}, {"reason", " duplicate entry "}});
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["id"], keep);
-  EXPECT_EQ(text("SELECT status || '/' || void_reason FROM expenses WHERE id = " +
-                 std::to_string(id)),
-            "voided/duplicate entry");
+  EXPECT_EQ(
+      text("SELECT status || '/' || void_reason FROM expenses WHERE id = " + std::to_string(id)),
+      "voided/duplicate entry");
   EXPECT_EQ(refused("void_expense", {{"id", id}, {"reason", "again"}}),
             "Expense was not found or is already voided.");
   EXPECT_EQ(refused("update_expense", with_id(id)), "Expense was not found or is not editable.");

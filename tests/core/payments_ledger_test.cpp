@@ -56,42 +56,69 @@ TEST_F(PaymentsLedger, AHandWorkedMonthGivesEveryBalanceAndTheConferenceReport) 
   add_donation("2024-03-31", "Youth", "Checking", 2000);
   add_donation("2024-04-01", "Missions", "Checking", 9900);
 
-  ok("create_expense", {{"date", "2024-03-05"}, {"payee", "Power company"}, {"fund", "General"},
-                        {"account", "Checking"}, {"amountCents", 12000}, {"category", "Utilities"},
-                        {"reference", "INV-88"}, {"notes", ""}});
-  json expenses = ok("create_expense", {{"date", "2024-03-11"}, {"payee", " Camp store "},
-                                        {"fund", "Youth"}, {"account", "Cash"},
-                                        {"amountCents", 3000}, {"category", ""},
-                                        {"reference", ""}, {"notes", "snacks"}});
+  ok("create_expense", {{"date", "2024-03-05"},
+                        {"payee", "Power company"},
+                        {"fund", "General"},
+                        {"account", "Checking"},
+                        {"amountCents", 12000},
+                        {"category", "Utilities"},
+                        {"reference", "INV-88"},
+                        {"notes", ""}});
+  json expenses = ok("create_expense", {{"date", "2024-03-11"},
+                                        {"payee", " Camp store "},
+                                        {"fund", "Youth"},
+                                        {"account", "Cash"},
+                                        {"amountCents", 3000},
+                                        {"category", ""},
+                                        {"reference", ""},
+                                        {"notes", "snacks"}});
   ASSERT_EQ(expenses.size(), 2u);
   EXPECT_EQ(expenses[0]["payee"], "Camp store");  // newest date first, trimmed
 
   // Local to conference within one account; conference to local across two.
-  ok("create_internal_transfer", {{"date", "2024-03-07"}, {"fromFund", "General"},
-                                  {"toFund", "Missions"}, {"fromAccount", "Checking"},
-                                  {"toAccount", "Checking"}, {"amountCents", 5000},
-                                  {"reference", ""}, {"notes", ""}});
-  ok("create_internal_transfer", {{"date", "2024-03-18"}, {"fromFund", "Missions"},
-                                  {"toFund", "General"}, {"fromAccount", "Savings"},
-                                  {"toAccount", "Checking"}, {"amountCents", 2000},
-                                  {"reference", ""}, {"notes", ""}});
+  ok("create_internal_transfer", {{"date", "2024-03-07"},
+                                  {"fromFund", "General"},
+                                  {"toFund", "Missions"},
+                                  {"fromAccount", "Checking"},
+                                  {"toAccount", "Checking"},
+                                  {"amountCents", 5000},
+                                  {"reference", ""},
+                                  {"notes", ""}});
+  ok("create_internal_transfer", {{"date", "2024-03-18"},
+                                  {"fromFund", "Missions"},
+                                  {"toFund", "General"},
+                                  {"fromAccount", "Savings"},
+                                  {"toAccount", "Checking"},
+                                  {"amountCents", 2000},
+                                  {"reference", ""},
+                                  {"notes", ""}});
 
-  json made = ok("create_conference_remittance_batch",
-                 {{"date", "2024-03-25"}, {"account", "Checking"}, {"recipient", "North Conference"},
-                  {"reference", "Q1"}, {"notes", ""},
-                  {"lines", json::array({{{"fund", "Missions"}, {"amountCents", 10000}, {"notes", "tithe"}},
-                                         {{"fund", "Youth"}, {"amountCents", 1500}, {"notes", ""}},
-                                         {{"fund", "Missions"}, {"amountCents", 2000}, {"notes", "offering"}}})}});
+  json made =
+      ok("create_conference_remittance_batch",
+         {{"date", "2024-03-25"},
+          {"account", "Checking"},
+          {"recipient", "North Conference"},
+          {"reference", "Q1"},
+          {"notes", ""},
+          {"lines",
+           json::array({{{"fund", "Missions"}, {"amountCents", 10000}, {"notes", "tithe"}},
+                        {{"fund", "Youth"}, {"amountCents", 1500}, {"notes", ""}},
+                        {{"fund", "Missions"}, {"amountCents", 2000}, {"notes", "offering"}}})}});
   ASSERT_EQ(made[1].size(), 1u);
   EXPECT_EQ(made[1][0]["totalCents"], 13500);
   EXPECT_EQ(made[1][0]["lines"].size(), 3u);
 
-  json wrong = ok("create_conference_remittance_batch",
-                  {{"date", "2024-03-26"}, {"account", "Checking"}, {"recipient", "North Conference"},
-                   {"reference", ""}, {"notes", ""},
-                   {"lines", json::array({{{"fund", "Missions"}, {"amountCents", 1000}, {"notes", ""}}})}});
+  json wrong =
+      ok("create_conference_remittance_batch",
+         {{"date", "2024-03-26"},
+          {"account", "Checking"},
+          {"recipient", "North Conference"},
+          {"reference", ""},
+          {"notes", ""},
+          {"lines", json::array({{{"fund", "Missions"}, {"amountCents", 1000}, {"notes", ""}}})}});
   const std::int64_t wrong_id = wrong[1][0]["id"];
-  json after_void = ok("void_conference_remittance_batch", {{"id", wrong_id}, {"reason", "Sent twice"}});
+  json after_void =
+      ok("void_conference_remittance_batch", {{"id", wrong_id}, {"reason", "Sent twice"}});
   EXPECT_EQ(after_void[0].size(), 3u);  // the three posted lines of the first batch
   EXPECT_EQ(after_void[1].size(), 1u);
 
@@ -125,7 +152,8 @@ TEST_F(PaymentsLedger, AHandWorkedMonthGivesEveryBalanceAndTheConferenceReport) 
   ASSERT_EQ(report["byFund"].size(), 3u);
   const std::int64_t missions = count("SELECT id FROM funds WHERE name = 'Missions'");
   const std::int64_t youth = count("SELECT id FROM funds WHERE name = 'Youth'");
-  EXPECT_EQ(report["byFund"][0], json({{"id", missions}, {"name", "Missions"}, {"totalCents", 30000}}));
+  EXPECT_EQ(report["byFund"][0],
+            json({{"id", missions}, {"name", "Missions"}, {"totalCents", 30000}}));
   // The two Youth lines (by id, by name) may come in either order.
   json youth_lines = {report["byFund"][1], report["byFund"][2]};
   if (youth_lines[0]["id"].is_null()) std::swap(youth_lines[0], youth_lines[1]);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "payments_test_support.h"
 #include "base/log.h"
+#include "payments_test_support.h"
 
 namespace pennaroy::testing {
 namespace {
@@ -38,8 +38,12 @@ class PaymentsRemittances : public PaymentsFixture {
   void TearDown() override { set_log_sink(nullptr); }
 
   static json single(json changes = json::object()) {
-    json in = {{"date", "2024-07-15"}, {"fund", "Missions"}, {"account", "Checking"},
-               {"amountCents", 1000}, {"recipient", "North Conference"}, {"reference", "R-1"},
+    json in = {{"date", "2024-07-15"},
+               {"fund", "Missions"},
+               {"account", "Checking"},
+               {"amountCents", 1000},
+               {"recipient", "North Conference"},
+               {"reference", "R-1"},
                {"notes", ""}};
     if (!changes.is_null()) in.update(changes);
     return in;
@@ -51,7 +55,7 @@ class PaymentsRemittances : public PaymentsFixture {
 
   static json batch(json lines, json changes = json::object()) {
     json in = {{"date", "2024-07-15"}, {"account", "Checking"}, {"recipient", "North Conference"},
-               {"reference", "R-7"}, {"notes", ""}, {"lines", std::move(lines)}};
+               {"reference", "R-7"},   {"notes", ""},           {"lines", std::move(lines)}};
     if (!changes.is_null()) in.update(changes);
     return in;
   }
@@ -84,18 +88,26 @@ TEST_F(PaymentsRemittances, SingleRemittanceRefusesInTheOrderOfItsChecks) {
        "Amount must be greater than zero."},
       {"blank date", {{"date", " "}, {"fund", ""}}, "Remittance date is required."},
       {"blank fund", {{"fund", "\t"}, {"account", ""}}, "Choose a conference fund."},
-      {"blank account", {{"account", ""}, {"recipient", ""}},
+      {"blank account",
+       {{"account", ""}, {"recipient", ""}},
        "Choose the account used for this remittance."},
       {"blank recipient", {{"recipient", " "}}, "Recipient is required."},
       {"closed month before the lookups", {{"date", "2024-06-30"}, {"fund", "Nope"}}, kClosedMonth},
-      {"a local fund", {{"fund", "General"}}, "The selected fund is not an active conference fund."},
+      {"a local fund",
+       {{"fund", "General"}},
+       "The selected fund is not an active conference fund."},
       {"an unknown fund", {{"fund", "Nope"}}, "Fund was not found or is inactive."},
-      {"an archived conference fund", {{"fund", "Old Conference"}},
+      {"an archived conference fund",
+       {{"fund", "Old Conference"}},
        "Fund was not found or is inactive."},
-      {"an archived account", {{"account", "Old Account"}}, "Account was not found or is inactive."},
-      {"fund short", {{"amountCents", 6001}},
+      {"an archived account",
+       {{"account", "Old Account"}},
+       "Account was not found or is inactive."},
+      {"fund short",
+       {{"amountCents", 6001}},
        "Insufficient fund balance for Missions. Available: $60.00. Requested: $60.01."},
-      {"account short", {{"account", "Petty"}, {"amountCents", 101}},
+      {"account short",
+       {{"account", "Petty"}, {"amountCents", 101}},
        "Insufficient account balance for Petty. Available: $1.00. Requested: $1.01."},
   };
   for (const Case& c : cases) {
@@ -113,12 +125,13 @@ TEST_F(PaymentsRemittances, ASingleRemittanceStandsAloneUntilTheNextStartGivesIt
   EXPECT_EQ(list[0]["fund"], "Missions");
   EXPECT_EQ(list[0]["status"], "posted");
   EXPECT_EQ(count("SELECT COUNT(*) FROM conference_remittances WHERE batch_id IS NULL"), 1);
-  EXPECT_EQ(audit_rows()[0],
-            (AuditRowValues{"create", "conference_remittance", id,
-                            "Conference remittance created: Missions to North Conference", "",
-                            "{\"account\":\"Checking\",\"amountCents\":6000,\"date\":\"2024-07-15\","
-                            "\"fund\":\"Missions\",\"notes\":\"q3\",\"recipient\":\"North "
-                            "Conference\",\"reference\":\"R-1\"}"}));
+  EXPECT_EQ(
+      audit_rows()[0],
+      (AuditRowValues{"create", "conference_remittance", id,
+                      "Conference remittance created: Missions to North Conference", "",
+                      "{\"account\":\"Checking\",\"amountCents\":6000,\"date\":\"2024-07-15\","
+                      "\"fund\":\"Missions\",\"notes\":\"q3\",\"recipient\":\"North "
+                      "Conference\",\"reference\":\"R-1\"}"}));
   // Missions is now empty.
   EXPECT_EQ(refused("create_conference_remittance", single({{"amountCents", 1}})),
             "Insufficient fund balance for Missions. Available: $0.00. Requested: $0.01.");
@@ -149,9 +162,8 @@ TEST_F(PaymentsRemittances, BatchRefusesInTheOrderOfItsChecks) {
       {"blank recipient", batch(json::array(), {{"recipient", ""}}), "Recipient is required."},
       {"no lines, even in a closed month", batch(json::array(), {{"date", "2024-06-10"}}),
        "At least one remittance line is required."},
-      {"closed month before the account", batch({line("Missions", 1)},
-                                                {{"date", "2024-06-10"}, {"account", "Nope"}}),
-       kClosedMonth},
+      {"closed month before the account",
+       batch({line("Missions", 1)}, {{"date", "2024-06-10"}, {"account", "Nope"}}), kClosedMonth},
       {"unknown account before wrong lines", batch({line("", 0)}, {{"account", "Old Account"}}),
        "Account was not found or is inactive."},
       {"lines in order: an unknown fund before a blank one",
@@ -183,17 +195,18 @@ TEST_F(PaymentsRemittances, BatchRefusesInTheOrderOfItsChecks) {
   }
   EXPECT_EQ(refused_as(viewer_, "create_conference_remittance_batch", batch({line("Youth", 1)})),
             "Permission denied. This action requires Admin or Treasurer role.");
-  EXPECT_EQ(refused("create_conference_remittance_batch", batch(json::array({json{{"fund", "Youth"}}}))),
-            "invalid args `input` for command `create_conference_remittance_batch`: missing field "
-            "`amountCents` (struct NewConferenceRemittanceBatchLineInput)");
+  EXPECT_EQ(
+      refused("create_conference_remittance_batch", batch(json::array({json{{"fund", "Youth"}}}))),
+      "invalid args `input` for command `create_conference_remittance_batch`: missing field "
+      "`amountCents` (struct NewConferenceRemittanceBatchLineInput)");
   expect_no_batch_written();
 }
 
 TEST_F(PaymentsRemittances, BatchWritesOneRowPerLineAndAuditsTheWhole) {
-  json lists = ok_as(treasurer_, "create_conference_remittance_batch",
-                     batch({line(" Missions", 3000, " first "), line("Youth", 1000),
-                            line("Missions", 2000)},
-                           {{"recipient", " North Conference "}}));
+  json lists =
+      ok_as(treasurer_, "create_conference_remittance_batch",
+            batch({line(" Missions", 3000, " first "), line("Youth", 1000), line("Missions", 2000)},
+                  {{"recipient", " North Conference "}}));
   ASSERT_EQ(lists.size(), 2u);
   ASSERT_EQ(lists[1].size(), 1u);
   const json& b = lists[1][0];
@@ -206,20 +219,22 @@ TEST_F(PaymentsRemittances, BatchWritesOneRowPerLineAndAuditsTheWhole) {
   EXPECT_EQ(b["lines"][0]["notes"], "first");
   EXPECT_EQ(b["lines"][2]["amountCents"], 2000);
   EXPECT_EQ(count("SELECT COUNT(*) FROM conference_remittances WHERE batch_id = " +
-                  std::to_string(batch_id) + " AND recipient = 'North Conference' AND reference = "
+                  std::to_string(batch_id) +
+                  " AND recipient = 'North Conference' AND reference = "
                   "'R-7' AND remittance_date = '2024-07-15'"),
             3);
 
   ASSERT_EQ(audit_rows().size(), 1u);
-  EXPECT_EQ(audit_rows()[0],
-            (AuditRowValues{
-                "create", "conference_remittance_batch", batch_id,
-                "Conference remittance batch created: 6000 to North Conference", "",
-                "{\"account\":\"Checking\",\"date\":\"2024-07-15\",\"lines\":[{\"amountCents\":3000,"
-                "\"fund\":\"Missions\",\"notes\":\"first\"},{\"amountCents\":1000,\"fund\":\"Youth\","
-                "\"notes\":\"\"},{\"amountCents\":2000,\"fund\":\"Missions\",\"notes\":\"\"}],"
-                "\"notes\":\"\",\"recipient\":\"North Conference\",\"reference\":\"R-7\","
-                "\"totalCents\":6000}"}));
+  EXPECT_EQ(
+      audit_rows()[0],
+      (AuditRowValues{
+          "create", "conference_remittance_batch", batch_id,
+          "Conference remittance batch created: 6000 to North Conference", "",
+          "{\"account\":\"Checking\",\"date\":\"2024-07-15\",\"lines\":[{\"amountCents\":3000,"
+          "\"fund\":\"Missions\",\"notes\":\"first\"},{\"amountCents\":1000,\"fund\":\"Youth\","
+          "\"notes\":\"\"},{\"amountCents\":2000,\"fund\":\"Missions\",\"notes\":\"\"}],"
+          "\"notes\":\"\",\"recipient\":\"North Conference\",\"reference\":\"R-7\","
+          "\"totalCents\":6000}"}));
   // Missions is spent to the cent: 30.00 + 20.00 of 60.00 leaves 10.00.
   EXPECT_EQ(refused("create_conference_remittance_batch", batch({line("Missions", 1001)})),
             "Insufficient fund balance for Missions. Available: $10.00. Requested: $10.01.");
@@ -255,7 +270,8 @@ TEST_F(PaymentsRemittances, AFailureInsideTheBatchTransactionLeavesNothing) {
     EXPECT_TRUE(no_transaction_open()) << c.what;
     exec("DROP TRIGGER fail_here");
   }
-  ok("create_conference_remittance_batch", batch({line("Missions", 100), line("Youth", 200, "boom")}));
+  ok("create_conference_remittance_batch",
+     batch({line("Missions", 100), line("Youth", 200, "boom")}));
   EXPECT_EQ(count("SELECT COUNT(*) FROM conference_remittances"), 2);
   expect_audit_trail_sound();
 }
@@ -305,17 +321,20 @@ TEST_F(PaymentsRemittances, VoidRefusesThenVoidsTheBatchWithAllItsLines) {
 }
 
 TEST_F(PaymentsRemittances, VoidIsRefusedInAClosedMonthAndRollsBackWhenLinesChange) {
-  json made = ok("create_conference_remittance_batch", batch({line("Missions", 100), line("Youth", 100)}));
+  json made =
+      ok("create_conference_remittance_batch", batch({line("Missions", 100), line("Youth", 100)}));
   const std::int64_t id = made[1][0]["id"];
 
   close_month(2024, 7);
-  EXPECT_EQ(refused("void_conference_remittance_batch", {{"id", id}, {"reason", "x"}}), kClosedMonth);
+  EXPECT_EQ(refused("void_conference_remittance_batch", {{"id", id}, {"reason", "x"}}),
+            kClosedMonth);
   exec("UPDATE monthly_closes SET status = 'reopened' WHERE month = 7");
 
   // A line voided behind the command's back between its read and its update.
-  exec("CREATE TRIGGER sneak AFTER UPDATE OF status ON conference_remittance_batches BEGIN "
-       "UPDATE conference_remittances SET status = 'voided' WHERE id = (SELECT MIN(id) FROM "
-       "conference_remittances); END;");
+  exec(
+      "CREATE TRIGGER sneak AFTER UPDATE OF status ON conference_remittance_batches BEGIN "
+      "UPDATE conference_remittances SET status = 'voided' WHERE id = (SELECT MIN(id) FROM "
+      "conference_remittances); END;");
   CommandAnswer a = call("void_conference_remittance_batch", {{"id", id}, {"reason", "x"}}, admin_);
   EXPECT_EQ(a.error, "Conference remittance lines changed while they were being voided.");
   exec("DROP TRIGGER sneak");
@@ -335,9 +354,12 @@ TEST_F(PaymentsRemittances, AJournalThatCannotBeWrittenOnlyWarnsAndCatchesUpLate
   json made = ok("create_conference_remittance_batch", batch({line("Youth", 500)}));
   ok("void_conference_remittance_batch", {{"id", made[1][0]["id"]}, {"reason", "x"}});
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0].rfind("Audit journal synchronization is pending after remittance creation: ", 0), 0u)
+  EXPECT_EQ(
+      warnings[0].rfind("Audit journal synchronization is pending after remittance creation: ", 0),
+      0u)
       << warnings[0];
-  EXPECT_EQ(warnings[1].rfind("Audit journal synchronization is pending after remittance void: ", 0), 0u)
+  EXPECT_EQ(
+      warnings[1].rfind("Audit journal synchronization is pending after remittance void: ", 0), 0u)
       << warnings[1];
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_journal_outbox WHERE exported_at IS NULL"), 2);
 

@@ -21,17 +21,18 @@ TEST_F(PaymentsReport, CountsTheMonthsPostedGiftsToFundsThatAreConferenceNow) {
   const std::int64_t missions = add_fund("missions", "conference");
   const std::int64_t camp = add_fund("Camp", "local");
   add_account("Checking", 0);
-  add_donation("2024-01-31", "missions", "Checking", 111);    // the month before
-  add_donation("2024-02-01", "missions", "Checking", 1000);   // first day
-  add_donation("2024-02-29", "missions", "Checking", 2000);   // last day (leap year)
-  add_donation("2024-03-01", "missions", "Checking", 4000);   // the next month
+  add_donation("2024-01-31", "missions", "Checking", 111);   // the month before
+  add_donation("2024-02-01", "missions", "Checking", 1000);  // first day
+  add_donation("2024-02-29", "missions", "Checking", 2000);  // last day (leap year)
+  add_donation("2024-03-01", "missions", "Checking", 4000);  // the next month
   add_donation("2024-02-10", "missions", "Checking", 8000, "voided");
   add_donation("2024-02-11", "Camp", "Checking", 300);
   add_donation("2024-02-12", "Old Camp Name", "Checking", 50, "posted", /*by_name_only=*/true);
   add_donation("2024-02-13", "Camp", "Checking", 20, "posted", /*by_name_only=*/true);
 
   json r = report(2024, 2);
-  EXPECT_EQ(r["byFund"], json::array({{{"id", missions}, {"name", "missions"}, {"totalCents", 3000}}}));
+  EXPECT_EQ(r["byFund"],
+            json::array({{{"id", missions}, {"name", "missions"}, {"totalCents", 3000}}}));
   EXPECT_EQ(r["summary"], "For 02/2024, conference-designated funds total $30.00.");
 
   // Rescoped and renamed: Camp's past gifts now count under its new name;
@@ -52,8 +53,12 @@ TEST_F(PaymentsReport, CountsTheMonthsPostedGiftsToFundsThatAreConferenceNow) {
 
   // Remittances of the month change nothing.
   ok("create_conference_remittance_batch",
-     {{"date", "2024-02-20"}, {"account", "Checking"}, {"recipient", "Conf"}, {"reference", ""},
-      {"notes", ""}, {"lines", json::array({{{"fund", "missions"}, {"amountCents", 500}, {"notes", ""}}})}});
+     {{"date", "2024-02-20"},
+      {"account", "Checking"},
+      {"recipient", "Conf"},
+      {"reference", ""},
+      {"notes", ""},
+      {"lines", json::array({{{"fund", "missions"}, {"amountCents", 500}, {"notes", ""}}})}});
   EXPECT_EQ(report(2024, 2)["totalCents"], 3307);
 }
 
@@ -70,7 +75,8 @@ TEST_F(PaymentsReport, TheSentenceIsExactForEveryTotal) {
       {2024, 6, 5, "For 06/2024, conference-designated funds total $0.05."},
       {2024, 12, 123456789, "For 12/2024, conference-designated funds total $1234567.89."},
       // 2^53 + 1 cents: a double would print ...992.00, the cents are 93.
-      {2025, 1, 9007199254740993, "For 01/2025, conference-designated funds total $90071992547409.93."},
+      {2025, 1, 9007199254740993,
+       "For 01/2025, conference-designated funds total $90071992547409.93."},
   };
   for (const Case& c : cases) {
     if (c.cents > 0) {

@@ -17,13 +17,13 @@
 #include <nlohmann/json.hpp>
 
 #include "access/sessions.h"
+#include "access/state.h"
 #include "audit/audit_log.h"
 #include "audit/journal.h"
 #include "host/dispatch.h"
-#include "access/state.h"
+#include "live_database.h"
 #include "store/db.h"
 #include "store/schema.h"
-#include "live_database.h"
 #include "temp_dir.h"
 
 namespace pennaroy::testing {
@@ -54,7 +54,6 @@ class PaymentsFixture : public ::testing::Test, public LiveDatabase {
     treasurer_ = token("tomas", "Treasurer");
     viewer_ = token("vera", "Viewer");
   }
-
 
   std::string token(const std::string& username, const std::string& role) {
     auto t = open_session(state_->sessions, username, role);
@@ -109,8 +108,8 @@ class PaymentsFixture : public ::testing::Test, public LiveDatabase {
   }
 
   void close_month(int year, int month) {
-    exec("INSERT INTO monthly_closes (year, month, status) VALUES (" + std::to_string(year) +
-         ", " + std::to_string(month) + ", 'closed')");
+    exec("INSERT INTO monthly_closes (year, month, status) VALUES (" + std::to_string(year) + ", " +
+         std::to_string(month) + ", 'closed')");
   }
   void close_year(int year) {
     exec("INSERT INTO annual_closes (year, status) VALUES (" + std::to_string(year) +
@@ -171,12 +170,14 @@ class PaymentsFixture : public ::testing::Test, public LiveDatabase {
   // ---- the audit trail
 
   std::vector<AuditRowValues> audit_rows() {
-    return audit_values("SELECT action, entity_type, entity_id, summary, before_json, after_json "
-                        "FROM audit_logs ORDER BY id");
+    return audit_values(
+        "SELECT action, entity_type, entity_id, summary, before_json, after_json "
+        "FROM audit_logs ORDER BY id");
   }
   std::vector<AuditRowValues> outbox_rows() {
-    return audit_values("SELECT action, entity_type, entity_id, summary, before_json, after_json "
-                        "FROM audit_journal_outbox ORDER BY id");
+    return audit_values(
+        "SELECT action, entity_type, entity_id, summary, before_json, after_json "
+        "FROM audit_journal_outbox ORDER BY id");
   }
 
   std::vector<AuditRowValues> audit_values(const std::string& sql) {
@@ -186,8 +187,8 @@ class PaymentsFixture : public ::testing::Test, public LiveDatabase {
     auto stmt = (*conn)->prepare(sql);
     EXPECT_TRUE(stmt) << stmt.error();
     while (stmt->step().value_or(false)) {
-      out.push_back({*stmt->col_text(0), *stmt->col_text(1), *stmt->col_i64(2),
-                     *stmt->col_text(3), *stmt->col_text(4), *stmt->col_text(5)});
+      out.push_back({*stmt->col_text(0), *stmt->col_text(1), *stmt->col_i64(2), *stmt->col_text(3),
+                     *stmt->col_text(4), *stmt->col_text(5)});
     }
     return out;
   }

@@ -31,9 +31,10 @@ class PaymentsTransfers : public PaymentsFixture {
   }
 
   static json transfer(json changes = json::object()) {
-    json in = {{"date", "2024-06-10"}, {"fromFund", "General"}, {"toFund", "Missions"},
-               {"fromAccount", "Checking"}, {"toAccount", "Checking"}, {"amountCents", 2500},
-               {"reference", "T-1"}, {"notes", ""}};
+    json in = {{"date", "2024-06-10"},    {"fromFund", "General"},
+               {"toFund", "Missions"},    {"fromAccount", "Checking"},
+               {"toAccount", "Checking"}, {"amountCents", 2500},
+               {"reference", "T-1"},      {"notes", ""}};
     if (!changes.is_null()) in.update(changes);
     return in;
   }
@@ -55,12 +56,18 @@ TEST_F(PaymentsTransfers, CreateRefusesInTheOrderOfItsChecks) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"zero amount before the empty date", {{"amountCents", 0}, {"date", ""}},
+      {"zero amount before the empty date",
+       {{"amountCents", 0}, {"date", ""}},
        "Amount must be greater than zero."},
       {"date of white space", {{"date", " \n"}}, "Transfer date is required."},
-      {"a name of white space", {{"toAccount", "  "}}, "Choose the source and destination fund/account."},
+      {"a name of white space",
+       {{"toAccount", "  "}},
+       "Choose the source and destination fund/account."},
       {"both sides equal after trimming, before any lookup",
-       {{"fromFund", "Nope "}, {"toFund", " Nope"}, {"fromAccount", "X"}, {"toAccount", "X"},
+       {{"fromFund", "Nope "},
+        {"toFund", " Nope"},
+        {"fromAccount", "X"},
+        {"toAccount", "X"},
         {"date", "2024-05-02"}},
        "Source and destination cannot be the same."},
       {"closed month", {{"date", "2024-05-31"}}, kClosedMonth},
@@ -70,15 +77,20 @@ TEST_F(PaymentsTransfers, CreateRefusesInTheOrderOfItsChecks) {
       {"every name bad: the source fund answers",
        {{"fromFund", "A"}, {"toFund", "B"}, {"fromAccount", "C"}, {"toAccount", "D"}},
        "Source fund was not found or is inactive."},
-      {"archived destination fund", {{"toFund", "Old Fund"}, {"fromAccount", "C"}},
+      {"archived destination fund",
+       {{"toFund", "Old Fund"}, {"fromAccount", "C"}},
        "Destination fund was not found or is inactive."},
-      {"unknown source account", {{"fromAccount", "C"}, {"toAccount", "D"}},
+      {"unknown source account",
+       {{"fromAccount", "C"}, {"toAccount", "D"}},
        "Source account was not found or is inactive."},
-      {"archived destination account", {{"toAccount", "Old Account"}},
+      {"archived destination account",
+       {{"toAccount", "Old Account"}},
        "Destination account was not found or is inactive."},
-      {"source fund short", {{"amountCents", 10001}},
+      {"source fund short",
+       {{"amountCents", 10001}},
        "Insufficient source fund balance for General. Available: $100.00. Requested: $100.01."},
-      {"source fund short before its money arrives", {{"date", "2024-06-02"}},
+      {"source fund short before its money arrives",
+       {{"date", "2024-06-02"}},
        "Insufficient source fund balance for General. Available: $0.00. Requested: $25.00."},
       {"source account short while the fund is not",
        {{"fromFund", "General"}, {"fromAccount", "Savings"}, {"amountCents", 4001}},
@@ -99,18 +111,29 @@ TEST_F(PaymentsTransfers, OneSideMayMatchAndOnlyTheSourceIsChecked) {
   EXPECT_EQ(refused("create_internal_transfer", transfer({{"amountCents", 1}})),
             "Insufficient source fund balance for General. Available: $0.00. Requested: $0.01.");
   json list = ok_as(treasurer_, "create_internal_transfer",
-                    transfer({{"fromFund", "Missions"}, {"toFund", "Missions"},
-                              {"fromAccount", "Savings"}, {"toAccount", "Checking"},
-                              {"amountCents", 4000}, {"notes", " moved "}}));
+                    transfer({{"fromFund", "Missions"},
+                              {"toFund", "Missions"},
+                              {"fromAccount", "Savings"},
+                              {"toAccount", "Checking"},
+                              {"amountCents", 4000},
+                              {"notes", " moved "}}));
   ASSERT_EQ(list.size(), 2u);
   const std::int64_t missions = count("SELECT id FROM funds WHERE name = 'Missions'");
   const std::int64_t savings = count("SELECT id FROM accounts WHERE name = 'Savings'");
   const std::int64_t checking = count("SELECT id FROM accounts WHERE name = 'Checking'");
-  EXPECT_EQ(list[0], json({{"id", list[0]["id"]}, {"date", "2024-06-10"}, {"fromFund", "Missions"},
-                           {"fromFundId", missions}, {"toFund", "Missions"}, {"toFundId", missions},
-                           {"fromAccount", "Savings"}, {"fromAccountId", savings},
-                           {"toAccount", "Checking"}, {"toAccountId", checking},
-                           {"amountCents", 4000}, {"reference", "T-1"}, {"notes", "moved"}}));
+  EXPECT_EQ(list[0], json({{"id", list[0]["id"]},
+                           {"date", "2024-06-10"},
+                           {"fromFund", "Missions"},
+                           {"fromFundId", missions},
+                           {"toFund", "Missions"},
+                           {"toFundId", missions},
+                           {"fromAccount", "Savings"},
+                           {"fromAccountId", savings},
+                           {"toAccount", "Checking"},
+                           {"toAccountId", checking},
+                           {"amountCents", 4000},
+                           {"reference", "T-1"},
+                           {"notes", "moved"}}));
   EXPECT_EQ(audit_rows()[1].summary, "Internal transfer created: Missions to Missions");
   expect_audit_trail_sound();
 }
@@ -119,8 +142,10 @@ TEST_F(PaymentsTransfers, UpdateLeavesTheStoredTransferOutOfBothTransferSums) {
   // General -> Missions 25.00. Turned around, Missions is the new source: the
   // 25.00 it formerly received is left out too, so Missions holds 40.00.
   const std::int64_t first = create();
-  const json reversed = {{"fromFund", "Missions"}, {"toFund", "General"},
-                         {"fromAccount", "Savings"}, {"toAccount", "Checking"}};
+  const json reversed = {{"fromFund", "Missions"},
+                         {"toFund", "General"},
+                         {"fromAccount", "Savings"},
+                         {"toAccount", "Checking"}};
   json changes = reversed;
   changes["amountCents"] = 4001;
   EXPECT_EQ(refused("update_internal_transfer", with_id(first, changes)),
@@ -131,8 +156,9 @@ TEST_F(PaymentsTransfers, UpdateLeavesTheStoredTransferOutOfBothTransferSums) {
   const std::int64_t back = create(changes);
   ok("update_internal_transfer", with_id(back, changes));
   changes["amountCents"] = 4001;
-  EXPECT_EQ(refused("update_internal_transfer", with_id(back, changes)),
-            "Insufficient source account balance for Savings. Available: $40.00. Requested: $40.01.");
+  EXPECT_EQ(
+      refused("update_internal_transfer", with_id(back, changes)),
+      "Insufficient source account balance for Savings. Available: $40.00. Requested: $40.01.");
   // Without it Missions holds 40.00 + 25.00.
   changes["amountCents"] = 6501;
   EXPECT_EQ(refused("update_internal_transfer", with_id(back, changes)),
@@ -151,7 +177,8 @@ TEST_F(PaymentsTransfers, UpdateChecksTheStoredRowThenBothDates) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"same sides", with_id(id, {{"toFund", "General"}}), "Source and destination cannot be the same."},
+      {"same sides", with_id(id, {{"toFund", "General"}}),
+       "Source and destination cannot be the same."},
       {"unknown id, even into a closed month", with_id(424242, {{"date", "2024-05-01"}}),
        "Internal transfer was not found or is not editable."},
       {"stored date closed", with_id(in_may), kClosedMonth},
@@ -163,8 +190,9 @@ TEST_F(PaymentsTransfers, UpdateChecksTheStoredRowThenBothDates) {
     EXPECT_EQ(refused("update_internal_transfer", c.input), c.text) << c.what;
   }
 
-  json list = ok("update_internal_transfer",
-                 with_id(id, {{"toAccount", " Savings "}, {"amountCents", 1000}, {"reference", ""}}));
+  json list =
+      ok("update_internal_transfer",
+         with_id(id, {{"toAccount", " Savings "}, {"amountCents", 1000}, {"reference", ""}}));
   EXPECT_EQ(list[0]["toAccount"], "Savings");
   auto rows = audit_rows();
   ASSERT_EQ(rows.size(), 2u);

@@ -87,12 +87,14 @@ TEST_F(PeriodLock, DateTextsAnswerInTheOrderOfTheChecks) {
       {"2024- 5-01", "Invalid month."},
       {"abcd-5-31", "Invalid year."},  // the year is checked before the month
       // Cuts inside a character (U+00E9 is the two bytes C3 A9).
-      {"202\xC3\xA9", "Invalid date."},              // byte 4 continues a character
-      {"2024\xC3\xA9" "5-01", "Invalid date."},      // byte 5 continues one
-      {"2024-0\xC3\xA9-01", "Invalid date."},        // byte 7 continues one
-      {"2024-\xC3\xA9-01", "Invalid month."},        // whole character, not a digit
-      {"2024-05\xC3\xA9", "ok"},                     // byte 7 starts one
-      {"\xC3\xA9\xC3\xA9-05-01", "Invalid year."},   // whole characters, not digits
+      {"202\xC3\xA9", "Invalid date."},  // byte 4 continues a character
+      {"2024\xC3\xA9"
+       "5-01",
+       "Invalid date."},                            // byte 5 continues one
+      {"2024-0\xC3\xA9-01", "Invalid date."},       // byte 7 continues one
+      {"2024-\xC3\xA9-01", "Invalid month."},       // whole character, not a digit
+      {"2024-05\xC3\xA9", "ok"},                    // byte 7 starts one
+      {"\xC3\xA9\xC3\xA9-05-01", "Invalid year."},  // whole characters, not digits
   };
   for (const auto& c : cases) EXPECT_EQ(lock_answer(c.date), c.answer) << "date: " << c.date;
 }

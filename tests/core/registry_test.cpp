@@ -40,7 +40,8 @@ Status migrate_pledges(Db& db) {
 }
 
 Status write_pledges_json(Db& db, JsonWriter& w) {
-  PR_ASSIGN(Stmt stmt, db.prepare("SELECT donor_name, amount_cents, note FROM pledges ORDER BY id"));
+  PR_ASSIGN(Stmt stmt,
+            db.prepare("SELECT donor_name, amount_cents, note FROM pledges ORDER BY id"));
   w.begin_array();
   for (;;) {
     PR_ASSIGN(bool row, stmt.step());
@@ -56,9 +57,8 @@ Status write_pledges_json(Db& db, JsonWriter& w) {
 }
 
 void register_pledges(SubsystemRegistry& registry) {
-  registry.commands.add("list_pledge_count", [](const Args&, CommandContext&) {
-    return CommandAnswer::value("0");
-  });
+  registry.commands.add("list_pledge_count",
+                        [](const Args&, CommandContext&) { return CommandAnswer::value("0"); });
   registry.add_tables({"pledges", {"pledges"}, kCreatePledges, migrate_pledges});
   registry.add_snapshot_list("pledges", write_pledges_json);
 }
@@ -97,8 +97,9 @@ TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAft
   Db& db = **conn;
   // The church was opened before the subsystem existed: an older layout of
   // its table is there, and the next open creates nothing twice but migrates it.
-  ASSERT_TRUE(db.exec("CREATE TABLE pledges (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                      "donor_name TEXT NOT NULL, amount_cents INTEGER NOT NULL)"));
+  ASSERT_TRUE(
+      db.exec("CREATE TABLE pledges (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+              "donor_name TEXT NOT NULL, amount_cents INTEGER NOT NULL)"));
   ASSERT_TRUE(db.exec("INSERT INTO pledges (donor_name, amount_cents) VALUES ('Ana', 120000)"));
   ASSERT_TRUE(init_database(db));
   ASSERT_TRUE(init_database(db));
@@ -114,16 +115,24 @@ TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAft
   auto answer = nlohmann::ordered_json::parse(*text);
   std::vector<std::string> keys;
   for (const auto& item : answer.items()) keys.push_back(item.key());
-  std::vector<std::string> expected_keys{
-      "churchProfile", "user", "sessionToken", "recoveryKey", "donors",
-      "donations", "expenses", "internalTransfers", "conferenceRemittances",
-      "conferenceRemittanceBatches", "funds", "accounts", "weeklyBatches",
-      "departments"};
+  std::vector<std::string> expected_keys{"churchProfile",
+                                         "user",
+                                         "sessionToken",
+                                         "recoveryKey",
+                                         "donors",
+                                         "donations",
+                                         "expenses",
+                                         "internalTransfers",
+                                         "conferenceRemittances",
+                                         "conferenceRemittanceBatches",
+                                         "funds",
+                                         "accounts",
+                                         "weeklyBatches",
+                                         "departments"};
   for (const std::string& key : added_list_keys()) expected_keys.push_back(key);
   expected_keys.push_back("pledges");
   EXPECT_EQ(keys, expected_keys);
-  EXPECT_EQ(answer.at("pledges").dump(),
-            R"([{"donor":"Ana","amountCents":120000,"note":""}])");
+  EXPECT_EQ(answer.at("pledges").dump(), R"([{"donor":"Ana","amountCents":120000,"note":""}])");
 }
 
 TEST_F(SubsystemRegistryTest, TheProgramAloneKeepsItsNineteenTablesAndTenLists) {
@@ -132,10 +141,16 @@ TEST_F(SubsystemRegistryTest, TheProgramAloneKeepsItsNineteenTablesAndTenLists) 
   EXPECT_EQ(program.parts.tables.size(), added_subsystems().tables.size());
   std::vector<std::string> keys;
   for (const auto& list : program.parts.lists) keys.emplace_back(list.key);
-  std::vector<std::string> expected_keys{
-      "donors", "donations", "expenses", "internalTransfers",
-      "conferenceRemittances", "conferenceRemittanceBatches", "funds",
-      "accounts", "weeklyBatches", "departments"};
+  std::vector<std::string> expected_keys{"donors",
+                                         "donations",
+                                         "expenses",
+                                         "internalTransfers",
+                                         "conferenceRemittances",
+                                         "conferenceRemittanceBatches",
+                                         "funds",
+                                         "accounts",
+                                         "weeklyBatches",
+                                         "departments"};
   for (const std::string& key : added_list_keys()) expected_keys.push_back(key);
   EXPECT_EQ(keys, expected_keys);
   EXPECT_EQ(program_table_names().size(), 19u + added_table_names().size());

@@ -102,14 +102,15 @@ TEST_F(RestoreChecksTest, OnlyAChurchSomeoneCanSignInToIsInstalled) {
   }
   auto r = restore_local_backup(other.string(), admin_, *app_, *state_);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "This backup cannot be restored: its database holds a table (\"photos\") "
-                       "that Pennaroy never creates.");
+  EXPECT_EQ(r.error(),
+            "This backup cannot be restored: its database holds a table (\"photos\") "
+            "that Pennaroy never creates.");
   expect_untouched(rows, "other program");
 
   // An encrypted payload whose database entry is empty.
-  write_file(outside_ / "empty.bwbackup",
-             independent_seal(R"({"version":2,"createdAtUnix":1,"database":[],"logos":[]})",
-                              kPassword));
+  write_file(
+      outside_ / "empty.bwbackup",
+      independent_seal(R"({"version":2,"createdAtUnix":1,"database":[],"logos":[]})", kPassword));
   r = restore_encrypted_backup((outside_ / "empty.bwbackup").string(), kPassword, admin_, *app_,
                                *state_);
   ASSERT_FALSE(r);
@@ -148,19 +149,20 @@ std::string deflated_with_spaces(const std::string& json_head, std::size_t space
 TEST_F(RestoreChecksTest, APayloadThatInflatesFarBeyondItsFileIsRefusedAtTheCeiling) {
   // 300 MiB of white space inside the document: valid JSON, a file of a
   // few hundred KiB.
-  std::string gz = deflated_with_spaces(R"({"version":2,"createdAtUnix":1,"logos":[],)", 300u << 20);
+  std::string gz =
+      deflated_with_spaces(R"({"version":2,"createdAtUnix":1,"logos":[],)", 300u << 20);
   write_file(outside_ / "bomb.bwbackup", independent_seal_gzip(gz, kPassword));
   ASSERT_LT(fs::file_size(outside_ / "bomb.bwbackup"), 1u << 20);
   const std::string rows = live_rows();
-  auto r = restore_encrypted_backup((outside_ / "bomb.bwbackup").string(), kPassword, admin_,
-                                    *app_, *state_);
+  auto r = restore_encrypted_backup((outside_ / "bomb.bwbackup").string(), kPassword, admin_, *app_,
+                                    *state_);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), kBackupInflatesTooFarText);
   expect_untouched(rows, "bomb");
 
   // A wrong password is still answered before anything is inflated.
-  r = restore_encrypted_backup((outside_ / "bomb.bwbackup").string(), "another password!",
-                               admin_, *app_, *state_);
+  r = restore_encrypted_backup((outside_ / "bomb.bwbackup").string(), "another password!", admin_,
+                               *app_, *state_);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), kCouldNotDecryptText);
 }
@@ -176,8 +178,10 @@ TEST_F(RestoreChecksTest, EntryBytesBeforeTheirPathAreStagedUnderThatPath) {
   database = read_file(dir_.path() / "copy.sqlite3");
   nlohmann::json bytes = nlohmann::json::array();
   for (unsigned char c : database) bytes.push_back(c);
-  std::string json = R"({"logos":[{"bytes":[104,105],"relativePath":"sub/hi.png"},["plain.png",[33]]],)"
-                     R"("database":)" + bytes.dump() + R"(,"createdAtUnix":7,"version":1})";
+  std::string json =
+      R"({"logos":[{"bytes":[104,105],"relativePath":"sub/hi.png"},["plain.png",[33]]],)"
+      R"("database":)" +
+      bytes.dump() + R"(,"createdAtUnix":7,"version":1})";
   write_file(outside_ / "reordered.bwbackup", independent_seal(json, kPassword));
   auto r = restore_encrypted_backup((outside_ / "reordered.bwbackup").string(), kPassword, admin_,
                                     *app_, *state_);
@@ -261,8 +265,10 @@ TEST(BackupLeftovers, OnlyTheProgramsOwnPatternsAreRemoved) {
       folder = e.folder == data ? data2 : dest2;
     }
     fs::path p = folder / e.name;
-    if (e.is_folder) write_file(p / "inside", "x");
-    else write_file(p, "x");
+    if (e.is_folder)
+      write_file(p / "inside", "x");
+    else
+      write_file(p, "x");
     made.push_back(p);
   }
   // A link with a removable name, pointing at a folder that must survive.

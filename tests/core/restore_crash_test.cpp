@@ -26,7 +26,8 @@ Books books_of(const fs::path& data) {
   for (const char* tree : {"logos", ".audit-journal"}) {
     if (!fs::exists(data / tree)) continue;
     for (const auto& e : fs::recursive_directory_iterator(data / tree)) {
-      if (e.is_regular_file()) b.files[e.path().lexically_relative(data).string()] = read_file(e.path());
+      if (e.is_regular_file())
+        b.files[e.path().lexically_relative(data).string()] = read_file(e.path());
     }
   }
   return b;
@@ -73,11 +74,11 @@ TEST_F(RestoreCrashTest, AKillAtAnyStepOfTheInstallLeavesOneWholeSetOfBooks) {
   // Kill points in order; true when the restored data must be the outcome.
   const std::pair<const char*, bool> crashes[] = {
       {"restore_before_moves:1", false},
-      {"restore_moved_to_safety:1", false},  // the database out
+      {"restore_moved_to_safety:1", false},   // the database out
       {"restore_moved_into_place:1", false},  // the new database in
-      {"restore_moved_to_safety:2", false},  // logos out
+      {"restore_moved_to_safety:2", false},   // logos out
       {"restore_moved_into_place:2", false},
-      {"restore_moved_to_safety:3", false},  // journal out
+      {"restore_moved_to_safety:3", false},   // journal out
       {"restore_moved_into_place:3", false},  // everything in, not yet validated
       {"restore_before_validated_record:1", false},
       {"restore_after_validated_record:1", true},
@@ -156,7 +157,8 @@ TEST_F(RestoreCrashTest, StartUpClearsWhatAKilledRestoreLeftAndKeepsThePreviousB
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(data_)) {
       std::string n = e.path().filename().string();
-      if (n.starts_with(".restore-") || n.starts_with("..restore-") || n.starts_with(".pennaroy-")) {
+      if (n.starts_with(".restore-") || n.starts_with("..restore-") ||
+          n.starts_with(".pennaroy-")) {
         names.push_back(n);
       }
     }
@@ -176,9 +178,9 @@ TEST_F(RestoreCrashTest, StartUpClearsWhatAKilledRestoreLeftAndKeepsThePreviousB
     ASSERT_TRUE(killed.killed) << killed.output;
     if (*c.left != '\0') {
       auto names = leftovers();
-      EXPECT_TRUE(std::any_of(names.begin(), names.end(),
-                              [&](const std::string& n) { return n.starts_with(c.left); }))
-          << ::testing::PrintToString(names);
+      EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+        return n.starts_with(c.left);
+      })) << ::testing::PrintToString(names);
     }
     ASSERT_EQ(run({"recover"}).status, 0);
     EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());

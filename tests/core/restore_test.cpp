@@ -1,13 +1,13 @@
 // Restores: success of both kinds (data, restore row, journal, sessions,
 // safety copy), refusals that touch nothing, and injected failures of the
 // install, a double fault included.
+#include "backup/restore.h"
 #include "audit/audit_log.h"
 #include "audit/journal.h"
 #include "backup/backup.h"
 #include "backup/db_copy.h"
 #include "backup/files.h"
 #include "backup/install_record.h"
-#include "backup/restore.h"
 #include "backup_test_support.h"
 #include "base/log.h"
 
@@ -30,7 +30,8 @@ std::map<std::string, std::string> tree_files(const fs::path& root) {
   std::map<std::string, std::string> files;
   if (!fs::exists(root)) return files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (e.is_regular_file()) files[e.path().lexically_relative(root).string()] = read_file(e.path());
+    if (e.is_regular_file())
+      files[e.path().lexically_relative(root).string()] = read_file(e.path());
   }
   return files;
 }
@@ -63,7 +64,8 @@ class RestoreTest : public ChurchFixture {
   std::vector<std::string> restore_folders() {
     std::vector<std::string> out;
     for (const auto& n : names_in(data_)) {
-      if ((n.starts_with(".restore-") || n.starts_with("restore-")) && fs::is_directory(data_ / n)) {
+      if ((n.starts_with(".restore-") || n.starts_with("restore-")) &&
+          fs::is_directory(data_ / n)) {
         out.push_back(n);
       }
     }
@@ -100,8 +102,10 @@ TEST_F(RestoreTest, LocalRestoreInstallsTheBackupAndKeepsThePreviousDataAside) {
   {
     auto backup_db = Db::open(fs::path(*folder) / "pennaroy.sqlite3");
     ASSERT_TRUE(backup_db);
-    auto event = write_audit_row(*backup_db, {.action = "create", .entity_type = "donor",
-                                              .entity_id = 77, .summary = "Pending in backup"});
+    auto event = write_audit_row(*backup_db, {.action = "create",
+                                              .entity_type = "donor",
+                                              .entity_id = 77,
+                                              .summary = "Pending in backup"});
     ASSERT_TRUE(event);
     ASSERT_TRUE(enqueue_audit_journal_event(*backup_db, *event));
   }
@@ -120,8 +124,9 @@ TEST_F(RestoreTest, LocalRestoreInstallsTheBackupAndKeepsThePreviousDataAside) {
   EXPECT_FALSE(now.files.contains("logos/church-logo-2.png"));
   EXPECT_EQ(live_rows(), now.rows);
   auto restored = Db::open(data_ / "brackwold.sqlite3");
-  auto row = restored->prepare("SELECT action, entity_type, entity_id, summary, before_json, "
-                               "after_json FROM audit_logs ORDER BY id DESC LIMIT 1");
+  auto row = restored->prepare(
+      "SELECT action, entity_type, entity_id, summary, before_json, "
+      "after_json FROM audit_logs ORDER BY id DESC LIMIT 1");
   ASSERT_TRUE(row && *row->step());
   std::vector<std::string> safety = restore_folders();
   ASSERT_EQ(safety.size(), 1u) << "only the safety folder stays";
@@ -133,10 +138,12 @@ TEST_F(RestoreTest, LocalRestoreInstallsTheBackupAndKeepsThePreviousDataAside) {
   EXPECT_EQ(*row->col_text(4), "");
   const std::string expected_json =
       "{\"backupDatabaseFile\":\"pennaroy.sqlite3\",\"backupFolder\":\"" +
-      fs::path(*folder).filename().string() + "\",\"restoreType\":\"local_folder\",\"safetyCopy\":\"" +
-      (data_ / safety[0]).string() + "\"}";
+      fs::path(*folder).filename().string() +
+      "\",\"restoreType\":\"local_folder\",\"safetyCopy\":\"" + (data_ / safety[0]).string() +
+      "\"}";
   EXPECT_EQ(*row->col_text(5), expected_json);
-  EXPECT_EQ(now.rows.substr(0, now.rows.find("audit\t")), backup.rows.substr(0, backup.rows.find("audit\t")))
+  EXPECT_EQ(now.rows.substr(0, now.rows.find("audit\t")),
+            backup.rows.substr(0, backup.rows.find("audit\t")))
       << "the donors are the backup's";
 
   // Journal: the backup's lines, the restore event, then the pending event.
@@ -150,7 +157,8 @@ TEST_F(RestoreTest, LocalRestoreInstallsTheBackupAndKeepsThePreviousDataAside) {
   {
     auto db = state_->db.lock();
     ASSERT_TRUE(db);
-    auto pending = (*db)->prepare("SELECT COUNT(*) FROM audit_journal_outbox WHERE exported_at IS NULL");
+    auto pending =
+        (*db)->prepare("SELECT COUNT(*) FROM audit_journal_outbox WHERE exported_at IS NULL");
     ASSERT_TRUE(pending && *pending->step());
     EXPECT_EQ(*pending->col_i64(0), 0);
     EXPECT_EQ(**state_->journal.lock(), data_ / ".audit-journal");
@@ -175,7 +183,8 @@ TEST_F(RestoreTest, EncryptedRestoreOfVersionTwoAndOne) {
   EXPECT_EQ(*answer, "Encrypted backup restored. Please log in again.");
   EXPECT_FALSE(session_alive(admin_));
   std::string rows = live_rows();
-  EXPECT_EQ(rows.substr(0, rows.find("audit\t")), backup_rows.substr(0, backup_rows.find("audit\t")));
+  EXPECT_EQ(rows.substr(0, rows.find("audit\t")),
+            backup_rows.substr(0, backup_rows.find("audit\t")));
   EXPECT_NE(rows.find("Encrypted backup restored"), std::string::npos);
   EXPECT_NE(rows.find("\"backupFile\":\"" + fs::path(*file).filename().string() +
                       "\",\"backupVersion\":2,\"restoreType\":\"encrypted_backup\""),
@@ -208,8 +217,10 @@ TEST_F(RestoreTest, EncryptedRestoreOfVersionTwoAndOne) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["sequence"], 1);
   EXPECT_EQ(lines[0]["previousHash"], "");
-  EXPECT_NE(lines[0]["afterJson"].get<std::string>().find("\"backupVersion\":1"), std::string::npos);
-  EXPECT_EQ(tree_files(data_ / "logos"), (std::map<std::string, std::string>{{"only.png", "only"}}));
+  EXPECT_NE(lines[0]["afterJson"].get<std::string>().find("\"backupVersion\":1"),
+            std::string::npos);
+  EXPECT_EQ(tree_files(data_ / "logos"),
+            (std::map<std::string, std::string>{{"only.png", "only"}}));
   expect_journal_verifies();
   EXPECT_EQ(restore_folders().size(), 2u) << "each restore keeps its own safety folder";
 }
@@ -233,8 +244,9 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
   fs::copy_file(good / "pennaroy.sqlite3", orphan / "pennaroy.sqlite3");
   {
     auto db = Db::open(orphan / "pennaroy.sqlite3");
-    ASSERT_TRUE(db->exec("INSERT INTO donations (donation_date, donor_id, fund, account, "
-                         "amount_cents) VALUES ('2026-01-04', 999, 'General', 'Checking', 5)"));
+    ASSERT_TRUE(
+        db->exec("INSERT INTO donations (donation_date, donor_id, fund, account, "
+                 "amount_cents) VALUES ('2026-01-04', 999, 'General', 'Checking', 5)"));
   }
   fs::path unmigratable = make_folder("unmigratable");
   {
@@ -268,9 +280,9 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
     expect_untouched(before);
   }
   // Role gates.
-  for (const auto& [token, text] : {std::pair{viewer_, kAdminRoleDeniedText},
-                                    std::pair{treasurer_, kAdminRoleDeniedText},
-                                    std::pair{std::string("gone"), kSessionExpiredText}}) {
+  for (const auto& [token, text] :
+       {std::pair{viewer_, kAdminRoleDeniedText}, std::pair{treasurer_, kAdminRoleDeniedText},
+        std::pair{std::string("gone"), kSessionExpiredText}}) {
     auto local = restore_local_backup(good.string(), token, *app_, *state_);
     ASSERT_FALSE(local);
     EXPECT_EQ(local.error(), text);
@@ -281,7 +293,8 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
 
   // Encrypted files that must be refused.
   auto seal = [&](const std::string& json) {
-    fs::path f = outside_ / ("case-" + std::to_string(std::hash<std::string>{}(json)) + ".bwbackup");
+    fs::path f =
+        outside_ / ("case-" + std::to_string(std::hash<std::string>{}(json)) + ".bwbackup");
     write_file(f, independent_seal(json, kPassword));
     return f.string();
   };
@@ -325,11 +338,13 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
 TEST_F(RestoreTest, StagedEntriesStayBelowTheirFolderAndArePrivate) {
   fs::path target = dir_.path() / "staged";
   ASSERT_TRUE(stage_backup_file_entries(target, {{"./a.png", "A"}, {"sub/b.png", "B"}}));
-  EXPECT_EQ(tree_files(target), (std::map<std::string, std::string>{{"a.png", "A"}, {"sub/b.png", "B"}}));
+  EXPECT_EQ(tree_files(target),
+            (std::map<std::string, std::string>{{"a.png", "A"}, {"sub/b.png", "B"}}));
   EXPECT_EQ(mode_of(target / "a.png"), 0600u);
   // The refused entry and those after it are not written; those before stay.
   fs::path second = dir_.path() / "staged2";
-  auto refused = stage_backup_file_entries(second, {{"ok.png", "1"}, {"x/../../y", "2"}, {"z", "3"}});
+  auto refused =
+      stage_backup_file_entries(second, {{"ok.png", "1"}, {"x/../../y", "2"}, {"z", "3"}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), kUnsafeBackupPathText);
   EXPECT_EQ(tree_files(second), (std::map<std::string, std::string>{{"ok.png", "1"}}));
@@ -346,7 +361,8 @@ class InstallFaultTest : public RestoreTest {
     backup_ = *folder;
     change_after_backup();
     previous_ = image_of(data_);
-    set_log_sink([this](LogLevel, std::string_view, std::string_view m) { warnings_.emplace_back(m); });
+    set_log_sink(
+        [this](LogLevel, std::string_view, std::string_view m) { warnings_.emplace_back(m); });
   }
   static bool from_folder(const fs::path& from, const char* prefix) {
     return from.parent_path().filename().string().starts_with(prefix);

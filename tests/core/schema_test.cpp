@@ -70,11 +70,14 @@ std::vector<std::vector<std::string>> query(Db& db, const std::string& sql) {
       switch (sqlite3_column_type(h, i)) {
         case SQLITE_NULL: row.push_back("NULL"); break;
         case SQLITE_INTEGER: row.push_back(std::to_string(sqlite3_column_int64(h, i))); break;
-        case SQLITE_FLOAT: row.push_back("real:" + std::to_string(sqlite3_column_double(h, i))); break;
+        case SQLITE_FLOAT:
+          row.push_back("real:" + std::to_string(sqlite3_column_double(h, i)));
+          break;
         default: {
           const unsigned char* p = sqlite3_column_text(h, i);
-          row.push_back("'" + std::string(reinterpret_cast<const char*>(p),
-                                           static_cast<std::size_t>(sqlite3_column_bytes(h, i))) +
+          row.push_back("'" +
+                        std::string(reinterpret_cast<const char*>(p),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(h, i))) +
                         "'");
         }
       }
@@ -92,8 +95,9 @@ std::string scalar(Db& db, const std::string& sql) {
 
 std::vector<std::string> table_names(Db& db) {
   std::vector<std::string> names;
-  for (auto& row : query(db, "SELECT name FROM sqlite_master WHERE type = 'table' "
-                             "AND name <> 'sqlite_sequence' ORDER BY rowid")) {
+  for (auto& row : query(db,
+                         "SELECT name FROM sqlite_master WHERE type = 'table' "
+                         "AND name <> 'sqlite_sequence' ORDER BY rowid")) {
     names.push_back(row[0].substr(1, row[0].size() - 2));
   }
   return names;
@@ -116,7 +120,8 @@ std::vector<std::string> columns_of(Db& db, const std::string& table) {
 // Everything a file holds: the schema entries and every row of every table.
 std::string dump(Db& db) {
   std::string out;
-  for (auto& row : query(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid")) {
+  for (auto& row :
+       query(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid")) {
     for (auto& v : row) out += v + "|";
     out += "\n";
   }
@@ -131,11 +136,25 @@ std::string dump(Db& db) {
   return out;
 }
 
-const std::vector<std::string> kTables = {
-    "church_profile", "users", "donors", "funds", "accounts", "departments",
-    "weekly_donation_batches", "monthly_closes", "annual_closes", "board_reports", "expenses",
-    "internal_transfers", "conference_remittance_batches", "conference_remittances", "audit_logs",
-    "audit_journal_outbox", "legal_acceptances", "password_recovery", "donations"};
+const std::vector<std::string> kTables = {"church_profile",
+                                          "users",
+                                          "donors",
+                                          "funds",
+                                          "accounts",
+                                          "departments",
+                                          "weekly_donation_batches",
+                                          "monthly_closes",
+                                          "annual_closes",
+                                          "board_reports",
+                                          "expenses",
+                                          "internal_transfers",
+                                          "conference_remittance_batches",
+                                          "conference_remittances",
+                                          "audit_logs",
+                                          "audit_journal_outbox",
+                                          "legal_acceptances",
+                                          "password_recovery",
+                                          "donations"};
 
 const std::map<std::string, std::vector<std::string>> kColumns = {
     {"church_profile",
@@ -167,8 +186,7 @@ const std::map<std::string, std::vector<std::string>> kColumns = {
       "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"}},
     {"departments",
      {"id INTEGER PK", "name TEXT NOT NULL", "description TEXT NOT NULL DEFAULT ''",
-      "is_active INTEGER NOT NULL DEFAULT 1",
-      "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
+      "is_active INTEGER NOT NULL DEFAULT 1", "created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP",
       "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"}},
     {"weekly_donation_batches",
      {"id INTEGER PK", "title TEXT NOT NULL", "week_start_date TEXT NOT NULL",
@@ -275,7 +293,8 @@ std::vector<std::string> unique_constraints(Db& db) {
     for (auto& idx : query(db, "SELECT name FROM pragma_index_list('" + table +
                                    "') WHERE \"unique\" = 1 AND origin = 'u' ORDER BY name")) {
       std::string cols;
-      for (auto& c : query(db, "SELECT name FROM pragma_index_info(" + idx[0] + ") ORDER BY seqno")) {
+      for (auto& c :
+           query(db, "SELECT name FROM pragma_index_info(" + idx[0] + ") ORDER BY seqno")) {
         cols += (cols.empty() ? "" : ",") + c[0].substr(1, c[0].size() - 2);
       }
       out.push_back(table + "(" + cols + ")");
@@ -298,8 +317,8 @@ TEST_F(SchemaTest, NewFileGetsExactlyTheSchema) {
               fk == kForeignKeys.end() ? std::vector<std::string>{} : fk->second)
         << table;
     std::string sql = scalar(db, "SELECT sql FROM sqlite_master WHERE name = '" + table + "'");
-    bool singleton = table == "church_profile" || table == "legal_acceptances" ||
-                     table == "password_recovery";
+    bool singleton =
+        table == "church_profile" || table == "legal_acceptances" || table == "password_recovery";
     EXPECT_NE(sql.find(singleton ? "id INTEGER PRIMARY KEY CHECK (id = 1)"
                                  : "id INTEGER PRIMARY KEY AUTOINCREMENT"),
               std::string::npos)
@@ -313,43 +332,44 @@ TEST_F(SchemaTest, NewFileGetsExactlyTheSchema) {
 
   // Named indexes in creation order, plain, with their columns.
   std::vector<std::string> indexes;
-  for (auto& r : query(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' "
-                           "AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY rowid")) {
+  for (auto& r : query(db,
+                       "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' "
+                       "AND name NOT LIKE 'sqlite_autoindex_%' ORDER BY rowid")) {
     std::string cols;
     for (auto& c : query(db, "SELECT name FROM pragma_index_info(" + r[0] + ") ORDER BY seqno")) {
       cols += (cols.empty() ? "" : ",") + c[0].substr(1, c[0].size() - 2);
     }
     std::string table = r[1].substr(1, r[1].size() - 2);
     if (std::find(kTables.begin(), kTables.end(), table) == kTables.end()) continue;
-    EXPECT_EQ(scalar(db, "SELECT \"unique\" FROM pragma_index_list('" + table + "') WHERE name = " +
-                             r[0]),
+    EXPECT_EQ(scalar(db, "SELECT \"unique\" FROM pragma_index_list('" + table +
+                             "') WHERE name = " + r[0]),
               "0")
         << r[0];
     indexes.push_back(r[0].substr(1, r[0].size() - 2) + " " + table + "(" + cols + ")");
   }
-  EXPECT_EQ(indexes,
-            (std::vector<std::string>{
-                "idx_audit_journal_outbox_pending audit_journal_outbox(exported_at,id)",
-                "idx_donations_fund_id_date donations(fund_id,donation_date)",
-                "idx_donations_account_id_date donations(account_id,donation_date)",
-                "idx_expenses_fund_id_date expenses(fund_id,expense_date)",
-                "idx_expenses_account_id_date expenses(account_id,expense_date)",
-                "idx_internal_transfers_from_fund_id_date internal_transfers(from_fund_id,transfer_date)",
-                "idx_internal_transfers_to_fund_id_date internal_transfers(to_fund_id,transfer_date)",
-                "idx_internal_transfers_from_account_id_date "
-                "internal_transfers(from_account_id,transfer_date)",
-                "idx_internal_transfers_to_account_id_date "
-                "internal_transfers(to_account_id,transfer_date)",
-                "idx_conference_remittances_fund_id_date "
-                "conference_remittances(fund_id,remittance_date)",
-                "idx_conference_remittances_account_id_date "
-                "conference_remittances(account_id,remittance_date)",
-                "idx_donations_donor_id_total donations(donor_id,status,amount_cents)",
-                "idx_donations_weekly_batch_id_total "
-                "donations(weekly_batch_id,status,amount_cents)",
-                "idx_donations_date donations(donation_date)",
-                "idx_expenses_date expenses(expense_date)",
-                "idx_conference_remittances_batch_id conference_remittances(batch_id)"}));
+  EXPECT_EQ(
+      indexes,
+      (std::vector<std::string>{
+          "idx_audit_journal_outbox_pending audit_journal_outbox(exported_at,id)",
+          "idx_donations_fund_id_date donations(fund_id,donation_date)",
+          "idx_donations_account_id_date donations(account_id,donation_date)",
+          "idx_expenses_fund_id_date expenses(fund_id,expense_date)",
+          "idx_expenses_account_id_date expenses(account_id,expense_date)",
+          "idx_internal_transfers_from_fund_id_date internal_transfers(from_fund_id,transfer_date)",
+          "idx_internal_transfers_to_fund_id_date internal_transfers(to_fund_id,transfer_date)",
+          "idx_internal_transfers_from_account_id_date "
+          "internal_transfers(from_account_id,transfer_date)",
+          "idx_internal_transfers_to_account_id_date "
+          "internal_transfers(to_account_id,transfer_date)",
+          "idx_conference_remittances_fund_id_date "
+          "conference_remittances(fund_id,remittance_date)",
+          "idx_conference_remittances_account_id_date "
+          "conference_remittances(account_id,remittance_date)",
+          "idx_donations_donor_id_total donations(donor_id,status,amount_cents)",
+          "idx_donations_weekly_batch_id_total "
+          "donations(weekly_batch_id,status,amount_cents)",
+          "idx_donations_date donations(donation_date)", "idx_expenses_date expenses(expense_date)",
+          "idx_conference_remittances_batch_id conference_remittances(batch_id)"}));
 
   // The five seed departments, in order, and no other seeded row.
   EXPECT_EQ(query(db, "SELECT id, name, description, is_active FROM departments ORDER BY id"),
@@ -385,40 +405,50 @@ TEST_F(SchemaTest, SecondOpenChangesNothing) {
 
 TEST_F(SchemaTest, ConstraintsHoldOnValidatedConnections) {
   Db db = open_validated();
-  exec_ok(db, "INSERT INTO donors (name) VALUES ('Ana');"
-              "INSERT INTO funds (name) VALUES ('General Fund');"
-              "INSERT INTO accounts (name) VALUES ('Checking');");
+  exec_ok(db,
+          "INSERT INTO donors (name) VALUES ('Ana');"
+          "INSERT INTO funds (name) VALUES ('General Fund');"
+          "INSERT INTO accounts (name) VALUES ('Checking');");
 
   struct Case {
     const char* what;
     const char* sql;
     const char* error;
   } refused[] = {
-      {"unknown donor", "INSERT INTO donations (donation_date, donor_id, fund, account, amount_cents) "
-                        "VALUES ('2024-01-07', 99, 'General Fund', 'Checking', 100)",
+      {"unknown donor",
+       "INSERT INTO donations (donation_date, donor_id, fund, account, amount_cents) "
+       "VALUES ('2024-01-07', 99, 'General Fund', 'Checking', 100)",
        "FOREIGN KEY constraint failed"},
-      {"unknown fund id", "INSERT INTO expenses (expense_date, payee, fund, fund_id, account, amount_cents) "
-                          "VALUES ('2024-01-07', 'X', 'General Fund', 42, 'Checking', 100)",
+      {"unknown fund id",
+       "INSERT INTO expenses (expense_date, payee, fund, fund_id, account, amount_cents) "
+       "VALUES ('2024-01-07', 'X', 'General Fund', 42, 'Checking', 100)",
        "FOREIGN KEY constraint failed"},
-      {"zero donation", "INSERT INTO donations (donation_date, donor_id, fund, account, amount_cents) "
-                        "VALUES ('2024-01-07', 1, 'General Fund', 'Checking', 0)",
+      {"zero donation",
+       "INSERT INTO donations (donation_date, donor_id, fund, account, amount_cents) "
+       "VALUES ('2024-01-07', 1, 'General Fund', 'Checking', 0)",
        "CHECK constraint failed: amount_cents > 0"},
-      {"negative expense", "INSERT INTO expenses (expense_date, payee, fund, account, amount_cents) "
-                           "VALUES ('2024-01-07', 'X', 'General Fund', 'Checking', -5)",
+      {"negative expense",
+       "INSERT INTO expenses (expense_date, payee, fund, account, amount_cents) "
+       "VALUES ('2024-01-07', 'X', 'General Fund', 'Checking', -5)",
        "CHECK constraint failed: amount_cents > 0"},
-      {"zero transfer", "INSERT INTO internal_transfers (transfer_date, from_fund, to_fund, "
-                        "from_account, to_account, amount_cents) VALUES ('2024-01-07', 'a', 'b', 'c', 'd', 0)",
+      {"zero transfer",
+       "INSERT INTO internal_transfers (transfer_date, from_fund, to_fund, "
+       "from_account, to_account, amount_cents) VALUES ('2024-01-07', 'a', 'b', 'c', 'd', 0)",
        "CHECK constraint failed: amount_cents > 0"},
-      {"zero remittance", "INSERT INTO conference_remittances (remittance_date, fund, account, amount_cents) "
-                          "VALUES ('2024-01-07', 'a', 'b', 0)",
+      {"zero remittance",
+       "INSERT INTO conference_remittances (remittance_date, fund, account, amount_cents) "
+       "VALUES ('2024-01-07', 'a', 'b', 0)",
        "CHECK constraint failed: amount_cents > 0"},
-      {"zero remittance batch", "INSERT INTO conference_remittance_batches (remittance_date, account, total_cents) "
-                                "VALUES ('2024-01-07', 'b', 0)",
+      {"zero remittance batch",
+       "INSERT INTO conference_remittance_batches (remittance_date, account, total_cents) "
+       "VALUES ('2024-01-07', 'b', 0)",
        "CHECK constraint failed: total_cents > 0"},
-      {"profile id 2", "INSERT INTO church_profile (id, church_name, address, city, state, zip_code) "
-                       "VALUES (2, 'a', 'b', 'c', 'd', 'e')",
+      {"profile id 2",
+       "INSERT INTO church_profile (id, church_name, address, city, state, zip_code) "
+       "VALUES (2, 'a', 'b', 'c', 'd', 'e')",
        "CHECK constraint failed: id = 1"},
-      {"legal acceptance id 2", "INSERT INTO legal_acceptances (id, terms_version) VALUES (2, 'v1')",
+      {"legal acceptance id 2",
+       "INSERT INTO legal_acceptances (id, terms_version) VALUES (2, 'v1')",
        "CHECK constraint failed: id = 1"},
       {"recovery id 2", "INSERT INTO password_recovery (id, recovery_key_hash) VALUES (2, 'h')",
        "CHECK constraint failed: id = 1"},
@@ -442,8 +472,9 @@ TEST_F(SchemaTest, EnsureColumnExistsAddsOnlyMissingColumns) {
   auto missing_case = ensure_column_exists(db, "t", "A", "ALTER TABLE t ADD COLUMN A2 INTEGER");
   EXPECT_TRUE(missing_case.has_value());
   EXPECT_EQ(columns_of(db, "t"), (std::vector<std::string>{"a TEXT", "b c TEXT", "A2 INTEGER"}));
-  ASSERT_TRUE(ensure_column_exists(db, "t", "d", "ALTER TABLE t ADD COLUMN d TEXT NOT NULL DEFAULT 'z'")
-                  .has_value());
+  ASSERT_TRUE(
+      ensure_column_exists(db, "t", "d", "ALTER TABLE t ADD COLUMN d TEXT NOT NULL DEFAULT 'z'")
+          .has_value());
   EXPECT_EQ(scalar(db, "SELECT d FROM t"), "'z'");
   // The ALTER's own error is the answer.
   auto bad = ensure_column_exists(db, "nope", "x", "ALTER TABLE nope ADD COLUMN x INTEGER");
@@ -549,68 +580,89 @@ TEST_F(SchemaTest, OldLayoutMigratesInPlace) {
             (std::vector<std::string>{"counted_total_cents INTEGER NOT NULL DEFAULT 0",
                                       "close_notes TEXT NOT NULL DEFAULT ''",
                                       "reopened_reason TEXT NOT NULL DEFAULT ''"}));
-  EXPECT_EQ(tail("donations", 4),
-            (std::vector<std::string>{"weekly_batch_id INTEGER",
-                                      "void_reason TEXT NOT NULL DEFAULT ''", "fund_id INTEGER",
-                                      "account_id INTEGER"}));
+  EXPECT_EQ(
+      tail("donations", 4),
+      (std::vector<std::string>{"weekly_batch_id INTEGER", "void_reason TEXT NOT NULL DEFAULT ''",
+                                "fund_id INTEGER", "account_id INTEGER"}));
   EXPECT_EQ(tail("expenses", 3),
             (std::vector<std::string>{"void_reason TEXT NOT NULL DEFAULT ''", "fund_id INTEGER",
                                       "account_id INTEGER"}));
-  EXPECT_EQ(tail("funds", 1), (std::vector<std::string>{"fund_scope TEXT NOT NULL DEFAULT 'local'"}));
+  EXPECT_EQ(tail("funds", 1),
+            (std::vector<std::string>{"fund_scope TEXT NOT NULL DEFAULT 'local'"}));
   EXPECT_EQ(tail("internal_transfers", 4),
             (std::vector<std::string>{"from_fund_id INTEGER", "to_fund_id INTEGER",
                                       "from_account_id INTEGER", "to_account_id INTEGER"}));
   EXPECT_EQ(tail("conference_remittance_batches", 1),
             (std::vector<std::string>{"account_id INTEGER"}));
-  EXPECT_EQ(tail("conference_remittances", 3),
-            (std::vector<std::string>{"batch_id INTEGER", "fund_id INTEGER", "account_id INTEGER"}));
+  EXPECT_EQ(
+      tail("conference_remittances", 3),
+      (std::vector<std::string>{"batch_id INTEGER", "fund_id INTEGER", "account_id INTEGER"}));
   // Added columns carry no foreign key.
   EXPECT_TRUE(foreign_keys_of(db, "donations").empty());
 
   // Existing rows take the defaults.
   EXPECT_EQ(query(db, "SELECT logo_path, date_format FROM church_profile"),
             (std::vector<std::vector<std::string>>{{"''", "'Auto'"}}));
-  EXPECT_EQ(query(db, "SELECT counted_total_cents, close_notes, reopened_reason FROM weekly_donation_batches"),
-            (std::vector<std::vector<std::string>>{{"0", "''", "''"}}));
+  EXPECT_EQ(
+      query(
+          db,
+          "SELECT counted_total_cents, close_notes, reopened_reason FROM weekly_donation_batches"),
+      (std::vector<std::vector<std::string>>{{"0", "''", "''"}}));
   EXPECT_EQ(query(db, "SELECT name, fund_scope FROM funds ORDER BY id"),
             (std::vector<std::vector<std::string>>{{"'General Fund'", "'local'"},
                                                    {"'Missions'", "'local'"}}));
 
   // Ids filled by exact name only: different letter case or '' stays NULL.
-  EXPECT_EQ(query(db, "SELECT fund_id, account_id, weekly_batch_id, void_reason FROM donations ORDER BY id"),
-            (std::vector<std::vector<std::string>>{
-                {"1", "1", "NULL", "''"}, {"NULL", "NULL", "NULL", "''"}, {"NULL", "NULL", "NULL", "''"}}));
+  EXPECT_EQ(
+      query(db,
+            "SELECT fund_id, account_id, weekly_batch_id, void_reason FROM donations ORDER BY id"),
+      (std::vector<std::vector<std::string>>{{"1", "1", "NULL", "''"},
+                                             {"NULL", "NULL", "NULL", "''"},
+                                             {"NULL", "NULL", "NULL", "''"}}));
   EXPECT_EQ(query(db, "SELECT fund_id, account_id, void_reason FROM expenses"),
             (std::vector<std::vector<std::string>>{{"2", "2", "''"}}));
-  EXPECT_EQ(query(db, "SELECT from_fund_id, to_fund_id, from_account_id, to_account_id FROM internal_transfers"),
+  EXPECT_EQ(query(db,
+                  "SELECT from_fund_id, to_fund_id, from_account_id, to_account_id FROM "
+                  "internal_transfers"),
             (std::vector<std::vector<std::string>>{{"1", "NULL", "1", "2"}}));
 
   // Each posted single remittance gets its own batch, in id order; the voided
   // one is left alone; an unknown account name leaves the batch's id NULL.
-  EXPECT_EQ(query(db, "SELECT id, remittance_date, account, account_id, total_cents, recipient, "
-                      "reference, notes, status, void_reason FROM conference_remittance_batches ORDER BY id"),
-            (std::vector<std::vector<std::string>>{
-                {"1", "'2023-01-06'", "'Cash'", "2", "400", "'Conference'", "''", "''", "'posted'", "''"},
-                {"2", "'2023-02-01'", "'Checking'", "1", "1500", "'Conference'", "'R-7'", "'first'", "'posted'", "''"},
-                {"3", "'2023-02-01'", "'Checking'", "1", "1700", "'Conference'", "'R-9'", "'second'", "'posted'", "''"},
-                {"4", "'2023-02-02'", "'Savings'", "NULL", "1800", "'Union'", "'R-10'", "''", "'posted'", "''"}}));
-  EXPECT_EQ(query(db, "SELECT id, batch_id, fund_id, account_id, status FROM conference_remittances ORDER BY id"),
+  EXPECT_EQ(
+      query(db,
+            "SELECT id, remittance_date, account, account_id, total_cents, recipient, "
+            "reference, notes, status, void_reason FROM conference_remittance_batches ORDER BY id"),
+      (std::vector<std::vector<std::string>>{
+          {"1", "'2023-01-06'", "'Cash'", "2", "400", "'Conference'", "''", "''", "'posted'", "''"},
+          {"2", "'2023-02-01'", "'Checking'", "1", "1500", "'Conference'", "'R-7'", "'first'",
+           "'posted'", "''"},
+          {"3", "'2023-02-01'", "'Checking'", "1", "1700", "'Conference'", "'R-9'", "'second'",
+           "'posted'", "''"},
+          {"4", "'2023-02-02'", "'Savings'", "NULL", "1800", "'Union'", "'R-10'", "''", "'posted'",
+           "''"}}));
+  EXPECT_EQ(query(db,
+                  "SELECT id, batch_id, fund_id, account_id, status FROM conference_remittances "
+                  "ORDER BY id"),
             (std::vector<std::vector<std::string>>{{"7", "2", "2", "1", "'posted'"},
                                                    {"8", "NULL", "2", "1", "'voided'"},
                                                    {"9", "3", "1", "1", "'posted'"},
                                                    {"10", "4", "2", "NULL", "'posted'"}}));
   // The wrapped remittances were touched; the voided one was not.
-  EXPECT_EQ(query(db, "SELECT id FROM conference_remittances WHERE updated_at <> '2020-01-01 00:00:00' ORDER BY id"),
+  EXPECT_EQ(query(db,
+                  "SELECT id FROM conference_remittances WHERE updated_at <> '2020-01-01 00:00:00' "
+                  "ORDER BY id"),
             (std::vector<std::vector<std::string>>{{"7"}, {"9"}, {"10"}}));
 
   // Missing tables are created, the seed departments added, and every date index made.
-  EXPECT_EQ(table_names(db).size(),
-            kTables.size() + pennaroy::testing::added_table_names().size());
+  EXPECT_EQ(table_names(db).size(), kTables.size() + pennaroy::testing::added_table_names().size());
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM departments"), "5");
   std::string fixed_tables;
-  for (const auto& table : kTables) fixed_tables += (fixed_tables.empty() ? "'" : ", '") + table + "'";
-  EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE "
-                       "'idx_%' AND tbl_name IN (" + fixed_tables + ")"),
+  for (const auto& table : kTables)
+    fixed_tables += (fixed_tables.empty() ? "'" : ", '") + table + "'";
+  EXPECT_EQ(scalar(db,
+                   "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                   "'idx_%' AND tbl_name IN (" +
+                       fixed_tables + ")"),
             "16");
 
   // Reopening the migrated file changes nothing more.
@@ -623,7 +675,8 @@ TEST_F(SchemaTest, OldLayoutMigratesInPlace) {
   exec_ok(again, "INSERT INTO accounts (name) VALUES ('Savings')");
   ASSERT_TRUE(init_database(again).has_value());
   EXPECT_EQ(scalar(again, "SELECT account_id FROM conference_remittances WHERE id = 10"), "3");
-  EXPECT_EQ(scalar(again, "SELECT account_id FROM conference_remittance_batches WHERE id = 4"), "3");
+  EXPECT_EQ(scalar(again, "SELECT account_id FROM conference_remittance_batches WHERE id = 4"),
+            "3");
 }
 
 // Departments tables of earlier builds lack updated_at; SQLite cannot add it
@@ -669,10 +722,11 @@ INSERT INTO departments (name, created_at) VALUES ('Youth Choir', '2020-01-01 00
 
 TEST_F(SchemaTest, SingleRemittancesRecordedSinceLastOpenAreWrappedAtNextOpen) {
   Db db = open_validated();
-  exec_ok(db, "INSERT INTO funds (name) VALUES ('Missions');"
-              "INSERT INTO accounts (name) VALUES ('Checking');"
-              "INSERT INTO conference_remittances (remittance_date, fund, fund_id, account, "
-              "account_id, amount_cents) VALUES ('2024-03-01', 'Missions', 1, 'Checking', 1, 900);");
+  exec_ok(db,
+          "INSERT INTO funds (name) VALUES ('Missions');"
+          "INSERT INTO accounts (name) VALUES ('Checking');"
+          "INSERT INTO conference_remittances (remittance_date, fund, fund_id, account, "
+          "account_id, amount_cents) VALUES ('2024-03-01', 'Missions', 1, 'Checking', 1, 900);");
   ASSERT_TRUE(init_database(db).has_value());
   EXPECT_EQ(query(db, "SELECT id, account_id, total_cents FROM conference_remittance_batches"),
             (std::vector<std::vector<std::string>>{{"1", "1", "900"}}));
@@ -695,8 +749,9 @@ TEST_F(SchemaTest, FaultWhileWrappingLeavesNoBatchWithoutItsLine) {
     )SQL");
   }
   auto orphans = [](Db& db) {
-    return scalar(db, "SELECT count(*) FROM conference_remittance_batches b WHERE NOT EXISTS "
-                      "(SELECT 1 FROM conference_remittances r WHERE r.batch_id = b.id)");
+    return scalar(db,
+                  "SELECT count(*) FROM conference_remittance_batches b WHERE NOT EXISTS "
+                  "(SELECT 1 FROM conference_remittances r WHERE r.batch_id = b.id)");
   };
   {
     auto failed = open_validated_app_connection(db_path());
@@ -716,10 +771,11 @@ TEST_F(SchemaTest, FaultWhileWrappingLeavesNoBatchWithoutItsLine) {
   }
   Db db = open_validated();
   EXPECT_EQ(orphans(db), "0");
-  EXPECT_EQ(query(db, "SELECT r.id, r.amount_cents, b.total_cents FROM conference_remittances r "
-                      "JOIN conference_remittance_batches b ON b.id = r.batch_id ORDER BY r.id"),
-            (std::vector<std::vector<std::string>>{{"7", "100", "100"}, {"9", "200", "200"},
-                                                   {"11", "300", "300"}}));
+  EXPECT_EQ(query(db,
+                  "SELECT r.id, r.amount_cents, b.total_cents FROM conference_remittances r "
+                  "JOIN conference_remittance_batches b ON b.id = r.batch_id ORDER BY r.id"),
+            (std::vector<std::vector<std::string>>{
+                {"7", "100", "100"}, {"9", "200", "200"}, {"11", "300", "300"}}));
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM conference_remittance_batches"), "3");
 }
 

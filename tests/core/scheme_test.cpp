@@ -145,8 +145,8 @@ TEST(Scheme, DamagedEmbeddedFileIsAnErrorNotGarbage) {
 
   // A right stream whose recorded size is wrong is refused as well.
   std::string packed = brotli("hello");
-  EmbeddedFile wrong_size{"/a.txt", "text/plain", reinterpret_cast<const unsigned char*>(packed.data()),
-                          packed.size(), 4};
+  EmbeddedFile wrong_size{"/a.txt", "text/plain",
+                          reinterpret_cast<const unsigned char*>(packed.data()), packed.size(), 4};
   EXPECT_FALSE(unpack_embedded(wrong_size).has_value());
 }
 
@@ -247,8 +247,7 @@ TEST(PageFacilities, DialogFiltersBecomeCaseInsensitiveGlobs) {
   ASSERT_TRUE(filters.has_value());
   ASSERT_EQ(filters->size(), 2u);
   EXPECT_EQ((*filters)[0].name, "Images");
-  EXPECT_EQ((*filters)[0].patterns,
-            (std::vector<std::string>{"*.[pP][nN][gG]", "*.[jJ][pP][gG]"}));
+  EXPECT_EQ((*filters)[0].patterns, (std::vector<std::string>{"*.[pP][nN][gG]", "*.[jJ][pP][gG]"}));
   EXPECT_EQ((*filters)[1].patterns, (std::vector<std::string>{"*"}));
 
   EXPECT_TRUE(read_dialog_filters(nlohmann::json())->empty());

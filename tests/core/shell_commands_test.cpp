@@ -90,7 +90,10 @@ TEST_F(ShellCommands, StorageLocationsReplaceBytesThatAreNotUtf8) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", "plain"},
       {"\xc3\xa9", "\xc3\xa9"},
-      {"a\xff" "b", "a\uFFFD" "b"},
+      {"a\xff"
+       "b",
+       "a\uFFFD"
+       "b"},
       {"\xe2\x82", "\uFFFD"},                  // truncated sequence: one replacement
       {"\xc0\xaf", "\uFFFD\uFFFD"},            // overlong form
       {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
@@ -163,9 +166,9 @@ TEST_F(ShellCommands, SaveRefusalsAnswerExactTexts) {
   EXPECT_FALSE(fs::exists(out_ / "missing"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_logs"), 0);
 
-  auto expired = call("save_text_file",
-                      json{{"path", (out_ / "e.csv").string()}, {"contents", "x"},
-                           {"sessionToken", "stale"}});
+  auto expired =
+      call("save_text_file",
+           json{{"path", (out_ / "e.csv").string()}, {"contents", "x"}, {"sessionToken", "stale"}});
   ASSERT_FALSE(expired.ok);
   EXPECT_EQ(expired.error, "Session expired. Please sign in again.");
   EXPECT_FALSE(fs::exists(out_ / "e.csv"));
@@ -174,10 +177,8 @@ TEST_F(ShellCommands, SaveRefusalsAnswerExactTexts) {
 TEST_F(ShellCommands, ABadLaterArgumentWritesNoFile) {
   fs::path p = out_ / "never.csv";
   const std::vector<std::pair<std::string, json>> bad = {
-      {"auditAction", 7},
-      {"auditEntityType", json::array()},
-      {"auditEntityId", "202405"},
-      {"auditEntityId", 1.5},
+      {"auditAction", 7},          {"auditEntityType", json::array()},
+      {"auditEntityId", "202405"}, {"auditEntityId", 1.5},
       {"auditSummary", false},
   };
   for (const auto& [key, value] : bad) {

@@ -28,13 +28,17 @@ TEST(JsonWriter, IllFormedUtf8BecomesReplacementCharacters) {
     std::string in;
     std::string out;
   } cases[] = {
-      {"a\xff" "b", "\"a" + r + "b\""},                     // a byte that never starts UTF-8
-      {"\xc3", "\"" + r + "\""},                            // a sequence cut short
-      {"\xe2\x82" "x", "\"" + r + "x\""},                    // cut short: one subpart
-      {"\xed\xa0\x80", "\"" + r + r + r + "\""},              // a surrogate
-      {"\xc0\xaf", "\"" + r + r + "\""},                      // an overlong '/'
-      {"\xf4\x90\x80\x80", "\"" + r + r + r + r + "\""},       // above U+10FFFF
-      {"\x01\xff\"", "\"\\u0001" + r + "\\\"\""},            // escapes still apply
+      {"a\xff"
+       "b",
+       "\"a" + r + "b\""},        // a byte that never starts UTF-8
+      {"\xc3", "\"" + r + "\""},  // a sequence cut short
+      {"\xe2\x82"
+       "x",
+       "\"" + r + "x\""},                                 // cut short: one subpart
+      {"\xed\xa0\x80", "\"" + r + r + r + "\""},          // a surrogate
+      {"\xc0\xaf", "\"" + r + r + "\""},                  // an overlong '/'
+      {"\xf4\x90\x80\x80", "\"" + r + r + r + r + "\""},  // above U+10FFFF
+      {"\x01\xff\"", "\"\\u0001" + r + "\\\"\""},         // escapes still apply
       {"caf\xc3\xa9 \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xf0\x9f\x98\x80\""},  // valid: unchanged
   };
   for (const auto& c : cases) {
@@ -55,12 +59,16 @@ TEST(JsonWriter, RecordsKeepMemberOrderAndCommas) {
   w.end_object();
   EXPECT_EQ(out, R"({"z":1,"a":null,"list":["x",true,{}]})");
   nlohmann::json sorted = {{"b", 1}, {"a", "\xc3\xb1"}};
-  EXPECT_EQ(to_json_text(sorted), "{\"a\":\"\xc3\xb1\"" ",\"b\":1}");
+  EXPECT_EQ(to_json_text(sorted),
+            "{\"a\":\"\xc3\xb1\""
+            ",\"b\":1}");
 }
 
 TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim("\xc2\xa0\xe3\x80\x80 x y\t\xe2\x80\xa8"), "x y");
   EXPECT_EQ(trim("\xe2\x80\x8bx"), "\xe2\x80\x8bx");  // zero-width space is not White_Space
   EXPECT_TRUE(is_blank(" \xc2\x85\n"));
-  EXPECT_EQ(code_point_count("\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1" "abcd"), 8u);
+  EXPECT_EQ(code_point_count("\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1"
+                             "abcd"),
+            8u);
 }

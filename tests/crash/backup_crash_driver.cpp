@@ -85,11 +85,12 @@ int main(int argc, char** argv) {
   if (mode == "seed" && args.size() == 3) {
     {
       auto db = (*state)->db.lock();
-      if (!db || !(*db)->exec("INSERT OR IGNORE INTO church_profile (id, church_name, address, "
-                              "city, state, zip_code) VALUES (1, 'Brackwold Chapel', '1 Lane', "
-                              "'Brackwold', 'OR', '97000'); INSERT INTO users (full_name, username, "
-                              "password_hash, role) SELECT 'Ada', 'ada', 'x', 'Admin' WHERE NOT "
-                              "EXISTS (SELECT 1 FROM users)")) {
+      if (!db ||
+          !(*db)->exec("INSERT OR IGNORE INTO church_profile (id, church_name, address, "
+                       "city, state, zip_code) VALUES (1, 'Brackwold Chapel', '1 Lane', "
+                       "'Brackwold', 'OR', '97000'); INSERT INTO users (full_name, username, "
+                       "password_hash, role) SELECT 'Ada', 'ada', 'x', 'Admin' WHERE NOT "
+                       "EXISTS (SELECT 1 FROM users)")) {
         return 1;
       }
     }

@@ -153,15 +153,21 @@ BackupSpec parse_spec(std::string_view input) {
       if (start < input.size()) spec.data = std::string(input.substr(start));
       break;
     }
-    if (word == "password") spec.password = std::string(rest);
-    else if (word == "version") spec.version = static_cast<std::uint32_t>(number(rest));
-    else if (word == "sql") spec.sql.emplace_back(rest);
+    if (word == "password")
+      spec.password = std::string(rest);
+    else if (word == "version")
+      spec.version = static_cast<std::uint32_t>(number(rest));
+    else if (word == "sql")
+      spec.sql.emplace_back(rest);
     else if (word == "poke") {
       auto [offset, hex] = split_word(rest);
       spec.pokes.push_back({static_cast<std::size_t>(number(offset)), hex_bytes(hex)});
-    } else if (word == "truncate") spec.truncate = static_cast<std::size_t>(number(rest));
-    else if (word == "nodb") spec.database = false;
-    else if (word == "nojournal") spec.journal = false;
+    } else if (word == "truncate")
+      spec.truncate = static_cast<std::size_t>(number(rest));
+    else if (word == "nodb")
+      spec.database = false;
+    else if (word == "nojournal")
+      spec.journal = false;
     else if (word == "logo" || word == "journal") {
       auto [path, text] = split_word(rest);
       (word == "logo" ? spec.logos : spec.journal_files)
@@ -200,11 +206,13 @@ std::string run_sql_on_copy(const std::string& image, const std::vector<std::str
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
   sqlite3_set_authorizer(db, deny_files, nullptr);
   // Errors are part of the game: a statement that fails changes nothing.
-  for (const std::string& sql : statements) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  for (const std::string& sql : statements)
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   sqlite3_int64 out_size = 0;
   unsigned char* out = sqlite3_serialize(db, "main", &out_size, 0);
   std::string bytes;
-  if (out != nullptr) bytes.assign(reinterpret_cast<const char*>(out), static_cast<std::size_t>(out_size));
+  if (out != nullptr)
+    bytes.assign(reinterpret_cast<const char*>(out), static_cast<std::size_t>(out_size));
   sqlite3_free(out);
   sqlite3_close(db);
   return bytes;
@@ -254,15 +262,15 @@ std::string seal(std::string_view body, const BackupKey& key) {
   int len = 0;
   int tail = 0;
   unsigned char tag[kBackupTagBytes];
-  bool ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kBackupNonceBytes, nullptr) == 1 &&
-            EVP_EncryptInit_ex(ctx, nullptr, nullptr, key.data(), nonce) == 1 &&
-            EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(sealed.data()), &len,
-                              reinterpret_cast<const unsigned char*>(body.data()),
-                              static_cast<int>(body.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(sealed.data()) + len, &tail) ==
-                1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kBackupTagBytes, tag) == 1;
+  bool ok =
+      EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kBackupNonceBytes, nullptr) == 1 &&
+      EVP_EncryptInit_ex(ctx, nullptr, nullptr, key.data(), nonce) == 1 &&
+      EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(sealed.data()), &len,
+                        reinterpret_cast<const unsigned char*>(body.data()),
+                        static_cast<int>(body.size())) == 1 &&
+      EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(sealed.data()) + len, &tail) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kBackupTagBytes, tag) == 1;
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) die("cannot seal the fuzzer's bytes");
   sealed.resize(static_cast<std::size_t>(len + tail));
@@ -273,7 +281,8 @@ std::string seal(std::string_view body, const BackupKey& key) {
 
 // A path the harness itself may write below `dir`: relative, no "..", no NUL.
 bool harmless(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos) return false;
+  if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos)
+    return false;
   for (const auto& part : fs::path(path)) {
     if (part == ".." || part == ".") return false;
   }
@@ -339,8 +348,7 @@ class Harness {
     journal_state_text_ = read_file(journal / kJournalStateFileName);
     for (const auto& entry : fs::directory_iterator(journal, ec)) {
       if (entry.is_regular_file()) {
-        prepared_journal_.push_back(
-            {entry.path().filename().string(), read_file(entry.path())});
+        prepared_journal_.push_back({entry.path().filename().string(), read_file(entry.path())});
       }
     }
     key_ = derive();
@@ -371,7 +379,8 @@ class Harness {
 
   BackupKey derive() {
     std::string salt(kBackupSaltBytes, 's');
-    auto key = derive_backup_key(kBackupPassword, reinterpret_cast<const unsigned char*>(salt.data()));
+    auto key =
+        derive_backup_key(kBackupPassword, reinterpret_cast<const unsigned char*>(salt.data()));
     if (!key) die(key.error());
     return *key;
   }
@@ -417,8 +426,9 @@ class Harness {
         fs::create_directories(link.parent_path(), ec);
         fs::create_symlink(target == "outside" ? outside_ : outside_ / "canary", link, ec);
       }
-      return nlohmann::json{{"cmd", "restore_local_backup"},
-                            {"args", {{"backupDir", folder.string()}, {"sessionToken", kUsers[0].token}}}}
+      return nlohmann::json{
+          {"cmd", "restore_local_backup"},
+          {"args", {{"backupDir", folder.string()}, {"sessionToken", kUsers[0].token}}}}
           .dump();
     }
     if (spec.form == "encrypted") {
@@ -469,15 +479,17 @@ class Harness {
         fault("a refused restore left " + name + " in the data folder");
       }
     }
-    if (read_file(outside_ / "canary") != kCanary) fault("a restore changed a file outside the backup");
+    if (read_file(outside_ / "canary") != kCanary)
+      fault("a restore changed a file outside the backup");
     if (!restored) {
       if (std::string now = live_image(); now != live_image_) {
         std::string at;
-        for (std::size_t i = 0; i < std::min(now.size(), live_image_.size()) && at.size() < 200; ++i) {
+        for (std::size_t i = 0; i < std::min(now.size(), live_image_.size()) && at.size() < 200;
+             ++i) {
           if (now[i] != live_image_[i]) at += std::to_string(i) + " ";
         }
-        fault("a refused restore changed the books (" + std::to_string(live_image_.size()) + " -> " +
-              std::to_string(now.size()) + " bytes; differing at " + at + ")");
+        fault("a refused restore changed the books (" + std::to_string(live_image_.size()) +
+              " -> " + std::to_string(now.size()) + " bytes; differing at " + at + ")");
       }
       fs::path journal = box.data_dir / kJournalDirName;
       if (read_file(journal / kJournalFileName) != journal_text_ ||
@@ -498,7 +510,8 @@ class Harness {
       sqlite3_finalize(raw);
       return n;
     };
-    if (count("SELECT count(*) FROM church_profile") < 1) fault("the restored church has no profile");
+    if (count("SELECT count(*) FROM church_profile") < 1)
+      fault("the restored church has no profile");
     if (count("SELECT count(*) FROM users WHERE role = 'Admin' AND is_active = 1") < 1) {
       fault("nobody can manage the restored church: no active Admin");
     }

@@ -177,30 +177,40 @@ std::string PreparedChurch::answer(std::string_view request) {
 
 void PreparedChurch::prepare_users() {
   ask({{"cmd", "accept_legal_terms"},
-       {"args", {{"input", {{"termsVersion", "2026-05-22.1"}, {"language", "English"},
-                            {"accepted", true}}}}}});
-  const PreparedUser& admin = kUsers[0];
-  nlohmann::json setup = ask(
-      {{"cmd", "create_initial_setup"},
        {"args",
         {{"input",
-          {{"churchName", "Grace Chapel"}, {"address", "1 Main St"}, {"city", "Brackwold"},
-           {"state", "TX"}, {"zipCode", "75001"}, {"phone", "555-0100"},
-           {"email", "office@example.org"}, {"defaultLanguage", "en"},
-           {"dateFormat", "MM/DD/YYYY"}, {"logoPath", ""}, {"fullName", "Ada Admin"},
-           {"username", admin.username}, {"password", admin.password}}}}}});
+          {{"termsVersion", "2026-05-22.1"}, {"language", "English"}, {"accepted", true}}}}}});
+  const PreparedUser& admin = kUsers[0];
+  nlohmann::json setup = ask({{"cmd", "create_initial_setup"},
+                              {"args",
+                               {{"input",
+                                 {{"churchName", "Grace Chapel"},
+                                  {"address", "1 Main St"},
+                                  {"city", "Brackwold"},
+                                  {"state", "TX"},
+                                  {"zipCode", "75001"},
+                                  {"phone", "555-0100"},
+                                  {"email", "office@example.org"},
+                                  {"defaultLanguage", "en"},
+                                  {"dateFormat", "MM/DD/YYYY"},
+                                  {"logoPath", ""},
+                                  {"fullName", "Ada Admin"},
+                                  {"username", admin.username},
+                                  {"password", admin.password}}}}}});
   std::unordered_map<std::string, std::string> tokens;
   tokens[admin.username] = setup.at("sessionToken").get<std::string>();
   for (const PreparedUser& user : std::span(kUsers).subspan(1)) {
     ask({{"cmd", "create_user"},
          {"args",
-          {{"input", {{"fullName", std::string(user.role) + " User"},
-                      {"username", user.username}, {"password", user.password},
-                      {"role", user.role}}},
+          {{"input",
+            {{"fullName", std::string(user.role) + " User"},
+             {"username", user.username},
+             {"password", user.password},
+             {"role", user.role}}},
            {"sessionToken", tokens[admin.username]}}}});
-    nlohmann::json snapshot = ask(
-        {{"cmd", "login"},
-         {"args", {{"input", {{"username", user.username}, {"password", user.password}}}}}});
+    nlohmann::json snapshot =
+        ask({{"cmd", "login"},
+             {"args", {{"input", {{"username", user.username}, {"password", user.password}}}}}});
     tokens[user.username] = snapshot.at("sessionToken").get<std::string>();
   }
   // Sessions under tokens the dictionary knows instead of random ones.
@@ -217,73 +227,116 @@ void PreparedChurch::prepare_users() {
 
 void PreparedChurch::prepare_ledger() {
   auto as = [](const char* token, const char* cmd, nlohmann::json input) {
-    return nlohmann::json{{"cmd", cmd}, {"args", {{"input", std::move(input)}, {"sessionToken", token}}}};
+    return nlohmann::json{{"cmd", cmd},
+                          {"args", {{"input", std::move(input)}, {"sessionToken", token}}}};
   };
   const char* admin = kUsers[0].token;
   const char* treasurer = kUsers[1].token;
   // Funds 1 and 2, accounts 1 and 2.
-  ask(as(admin, "create_fund", {{"name", "General Fund"}, {"description", ""}, {"fundScope", "local"}}));
+  ask(as(admin, "create_fund",
+         {{"name", "General Fund"}, {"description", ""}, {"fundScope", "local"}}));
   ask(as(admin, "create_fund",
          {{"name", "Missions"}, {"description", "Sent on"}, {"fundScope", "conference"}}));
-  ask(as(admin, "create_account", {{"name", "Checking"}, {"accountType", "Checking"},
-                                   {"openingBalanceCents", 100000}, {"description", ""}}));
-  ask(as(admin, "create_account", {{"name", "Savings"}, {"accountType", "Savings"},
-                                   {"openingBalanceCents", 0}, {"description", "Reserve"}}));
+  ask(as(admin, "create_account",
+         {{"name", "Checking"},
+          {"accountType", "Checking"},
+          {"openingBalanceCents", 100000},
+          {"description", ""}}));
+  ask(as(admin, "create_account",
+         {{"name", "Savings"},
+          {"accountType", "Savings"},
+          {"openingBalanceCents", 0},
+          {"description", "Reserve"}}));
   // Donor 1; batch 1 (January, closed after its two donations), batch 2 (June, open).
-  ask(as(treasurer, "create_donor", {{"name", "Maria Lopez"}, {"email", "maria@example.org"},
-                                     {"phone", ""}, {"preferredLanguage", "Spanish"}}));
+  ask(as(treasurer, "create_donor",
+         {{"name", "Maria Lopez"},
+          {"email", "maria@example.org"},
+          {"phone", ""},
+          {"preferredLanguage", "Spanish"}}));
   ask(as(treasurer, "create_weekly_batch",
-         {{"title", "Week 2"}, {"weekStartDate", "2026-01-04"}, {"weekEndDate", "2026-01-10"},
-          {"depositDate", "2026-01-12"}, {"notes", ""}}));
+         {{"title", "Week 2"},
+          {"weekStartDate", "2026-01-04"},
+          {"weekEndDate", "2026-01-10"},
+          {"depositDate", "2026-01-12"},
+          {"notes", ""}}));
   ask(as(treasurer, "create_weekly_batch",
-         {{"title", "Week 24"}, {"weekStartDate", "2026-06-07"}, {"weekEndDate", "2026-06-13"},
-          {"depositDate", ""}, {"notes", ""}}));
+         {{"title", "Week 24"},
+          {"weekStartDate", "2026-06-07"},
+          {"weekEndDate", "2026-06-13"},
+          {"depositDate", ""},
+          {"notes", ""}}));
   auto donation = [&](const char* date, std::optional<int> batch, const char* fund, int cents) {
-    nlohmann::json input = {{"date", date}, {"donorId", 1}, {"weeklyBatchId", nullptr},
-                            {"fund", fund}, {"account", "Checking"}, {"amountCents", cents},
+    nlohmann::json input = {{"date", date},   {"donorId", 1},          {"weeklyBatchId", nullptr},
+                            {"fund", fund},   {"account", "Checking"}, {"amountCents", cents},
                             {"reference", ""}};
     if (batch) input["weeklyBatchId"] = *batch;
     ask(as(treasurer, "create_donation", input));
   };
-  donation("2026-01-08", 1, "General Fund", 5000);    // donation 1
-  donation("2026-01-09", 1, "Missions", 2500);        // donation 2
-  donation("2026-06-10", 2, "General Fund", 4000);    // donation 3
+  donation("2026-01-08", 1, "General Fund", 5000);         // donation 1
+  donation("2026-01-09", 1, "Missions", 2500);             // donation 2
+  donation("2026-06-10", 2, "General Fund", 4000);         // donation 3
   donation("2026-06-11", std::nullopt, "Missions", 1500);  // donation 4
   ask(as(treasurer, "close_weekly_batch", {{"id", 1}, {"countedTotalCents", 7500}, {"notes", ""}}));
   ask(as(treasurer, "create_expense",
-         {{"date", "2026-01-15"}, {"payee", "Power Co"}, {"fund", "General Fund"},
-          {"account", "Checking"}, {"amountCents", 1200}, {"category", "Utilities"},
-          {"reference", "INV-1"}, {"notes", ""}}));
+         {{"date", "2026-01-15"},
+          {"payee", "Power Co"},
+          {"fund", "General Fund"},
+          {"account", "Checking"},
+          {"amountCents", 1200},
+          {"category", "Utilities"},
+          {"reference", "INV-1"},
+          {"notes", ""}}));
   ask(as(treasurer, "create_expense",
-         {{"date", "2026-06-12"}, {"payee", "Print Shop"}, {"fund", "General Fund"},
-          {"account", "Checking"}, {"amountCents", 800}, {"category", ""}, {"reference", ""},
+         {{"date", "2026-06-12"},
+          {"payee", "Print Shop"},
+          {"fund", "General Fund"},
+          {"account", "Checking"},
+          {"amountCents", 800},
+          {"category", ""},
+          {"reference", ""},
           {"notes", ""}}));
   ask(as(treasurer, "create_internal_transfer",
-         {{"date", "2026-06-12"}, {"fromFund", "General Fund"}, {"toFund", "Missions"},
-          {"fromAccount", "Checking"}, {"toAccount", "Savings"}, {"amountCents", 1000},
-          {"reference", ""}, {"notes", ""}}));
+         {{"date", "2026-06-12"},
+          {"fromFund", "General Fund"},
+          {"toFund", "Missions"},
+          {"fromAccount", "Checking"},
+          {"toAccount", "Savings"},
+          {"amountCents", 1000},
+          {"reference", ""},
+          {"notes", ""}}));
   ask(as(treasurer, "create_conference_remittance",
-         {{"date", "2026-06-13"}, {"fund", "Missions"}, {"account", "Checking"},
-          {"amountCents", 500}, {"recipient", "Conference"}, {"reference", ""}, {"notes", ""}}));
+         {{"date", "2026-06-13"},
+          {"fund", "Missions"},
+          {"account", "Checking"},
+          {"amountCents", 500},
+          {"recipient", "Conference"},
+          {"reference", ""},
+          {"notes", ""}}));
   ask(as(treasurer, "create_conference_remittance_batch",
-         {{"date", "2026-06-14"}, {"account", "Checking"}, {"recipient", "Conference"},
-          {"reference", "R-6"}, {"notes", ""},
-          {"lines", {{{"fund", "Missions"}, {"amountCents", 700}, {"notes", ""}},
-                     {{"fund", "Missions"}, {"amountCents", 300}, {"notes", "second line"}}}}}));
+         {{"date", "2026-06-14"},
+          {"account", "Checking"},
+          {"recipient", "Conference"},
+          {"reference", "R-6"},
+          {"notes", ""},
+          {"lines",
+           {{{"fund", "Missions"}, {"amountCents", 700}, {"notes", ""}},
+            {{"fund", "Missions"}, {"amountCents", 300}, {"notes", "second line"}}}}}));
   ask(as(admin, "close_month", {{"year", 2026}, {"month", 1}, {"notes", "January done"}}));
 }
 
 void PreparedChurch::make_backup_sources() {
   const char* admin = kUsers[0].token;
   std::error_code ec;
-  auto folder = ask({{"cmd", "create_local_backup"},
-                     {"args", {{"destinationDir", box_.backups.string()}, {"sessionToken", admin}}}});
+  auto folder =
+      ask({{"cmd", "create_local_backup"},
+           {"args", {{"destinationDir", box_.backups.string()}, {"sessionToken", admin}}}});
   fs::rename(folder.get<std::string>(), box_.sources / "folder-backup", ec);
   if (ec) die("cannot keep the folder backup: " + ec.message());
   auto file = ask({{"cmd", "create_encrypted_backup"},
-                   {"args", {{"destinationDir", box_.backups.string()},
-                             {"input", {{"password", kBackupPassword}}},
-                             {"sessionToken", admin}}}});
+                   {"args",
+                    {{"destinationDir", box_.backups.string()},
+                     {"input", {{"password", kBackupPassword}}},
+                     {"sessionToken", admin}}}});
   fs::rename(file.get<std::string>(), box_.sources / "church.bwbackup", ec);
   if (ec) die("cannot keep the encrypted backup: " + ec.message());
   fs::create_directories(box_.sources / "empty-folder", ec);

@@ -72,9 +72,8 @@ std::string sandbox_path(std::string_view given, PathKind kind, const Sandbox& b
     given = given.substr(0, nul);
   }
   bool missing = !given.empty() && given.back() == '/';
-  std::string name(given.substr(given.find_last_of('/') == std::string_view::npos
-                                    ? 0
-                                    : given.find_last_of('/') + 1));
+  std::string name(given.substr(
+      given.find_last_of('/') == std::string_view::npos ? 0 : given.find_last_of('/') + 1));
   fs::path path;
   switch (kind) {
     case PathKind::kExportFile:
@@ -85,8 +84,8 @@ std::string sandbox_path(std::string_view given, PathKind kind, const Sandbox& b
       break;
     case PathKind::kFolderBackup:
     case PathKind::kEncryptedBackup: {
-      bool known = name == "folder-backup" || name == "empty-folder" ||
-                   name == "church.bwbackup" || name == "not-a-backup.bwbackup";
+      bool known = name == "folder-backup" || name == "empty-folder" || name == "church.bwbackup" ||
+                   name == "not-a-backup.bwbackup";
       const char* first = kind == PathKind::kFolderBackup ? "folder-backup" : "church.bwbackup";
       path = missing ? box.sources / "missing" : box.sources / (known ? name : first);
       break;
@@ -138,8 +137,9 @@ class Harness {
       auto rewritten = sandboxed_paths(line, church_.box(), touched_files_);
       std::string_view request = rewritten ? std::string_view(*rewritten) : line;
       std::string answer = church_.answer(request);
-      if (echo_) std::fprintf(stderr, "> %.*s\n< %s\n", static_cast<int>(request.size()),
-                              request.data(), answer.c_str());
+      if (echo_)
+        std::fprintf(stderr, "> %.*s\n< %s\n", static_cast<int>(request.size()), request.data(),
+                     answer.c_str());
     }
   }
 

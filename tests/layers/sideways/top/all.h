@@ -1,4 +1,4 @@
 #pragma once
 #include "donations/gift.h"
-#include "payments/refund.h"
 #include "ground/money.h"
+#include "payments/refund.h"

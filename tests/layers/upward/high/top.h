@@ -1,3 +1,3 @@
 #pragma once
-#include "low/bottom.h"
 #include "beside/side.h"
+#include "low/bottom.h"
