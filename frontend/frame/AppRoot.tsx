@@ -12,7 +12,7 @@ import { run } from "../state/run";
 import { signOutAndReset } from "../state/signOut";
 import "./styles.css";
 import "../print/print.css";
-import { legalTermsVersion } from "./constants";
+import { legalTermsVersion } from "../ground/constants";
 import {
   handleLegalAccept,
   handleLegalDecline,
@@ -31,8 +31,8 @@ import { LoginScreen } from "./entry/LoginScreen";
 import { RecoveryKeyDialog } from "./entry/RecoveryKeyDialog";
 import { dismissRestartNotice } from "./entry/RestartNotice";
 import { SetupScreen } from "./entry/SetupScreen";
-import { roleLabel } from "./labels";
-import { canEditRole, isAdminRole, uiLanguageOf, yearOptions } from "./navigation";
+import { roleLabel } from "../ground/labels";
+import { canEditRole, isAdminRole, uiLanguageOf, yearOptions } from "../ground/navigation";
 import {
   changeTopbarYear,
   loadStorageLocations,

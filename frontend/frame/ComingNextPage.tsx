@@ -1,5 +1,5 @@
 import { sectionLabel } from "../pages/registry";
-import { comingNextLabels } from "./labels";
+import { comingNextLabels } from "../ground/labels";
 import type { Language } from "../ground/types";
 
 export interface ComingNextPageProps {

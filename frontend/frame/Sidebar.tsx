@@ -1,7 +1,7 @@
 // The sidebar: the sections the user's role sees (from the page registry), in
 // the registry's order, each under its name in the language.
 import { sectionLabel } from "../pages/registry";
-import { sharedLabel } from "./labels";
+import { sharedLabel } from "../ground/labels";
 import type { Language } from "../ground/types";
 
 export interface SidebarProps {

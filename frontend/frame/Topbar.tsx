@@ -1,6 +1,6 @@
 import type { Language } from "../ground/types";
 import { SelectField } from "../kit";
-import { sharedLabel } from "./labels";
+import { sharedLabel } from "../ground/labels";
 
 export interface TopbarProps {
   churchName: string;

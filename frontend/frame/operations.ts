@@ -4,7 +4,7 @@
 // a restore ends with one too.)
 import { call } from "../commands";
 import { recoveryKeyNotices } from "../kit/labels";
-import { uiLanguageOf } from "./navigation";
+import { uiLanguageOf } from "../ground/navigation";
 import { yearMonthOf } from "../ground/periods";
 import { snapshotKeys } from "../pages/registry";
 import type { AppState, AppStore } from "../state";

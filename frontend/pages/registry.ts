@@ -13,7 +13,7 @@
 //        export const pledgesSection: SectionDescriptor = {
 //          name: "Pledges",
 //          labels: { English: "Pledges", Spanish: "Promesas" },
-//          audience: "editors",          // the role table, frame/navigation.ts
+//          audience: "editors",          // the role table, ground/navigation.ts
 //          snapshotKeys: ["pledges"],    // sign-in lists it keeps, if any
 //          slice: pledgesSlice,          // its own state, if any
 //        };

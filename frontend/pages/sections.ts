@@ -4,7 +4,7 @@
 // sign-in lists to take in and the pages' own state slices. The registrations
 // themselves are the lines of pages/registry.ts; the frame imports from there,
 // so every line has run before it asks.
-import { drawnForRole, listedForRole } from "../frame/navigation";
+import { drawnForRole, listedForRole } from "../ground/navigation";
 import type { Language } from "../ground/types";
 import { registerSlice } from "../state";
 import { lazyPage, type LazyPage } from "./lazyPage";

@@ -1,7 +1,7 @@
 // A page context for unit tests of pages: a real store (with the given state
 // changes) and the frame's operations recorded instead of run.
 import type { Language } from "../ground/types";
-import { canEditRole, isAdminRole } from "../frame/navigation";
+import { canEditRole, isAdminRole } from "../ground/navigation";
 import { createAppStore, type AppState } from "../state";
 import { run } from "../state/run";
 import type { PageContext } from "./types";

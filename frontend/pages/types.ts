@@ -1,7 +1,7 @@
 // What every page receives from the root.
 import type { ReactNode } from "react";
 import type { CommandName } from "../commands";
-import type { Audience } from "../frame/navigation";
+import type { Audience } from "../ground/navigation";
 import type { Language } from "../ground/types";
 import type { AnySlice, AppState, AppStore } from "../state";
 import type { CommandRun } from "../state/run";
@@ -47,7 +47,7 @@ export interface SectionDescriptor {
   name: string;
   /** Its name in the sidebar and the topbar, in each language. */
   labels: Readonly<Record<Language, string>>;
-  /** Who sees it, by the role table (frame/navigation.ts). */
+  /** Who sees it, by the role table (ground/navigation.ts). */
   audience: Audience;
   /**
    * The state the page alone uses: its fields' initial values, those a

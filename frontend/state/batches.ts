@@ -1,5 +1,5 @@
 // The Weekly Batches page and its close and reopen dialogs.
-import { emptyWeeklyBatchForm, type WeeklyBatchForm } from "../frame/constants";
+import { emptyWeeklyBatchForm, type WeeklyBatchForm } from "../ground/constants";
 import type { WeeklyBatch } from "../ground/types";
 import { defineSlice } from "./slice";
 

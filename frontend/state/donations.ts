@@ -1,5 +1,5 @@
 // The Donors and Donations pages and the donation void dialog.
-import { emptyDonationForm, emptyDonorForm, type DonationForm, type DonorForm } from "../frame/constants";
+import { emptyDonationForm, emptyDonorForm, type DonationForm, type DonorForm } from "../ground/constants";
 import type { Donation } from "../ground/types";
 import { defineSlice } from "./slice";
 

@@ -1,5 +1,5 @@
 // The legal-terms, setup, sign-in and recovery screens.
-import { emptyRecoveryForm, emptySetupForm, type RecoveryForm, type SetupForm } from "../frame/constants";
+import { emptyRecoveryForm, emptySetupForm, type RecoveryForm, type SetupForm } from "../ground/constants";
 import type { Language, RecoveryKeyNotice } from "../ground/types";
 import { defineSlice } from "./slice";
 

@@ -1,5 +1,5 @@
 // The Expenses page and the expense void dialog.
-import { emptyExpenseForm, type ExpenseForm } from "../frame/constants";
+import { emptyExpenseForm, type ExpenseForm } from "../ground/constants";
 import type { Expense } from "../ground/types";
 import { defineSlice } from "./slice";
 

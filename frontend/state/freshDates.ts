@@ -2,7 +2,7 @@
 // untouched since it was emptied takes today's date again when its page is
 // opened, so a window left open overnight, or a sign-in the next day, does not
 // offer yesterday. A form the user has changed keeps what was typed.
-import { isUntouched, localToday, markUntouched } from "../frame/constants";
+import { isUntouched, localToday, markUntouched } from "../ground/constants";
 import type { AppState, AppStore } from "./index";
 
 type DatedForm = "newDonation" | "newExpense" | "newTransfer" | "newConferenceRemittance";

@@ -1,5 +1,5 @@
 // The Funds and Accounts pages.
-import { emptyAccountForm, emptyFundForm, type AccountForm, type FundForm } from "../frame/constants";
+import { emptyAccountForm, emptyFundForm, type AccountForm, type FundForm } from "../ground/constants";
 import { defineSlice } from "./slice";
 
 export interface FundsState {

@@ -1,5 +1,5 @@
 // Conference remittances: the batch form and the void dialog.
-import { emptyRemittanceForm, type RemittanceForm } from "../frame/constants";
+import { emptyRemittanceForm, type RemittanceForm } from "../ground/constants";
 import type { ConferenceRemittanceBatch } from "../ground/types";
 import { defineSlice } from "./slice";
 

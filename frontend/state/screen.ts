@@ -1,6 +1,6 @@
 // Which screen and section are shown, and the period the close, report and
 // statement pages look at.
-import { currentMonth, currentYear } from "../frame/constants";
+import { currentMonth, currentYear } from "../ground/constants";
 import type { Language } from "../ground/types";
 import { defineSlice } from "./slice";
 

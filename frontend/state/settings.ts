@@ -1,5 +1,5 @@
 // The Settings page: church profile, users and the password change.
-import { emptyNewUserForm, type NewUserForm } from "../frame/constants";
+import { emptyNewUserForm, type NewUserForm } from "../ground/constants";
 import type { ChurchProfile } from "../ground/types";
 import { defineSlice } from "./slice";
 

@@ -1,5 +1,5 @@
 // The Internal Transfers page. Its form survives a sign-out.
-import { emptyTransferForm, type TransferForm } from "../frame/constants";
+import { emptyTransferForm, type TransferForm } from "../ground/constants";
 import { defineSlice } from "./slice";
 
 export interface TransfersState {

@@ -1,6 +1,6 @@
 import { useId, type FormEvent } from "react";
 import { ErrorLine, Field, SuccessLine } from "../../kit";
-import type { RecoveryForm } from "../constants";
+import type { RecoveryForm } from "../../ground/constants";
 import type { Language } from "../../ground/types";
 import type { LoginData } from "../../state";
 import { AuthIntro } from "./AuthIntro";

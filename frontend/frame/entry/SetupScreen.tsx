@@ -1,7 +1,7 @@
 import { useId, type FormEvent } from "react";
 import { ErrorLine, Field, SelectField, type FieldProps } from "../../kit";
 import { languageOf } from "../../ground/labelTable";
-import type { SetupForm } from "../constants";
+import type { SetupForm } from "../../ground/constants";
 import { AuthIntro } from "./AuthIntro";
 import { faultFields, setupChecks } from "./checks";
 import { setupLabels } from "./labels";

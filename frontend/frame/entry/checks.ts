@@ -2,7 +2,7 @@
 // the fields it is about (those fields are tied to the error line while its
 // text is shown).
 import type { Language } from "../../ground/types";
-import type { RecoveryForm, SetupForm } from "../constants";
+import type { RecoveryForm, SetupForm } from "../../ground/constants";
 import { recoveryMessages } from "./labels";
 
 export interface FormCheck<F> {

@@ -1,8 +1,8 @@
 // The handlers of the entry screens. Each is one action: a second activation
 // while its call runs is ignored. A change to a form's field clears that
 // form's message lines, so no text about an earlier attempt stays on screen.
-import { emptyRecoveryForm, legalTermsVersion, type RecoveryForm, type SetupForm } from "../constants";
-import { uiLanguageOf } from "../navigation";
+import { emptyRecoveryForm, legalTermsVersion, type RecoveryForm, type SetupForm } from "../../ground/constants";
+import { uiLanguageOf } from "../../ground/navigation";
 import { applySessionSnapshot, resolveEntryScreen } from "../operations";
 import type { Language } from "../../ground/types";
 import type { AppStore, LoginData } from "../../state";

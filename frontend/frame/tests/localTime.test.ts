@@ -56,7 +56,7 @@ describe("the core's stamps, written in UTC, shown in local time", () => {
 describe("a form's default date", () => {
   it("is the local calendar date when the form is emptied, not the UTC one", async () => {
     const { emptyDonationForm, emptyExpenseForm, emptyTransferForm, emptyRemittanceForm, emptyWeeklyBatchForm, localToday } =
-      await import("../constants");
+      await import("../../ground/constants");
     vi.useFakeTimers({ toFake: ["Date"] });
     // Sunday 28 June 2026, 19:00 in Chicago: already Monday in UTC.
     vi.setSystemTime(new Date(Date.UTC(2026, 5, 29, 0, 0)));

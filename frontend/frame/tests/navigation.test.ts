@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { currentYear } from "../constants";
-import { roleLabel, sharedLabel, sharedLabels } from "../labels";
+import { currentYear } from "../../ground/constants";
+import { roleLabel, sharedLabel, sharedLabels } from "../../ground/labels";
 import { logoImageUrl } from "../../ground/logo";
-import { canEditRole, isAdminRole, isInYear, uiLanguageOf, yearOptions } from "../navigation";
+import { canEditRole, isAdminRole, isInYear, uiLanguageOf, yearOptions } from "../../ground/navigation";
 import { navigationSections, sectionLabel, sectionLabels, sectionsForRole } from "../../pages/registry";
 import { closedMonthKeys, isDateInClosedMonth } from "../../ground/periods";
 import type { ChurchProfile } from "../../ground/types";

@@ -3,7 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ComingNextPage } from "../ComingNextPage";
 import { PageSwitch } from "../PageSwitch";
 import { Topbar } from "../Topbar";
-import { yearOptions } from "../navigation";
+import { yearOptions } from "../../ground/navigation";
 import { loadAllPages, navigationSections } from "../../pages/registry";
 import { testPageContext } from "../../pages/testing";
 import type { Language } from "../../ground/types";

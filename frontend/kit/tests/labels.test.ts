@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 
 // Every label table of every screen and page: the exports of the `labels.ts` files
 // that hold an English and a Spanish table.
-const modules = import.meta.glob(["../../frame/**/labels.ts", "../../kit/**/labels.ts", "../../pages/**/labels.ts"], { eager: true });
+const modules = import.meta.glob(["../../ground/**/labels.ts", "../../frame/**/labels.ts", "../../kit/**/labels.ts", "../../pages/**/labels.ts"], { eager: true });
 
 type Table = { English: Record<string, unknown>; Spanish: Record<string, unknown> };
 
@@ -21,8 +21,8 @@ const tables: [string, Table][] = Object.entries(modules).flatMap(([file, export
 describe("label tables", () => {
   it("are found in the frame's and the entry screens' label files", () => {
     const names = tables.map(([name]) => name);
-    expect(names).toContain("frame/labels.ts: sharedLabels");
-    expect(names).toContain("frame/labels.ts: comingNextLabels");
+    expect(names).toContain("ground/labels.ts: sharedLabels");
+    expect(names).toContain("ground/labels.ts: comingNextLabels");
     expect(names).toContain("frame/entry/labels.ts: setupLabels");
   });
 

@@ -1,6 +1,6 @@
 // The accounts: where the church's money is held, with the opening balance
 // set once at creation, archive and reactivate after a prompt, and the form.
-import type { AccountForm } from "../../frame/constants";
+import type { AccountForm } from "../../ground/constants";
 import { formatMoney } from "../../ground/money";
 import type { Account, Language } from "../../ground/types";
 import {

@@ -1,5 +1,5 @@
 // The Accounts page's handlers.
-import { emptyAccountForm } from "../../frame/constants";
+import { emptyAccountForm } from "../../ground/constants";
 import { centsToInputText, parseOpeningBalanceCents } from "../../ground/money";
 import type { Account } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";

@@ -1,5 +1,5 @@
 // The Annual Statements page's handlers: the filters and the generation.
-import { uiLanguageOf } from "../../frame/navigation";
+import { uiLanguageOf } from "../../ground/navigation";
 import type { AppStore, StatementFilters } from "../../state";
 import { run } from "../../state/run";
 import "./commands";

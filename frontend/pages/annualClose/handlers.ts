@@ -1,6 +1,6 @@
 // The Annual Close page's handlers: the year's summary, its blockers, and the
 // close and reopen dialogs. Every figure and blocker comes from the core.
-import { coreTexts } from "../../frame/coreTexts";
+import { coreTexts } from "../../ground/coreTexts";
 import { focusPageHeading } from "../../kit/arrival";
 import { padTwo } from "../../ground/dates";
 import { formatMoney } from "../../ground/money";

@@ -4,7 +4,7 @@
 // or dialog ends it silently. A finished restore signs out, since the core
 // has ended every session.
 import { call } from "../../commands";
-import { uiLanguageOf } from "../../frame/navigation";
+import { uiLanguageOf } from "../../ground/navigation";
 import { signOutAndReset } from "../../state/signOut";
 import { openDialog, type OpenDialogOptions } from "../../shell";
 import type { AppStore } from "../../state";

@@ -1,7 +1,7 @@
 // The dialogs that close a weekly batch against its counted total and reopen
 // a closed one with a reason.
 import type { ReactNode } from "react";
-import { coreTexts } from "../../frame/coreTexts";
+import { coreTexts } from "../../ground/coreTexts";
 import { formatMoney } from "../../ground/money";
 import type { Language, WeeklyBatch } from "../../ground/types";
 import { DialogActions, ErrorLine, Field, ModalDialog, TextAreaField, formSubmit } from "../../kit";

@@ -1,6 +1,6 @@
 // The weekly donation batches with their registered and counted totals, and
 // the form that opens a new batch.
-import type { WeeklyBatchForm } from "../../frame/constants";
+import type { WeeklyBatchForm } from "../../ground/constants";
 import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
 import { formatMoney } from "../../ground/money";
 import type { Language, WeeklyBatch } from "../../ground/types";

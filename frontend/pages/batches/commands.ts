@@ -1,6 +1,6 @@
 // The commands of the Weekly Batches page.
 import type { SessionArgs } from "../../commands";
-import type { WeeklyBatchForm } from "../../frame/constants";
+import type { WeeklyBatchForm } from "../../ground/constants";
 import type { WeeklyBatch } from "../../ground/types";
 
 export interface CloseWeeklyBatchInput {

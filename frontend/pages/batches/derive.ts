@@ -1,8 +1,8 @@
 // The Weekly Batches page's pure parts: the batch form's input, the counted
 // total read from its field, the cells of a row and the core texts shown in
 // Spanish.
-import type { WeeklyBatchForm } from "../../frame/constants";
-import { coreTexts, exactRule, translateCoreText } from "../../frame/coreTexts";
+import type { WeeklyBatchForm } from "../../ground/constants";
+import { coreTexts, exactRule, translateCoreText } from "../../ground/coreTexts";
 import { defaultWeekTitle, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
 import { largestAmountCents, typedDollars } from "../../ground/money";
 import type { Language } from "../../ground/types";

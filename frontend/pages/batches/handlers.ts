@@ -1,7 +1,7 @@
 // The Weekly Batches page's handlers and its two dialogs'.
 import { focusPageHeading } from "../../kit/arrival";
-import { emptyWeeklyBatchForm } from "../../frame/constants";
-import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
+import { emptyWeeklyBatchForm } from "../../ground/constants";
+import { dateFormatOf, uiLanguageOf } from "../../ground/navigation";
 import type { WeeklyBatch } from "../../ground/types";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";

@@ -1,7 +1,7 @@
 // The Dashboard: quick links to the entry pages, the summary cards, the latest
 // donations and the donation letter's preview. It calls no command.
 import { formatDisplayDate } from "../../ground/dates";
-import { sharedLabel, type SharedLabelKey } from "../../frame/labels";
+import { sharedLabel, type SharedLabelKey } from "../../ground/labels";
 import { formatMoney } from "../../ground/money";
 import type { Donation, Language } from "../../ground/types";
 import { DataTable } from "../../kit";

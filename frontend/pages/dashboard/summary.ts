@@ -1,8 +1,8 @@
 // The Dashboard's four summary cards, from the held lists and the year chosen
 // in the topbar. The held lists hold posted records only.
-import { sharedLabel } from "../../frame/labels";
+import { sharedLabel } from "../../ground/labels";
 import { formatMoney } from "../../ground/money";
-import { isInYear } from "../../frame/navigation";
+import { isInYear } from "../../ground/navigation";
 import type { Donation, Language } from "../../ground/types";
 
 export interface SummaryCard {

@@ -1,6 +1,6 @@
 // The posted donations and the entry and correction form, with the balance
 // hints of the chosen fund and account as the user types.
-import type { DonationForm } from "../../frame/constants";
+import type { DonationForm } from "../../ground/constants";
 import { dateFormatHint, formatDisplayDate, invalidDateMessage } from "../../ground/dates";
 import { formatMoney } from "../../ground/money";
 import type { Language } from "../../ground/types";

@@ -1,7 +1,7 @@
 // What the Donations page works out from the held lists on every drawing:
 // the balance hints of the chosen fund and account, the batch choices, the
 // action offered on each row, and the checks and input of a save.
-import type { DonationForm } from "../../frame/constants";
+import type { DonationForm } from "../../ground/constants";
 import { accountBalanceThrough, fundBalanceThrough } from "../../ground/balances";
 import { invalidDateMessage, parseDisplayDate } from "../../ground/dates";
 import { formatMoney, parseAmountCents, positiveAmountCents } from "../../ground/money";

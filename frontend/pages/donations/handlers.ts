@@ -1,8 +1,8 @@
 // The Donations page's handlers and the void dialog's.
-import { emptyDonationForm, markUntouched } from "../../frame/constants";
+import { emptyDonationForm, markUntouched } from "../../ground/constants";
 import { formatDisplayDate } from "../../ground/dates";
 import { centsToInputText } from "../../ground/money";
-import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
+import { dateFormatOf, uiLanguageOf } from "../../ground/navigation";
 import type { Donation } from "../../ground/types";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";

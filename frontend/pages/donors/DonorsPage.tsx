@@ -1,8 +1,8 @@
 // The donor directory with each donor's giving in the topbar's year, and the
 // form that registers a donor.
-import type { DonorForm } from "../../frame/constants";
+import type { DonorForm } from "../../ground/constants";
 import { formatMoney } from "../../ground/money";
-import { isInYear } from "../../frame/navigation";
+import { isInYear } from "../../ground/navigation";
 import type { Donation, Donor, Language } from "../../ground/types";
 import { DataTable, ErrorLine, Field, PanelHeader, SelectField, formSubmit, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";

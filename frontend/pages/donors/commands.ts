@@ -1,6 +1,6 @@
 // The command of the Donors page.
 import type { SessionArgs } from "../../commands";
-import type { DonorForm } from "../../frame/constants";
+import type { DonorForm } from "../../ground/constants";
 import type { Donor } from "../../ground/types";
 
 declare module "../../commands" {

@@ -1,6 +1,6 @@
 // The Donors page's handler.
-import { emptyDonorForm } from "../../frame/constants";
-import { coreTexts } from "../../frame/coreTexts";
+import { emptyDonorForm } from "../../ground/constants";
+import { coreTexts } from "../../ground/coreTexts";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";
 import "./commands";

@@ -1,6 +1,6 @@
 // The Expenses page: the posted expenses and the entry and correction form,
 // with what the chosen fund and account hold as of the typed date.
-import type { ExpenseForm } from "../../frame/constants";
+import type { ExpenseForm } from "../../ground/constants";
 import { formatDisplayDate } from "../../ground/dates";
 import { formatMoney } from "../../ground/money";
 import type { Expense } from "../../ground/types";

@@ -1,9 +1,9 @@
 // The Expenses page's handlers and those of the expense void dialog, as
 // functions of the root's store.
-import { emptyExpenseForm } from "../../frame/constants";
+import { emptyExpenseForm } from "../../ground/constants";
 import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
 import { centsToInputText, positiveAmountCents } from "../../ground/money";
-import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
+import { dateFormatOf, uiLanguageOf } from "../../ground/navigation";
 import type { Expense } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { run } from "../../state/run";

@@ -1,6 +1,6 @@
 // The funds: a table whose destination select saves at once, archive and
 // reactivate after a prompt, and the form that creates or edits a fund.
-import type { FundForm } from "../../frame/constants";
+import type { FundForm } from "../../ground/constants";
 import type { Fund, Language } from "../../ground/types";
 import {
   DataTable,

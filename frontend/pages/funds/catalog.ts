@@ -1,6 +1,6 @@
 // What the Funds and Accounts pages share: archiving or reactivating a record
 // after the prompt (the status cell and the prompt are in kit/catalog.ts).
-import { uiLanguageOf } from "../../frame/navigation";
+import { uiLanguageOf } from "../../ground/navigation";
 import type { Language } from "../../ground/types";
 import { confirmationPrompt, countsAsActive, promptText } from "../../kit/catalog";
 import type { AppState, AppStore } from "../../state";

@@ -1,5 +1,5 @@
 // The Funds page's handlers.
-import { emptyFundForm } from "../../frame/constants";
+import { emptyFundForm } from "../../ground/constants";
 import type { Fund } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { run } from "../../state/run";

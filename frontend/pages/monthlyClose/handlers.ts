@@ -1,7 +1,7 @@
 // The Monthly Close page's handlers: the month's summary, and the close and
 // reopen dialogs. Each close or reopen answers the month's fresh summary and
 // reloads the month statuses that guard the entry pages.
-import { coreTexts } from "../../frame/coreTexts";
+import { coreTexts } from "../../ground/coreTexts";
 import { focusPageHeading } from "../../kit/arrival";
 import type { Language } from "../../ground/types";
 import type { AppStore } from "../../state";

@@ -8,10 +8,10 @@
 // Every message follows the interface language; the core's refusals go
 // through `translateRemittanceError`.
 import { call } from "../../commands";
-import { emptyRemittanceForm, type RemittanceForm, type RemittanceLineForm } from "../../frame/constants";
+import { emptyRemittanceForm, type RemittanceForm, type RemittanceLineForm } from "../../ground/constants";
 import { invalidDateMessage, parseDisplayDate } from "../../ground/dates";
 import { positiveAmountCents } from "../../ground/money";
-import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
+import { dateFormatOf, uiLanguageOf } from "../../ground/navigation";
 import type { ConferenceRemittanceBatch, Language } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { errorText, run } from "../../state/run";

@@ -5,7 +5,7 @@
 // The tab, the two report languages and the tab being printed are the page's
 // own and start afresh each time the section is shown.
 import { useState } from "react";
-import type { RemittanceForm, RemittanceLineForm } from "../../frame/constants";
+import type { RemittanceForm, RemittanceLineForm } from "../../ground/constants";
 import type {
   Account,
   ChurchProfile,

@@ -4,7 +4,7 @@
 import { isVoidedStatus } from "../../ground/balances";
 import { formatMoney, parseAmountCents } from "../../ground/money";
 import type { Account, ConferenceRemittance, ConferenceRemittanceBatch, Fund } from "../../ground/types";
-import type { RemittanceForm } from "../../frame/constants";
+import type { RemittanceForm } from "../../ground/constants";
 import { monthWindow, type MonthWindow } from "../../period/tables";
 import type { SelectedMonth } from "../../state";
 

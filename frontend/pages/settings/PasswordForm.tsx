@@ -1,5 +1,5 @@
 // The signed-in user's password change on the Settings page.
-import { coreTexts } from "../../frame/coreTexts";
+import { coreTexts } from "../../ground/coreTexts";
 import { ErrorLine, Field, SuccessLine } from "../../kit";
 import type { PasswordForm as PasswordFormFields } from "../../state";
 import type { SettingsLabelKey } from "./labels";

@@ -2,7 +2,7 @@
 // the logo, the user accounts, and the signed-in user's password and
 // recovery key. A view: every change goes out through the callbacks; each
 // concern's panel is in its own file.
-import type { NewUserForm } from "../../frame/constants";
+import type { NewUserForm } from "../../ground/constants";
 import type { ChurchProfile, Language, UserAccount } from "../../ground/types";
 import type { EditingUser, PasswordForm as PasswordFormFields } from "../../state";
 import { settingsLabels } from "./labels";

@@ -1,7 +1,7 @@
 // The user accounts on the Settings page: the list with each user's actions,
 // the editor of the chosen user, and the form that creates a user.
-import { coreTexts } from "../../frame/coreTexts";
-import type { NewUserForm } from "../../frame/constants";
+import { coreTexts } from "../../ground/coreTexts";
+import type { NewUserForm } from "../../ground/constants";
 import type { UserAccount } from "../../ground/types";
 import { DataTable, ErrorLine, Field, SelectField, SuccessLine } from "../../kit";
 import type { EditingUser } from "../../state";

@@ -1,6 +1,6 @@
 // The commands the Settings page sends.
 import type { SessionArgs } from "../../commands";
-import type { NewUserForm } from "../../frame/constants";
+import type { NewUserForm } from "../../ground/constants";
 import type { ChurchProfile, RecoveryKeyResult, UserAccount } from "../../ground/types";
 
 export interface UpdateUserInput {

@@ -1,7 +1,7 @@
 // What the Settings page's handlers share: the messages in the interface
 // language in force, the checks' helpers, the texts each area empties and the
 // confirmation prompt before an action that cannot be taken back.
-import { uiLanguageOf } from "../../frame/navigation";
+import { uiLanguageOf } from "../../ground/navigation";
 import type { AppState, AppStore, TextField } from "../../state";
 import { settingsMessages } from "./labels";
 

@@ -1,5 +1,5 @@
 // Saving the church profile from the Settings page.
-import { uiLanguageOf } from "../../frame/navigation";
+import { uiLanguageOf } from "../../ground/navigation";
 import { emptiedMessages, type AppStore } from "../../state";
 import { run } from "../../state/run";
 import "./commands";

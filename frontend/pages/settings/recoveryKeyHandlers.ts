@@ -1,6 +1,6 @@
 // A new recovery key for the signed-in user, asked first; the key is shown
 // once, in the recovery-key dialog.
-import { uiLanguageOf } from "../../frame/navigation";
+import { uiLanguageOf } from "../../ground/navigation";
 import { recoveryKeyNotices } from "../../kit/labels";
 import type { AppStore } from "../../state";
 import { run } from "../../state/run";

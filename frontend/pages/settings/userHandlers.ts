@@ -1,7 +1,7 @@
 // The user accounts: listing, creating, editing, deactivating and
 // reactivating them. Their checks and messages are English in both languages.
-import { coreTexts } from "../../frame/coreTexts";
-import { emptyNewUserForm } from "../../frame/constants";
+import { coreTexts } from "../../ground/coreTexts";
+import { emptyNewUserForm } from "../../ground/constants";
 import type { UserAccount } from "../../ground/types";
 import type { AppStore } from "../../state";
 import { emptyEditingUser } from "../../state/settings";

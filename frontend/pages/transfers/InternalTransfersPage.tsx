@@ -1,6 +1,6 @@
 // The Internal Transfers page: the posted transfers, and the entry and
 // correction form with what the source fund and account hold as of its date.
-import type { TransferForm } from "../../frame/constants";
+import type { TransferForm } from "../../ground/constants";
 import { formatDisplayDate, invalidDateMessage } from "../../ground/dates";
 import { formatMoney } from "../../ground/money";
 import type { InternalTransfer } from "../../ground/types";

@@ -1,8 +1,8 @@
 // The Internal Transfers page's handlers, as functions of the root's store.
-import { emptyTransferForm } from "../../frame/constants";
+import { emptyTransferForm } from "../../ground/constants";
 import { formatDisplayDate, invalidDateMessage, parseDisplayDate } from "../../ground/dates";
 import { centsToInputText, positiveAmountCents } from "../../ground/money";
-import { dateFormatOf, uiLanguageOf } from "../../frame/navigation";
+import { dateFormatOf, uiLanguageOf } from "../../ground/navigation";
 import type { InternalTransfer } from "../../ground/types";
 import type { AppState, AppStore } from "../../state";
 import { run } from "../../state/run";

@@ -1,5 +1,5 @@
 // The core's transfer refusals that the interface shows in Spanish.
-import { balanceRule, coreTexts, exactRule, translateCoreText } from "../../frame/coreTexts";
+import { balanceRule, coreTexts, exactRule, translateCoreText } from "../../ground/coreTexts";
 import type { Language } from "../../ground/types";
 
 const transferRules = [

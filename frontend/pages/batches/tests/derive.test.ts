@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { emptyWeeklyBatchForm } from "../../../frame/constants";
+import { emptyWeeklyBatchForm } from "../../../ground/constants";
 import {
   countedCentsToSend,
   shownCloseError,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { emptyDonationForm } from "../../../frame/constants";
+import { emptyDonationForm } from "../../../ground/constants";
 import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer, WeeklyBatch } from "../../../ground/types";
 import {
   batchOptions,

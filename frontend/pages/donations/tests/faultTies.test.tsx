@@ -4,7 +4,7 @@
 import { cleanup, render } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyDonationForm, emptyExpenseForm, emptyRemittanceForm, emptyTransferForm, emptyWeeklyBatchForm } from "../../../frame/constants";
+import { emptyDonationForm, emptyExpenseForm, emptyRemittanceForm, emptyTransferForm, emptyWeeklyBatchForm } from "../../../ground/constants";
 import { WeeklyBatchesPage } from "../../batches/WeeklyBatchesPage";
 import { ExpensesPage } from "../../expenses/ExpensesPage";
 import { remittanceFault } from "../../remittances/handlers";

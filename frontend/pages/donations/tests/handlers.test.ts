@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyDonationForm } from "../../../frame/constants";
+import { emptyDonationForm } from "../../../ground/constants";
 import type { ChurchProfile, Donation, Donor, WeeklyBatch } from "../../../ground/types";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import { testPageContext } from "../../testing";

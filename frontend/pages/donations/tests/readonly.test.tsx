@@ -1,6 +1,6 @@
 import { cleanup, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyDonationForm, emptyDonorForm, emptyWeeklyBatchForm } from "../../../frame/constants";
+import { emptyDonationForm, emptyDonorForm, emptyWeeklyBatchForm } from "../../../ground/constants";
 import type { Donation, Donor, WeeklyBatch } from "../../../ground/types";
 import { WeeklyBatchesPage } from "../../batches/WeeklyBatchesPage";
 import { DonorsPage, donorLanguageText, yearTotals } from "../../donors/DonorsPage";

@@ -11,7 +11,7 @@ import {
   emptyFundForm,
   emptyTransferForm,
   emptyWeeklyBatchForm,
-} from "../../../frame/constants";
+} from "../../../ground/constants";
 import { AccountsPage } from "../../accounts/AccountsPage";
 import { WeeklyBatchesPage } from "../../batches/WeeklyBatchesPage";
 import { DonorsPage } from "../../donors/DonorsPage";

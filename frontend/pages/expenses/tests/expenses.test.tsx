@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyExpenseForm } from "../../../frame/constants";
+import { emptyExpenseForm } from "../../../ground/constants";
 import type { Account, ChurchProfile, Donation, Expense, Fund } from "../../../ground/types";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import { setup } from "../../remittances/tests/remittances.scenarios.mjs";

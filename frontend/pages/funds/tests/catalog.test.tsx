@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyAccountForm, emptyFundForm } from "../../../frame/constants";
+import { emptyAccountForm, emptyFundForm } from "../../../ground/constants";
 import type { Fund } from "../../../ground/types";
 import { initialAppState } from "../../../state";
 import { accountTypeText } from "../../accounts/AccountsPage";

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyRemittanceForm } from "../../../frame/constants";
+import { emptyRemittanceForm } from "../../../ground/constants";
 import type { ChurchProfile, ConferenceRemittanceBatch } from "../../../ground/types";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import { testPageContext } from "../../testing";

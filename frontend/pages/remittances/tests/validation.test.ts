@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { emptyRemittanceForm, type RemittanceForm } from "../../../frame/constants";
+import { emptyRemittanceForm, type RemittanceForm } from "../../../ground/constants";
 import { remittanceBatchInput } from "../handlers";
 
 const line = (fund: string, amount: string, notes = "") => ({ fund, amount, notes });

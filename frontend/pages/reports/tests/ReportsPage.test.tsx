@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { emptyRemittanceForm } from "../../../frame/constants";
+import { emptyRemittanceForm } from "../../../ground/constants";
 import type { ConferenceRemittanceBatch } from "../../../ground/types";
 import { createAppStore } from "../../../state";
 import { changeReportsMonth } from "../handlers";

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyNewUserForm } from "../../../frame/constants";
+import { emptyNewUserForm } from "../../../ground/constants";
 import type { ChurchProfile, UserAccount } from "../../../ground/types";
 import { emptyEditingUser, emptyPasswordForm } from "../../../state/settings";
 import { SettingsPage, type SettingsPageProps } from "../SettingsPage";

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { emptyNewUserForm } from "../../../frame/constants";
+import { emptyNewUserForm } from "../../../ground/constants";
 import type { AppSnapshot, ChurchProfile, UserAccount } from "../../../ground/types";
 import { createAppStore, type AppState, type AppStore } from "../../../state";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyTransferForm, type TransferForm } from "../../../frame/constants";
+import { emptyTransferForm, type TransferForm } from "../../../ground/constants";
 import type { Account, ChurchProfile, Donation, Fund, InternalTransfer } from "../../../ground/types";
 import { replayCore, type Exchange, type ReplayCore } from "../../../testing/replay";
 import { setup } from "../../remittances/tests/remittances.scenarios.mjs";

@@ -2,7 +2,7 @@
 // role, the interface language and the year choices.
 
 import { currentYear } from "./constants";
-import type { ChurchProfile, Language } from "../ground/types";
+import type { ChurchProfile, Language } from "./types";
 
 /** Who a section is for; each section's descriptor names one (pages/<page>/section.ts). */
 export type Audience = "everyone" | "editors" | "admin";

@@ -1,8 +1,8 @@
 // The frame's label tables: shared labels and role names by language (a
 // section's name is in its descriptor, pages/<page>/section.ts).
 
-import { labelTable } from "../ground/labelTable";
-import type { Language } from "../ground/types";
+import { labelTable } from "./labelTable";
+import type { Language } from "./types";
 
 export const sharedLabels = labelTable(
   {

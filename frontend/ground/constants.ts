@@ -1,6 +1,6 @@
 // Values fixed when the script loads, and the empty forms the screens start from.
 import legalTerms from "../../config/legal-terms.json";
-import type { ChurchProfile } from "../ground/types";
+import type { ChurchProfile } from "./types";
 
 const loadTime = new Date();
 

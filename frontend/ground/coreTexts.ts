@@ -6,7 +6,7 @@
 // the core's own texts are generated from: a page never copies a core text,
 // so a reworded refusal cannot silently stop matching.
 import texts from "../../config/core-texts.json";
-import type { Language } from "../ground/types";
+import type { Language } from "./types";
 
 /** The core's texts that pages match, by name; the same bytes the core answers. */
 export const coreTexts: Readonly<typeof texts> = texts;
