@@ -1,5 +1,6 @@
 // The audit log as CSV: the loaded entries, newest first, with the actions,
 // entity types and summaries in the chosen language.
+import { addedAuditCode, addedAuditSummaries } from "../ground/auditWording";
 import { formatDateTime } from "../ground/dates";
 import type { AuditLogEntry, Language } from "../ground/types";
 import { csvText, downloadTextFile, saveCsvWithDialog, utcDateText, type CsvValue } from "./common";
@@ -78,7 +79,7 @@ export const auditSummaryPhrasesSpanish: readonly (readonly [string, string])[] 
 
 function tableLabel(table: Readonly<Record<string, readonly [string, string]>>, code: string, language: Language) {
   const key = code.trim().toLowerCase();
-  const labels = Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+  const labels = Object.prototype.hasOwnProperty.call(table, key) ? table[key] : addedAuditCode(key);
   if (!labels) return code;
   return language === "Spanish" ? labels[1] : labels[0];
 }
@@ -99,7 +100,9 @@ export function auditEntityIdText(entityId: number): string {
 export function auditSummaryCsvText(summary: string, language: Language): string {
   if (language !== "Spanish") return summary;
   let text = summary;
-  for (const [english, spanish] of auditSummaryPhrasesSpanish) text = text.split(english).join(spanish);
+  for (const [english, spanish] of [...auditSummaryPhrasesSpanish, ...addedAuditSummaries()]) {
+    text = text.split(english).join(spanish);
+  }
   return text;
 }
 

@@ -4,6 +4,7 @@
 // sign-in lists to take in and the pages' own state slices. The registrations
 // themselves are the lines of pages/registry.ts; the frame imports from there,
 // so every line has run before it asks.
+import { registerAuditWording } from "../ground/auditWording";
 import { drawnForRole, listedForRole } from "../ground/navigation";
 import type { Language } from "../ground/types";
 import { registerSlice } from "../state";
@@ -38,6 +39,7 @@ const own = <T>(table: Readonly<Record<string, T>>, key: string): T | undefined 
 export function registerSection(section: SectionDescriptor, fetchPage: () => Promise<PageComponent>): void {
   if (own(pageRegistry, section.name) !== undefined) throw new Error(`Section registered twice: ${section.name}`);
   if (section.slice) registerSlice(section.slice);
+  if (section.auditWording) registerAuditWording(section.auditWording);
   const page = lazyPage(fetchPage);
   registered.push({ ...section, page });
   names.push(section.name);

@@ -2,6 +2,7 @@
 import type { ReactNode } from "react";
 import type { CommandName } from "../commands";
 import type { Audience } from "../ground/navigation";
+import type { AuditWording } from "../ground/auditWording";
 import type { Language } from "../ground/types";
 import type { AnySlice, AppState, AppStore } from "../state";
 import type { CommandRun } from "../state/run";
@@ -61,4 +62,9 @@ export interface SectionDescriptor {
    * several sections take may be named by each.
    */
   snapshotKeys?: readonly string[];
+  /**
+   * How the audit log reads the codes and summaries the core writes for the
+   * section's records, in each language (ground/auditWording.ts).
+   */
+  auditWording?: AuditWording;
 }

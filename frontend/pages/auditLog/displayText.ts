@@ -2,6 +2,7 @@
 // with underscores turned into blanks; Spanish translates whole codes and the
 // known beginnings of summaries, and leaves the rest (names, months) as the
 // core wrote it.
+import { addedAuditCode, addedAuditSummaries } from "../../ground/auditWording";
 import type { Language } from "../../ground/types";
 
 const spanishWords: Readonly<Record<string, string>> = {
@@ -62,7 +63,11 @@ export function auditDisplayText(text: string, language: Language): string {
   if (text === "") return text;
   if (language !== "Spanish") return blanksForUnderscores(text);
   if (Object.prototype.hasOwnProperty.call(spanishWords, text)) return spanishWords[text];
-  const prefix = spanishPrefixes.find(([english]) => text.startsWith(english));
+  const added = addedAuditCode(text);
+  if (added) return added[1];
+  const prefix =
+    spanishPrefixes.find(([english]) => text.startsWith(english)) ??
+    addedAuditSummaries().find(([english]) => text.startsWith(english));
   if (prefix) return text.replace(prefix[0], prefix[1]).split(" to ").join(" a ");
   return blanksForUnderscores(text);
 }

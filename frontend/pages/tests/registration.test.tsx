@@ -6,10 +6,12 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import recorded from "../../frame/tests/entry.answers.json";
+import { auditEntityLabel, auditSummaryCsvText } from "../../csv/auditLog";
 import { labelTable } from "../../ground/labelTable";
 import { emptiedMessages, initialAppState, signOutPatch, type AppState } from "../../state";
 import { defineSlice } from "../../state/slice";
 import { replayCore, type Exchange, type ReplayCore } from "../../testing/replay";
+import { auditDisplayText } from "../auditLog/displayText";
 import type { PageProps, SectionDescriptor } from "../types";
 
 const answers = recorded as unknown as Record<string, Exchange[]>;
@@ -42,6 +44,10 @@ const pledgesSection: SectionDescriptor = {
   audience: "editors",
   snapshotKeys: ["pledges"],
   slice: pledgesSlice,
+  auditWording: {
+    codes: { pledge: ["Pledge", "Promesa"] },
+    summaries: [["Pledge created", "Promesa creada"]],
+  },
 };
 
 const pledgesLabels = labelTable({ note: "Pledge note", none: "No pledges yet." }, { note: "Nota", none: "Sin promesas." });
@@ -185,6 +191,23 @@ describe("a page registered by its registry line alone", () => {
     await waitFor(() => expect(title()).toBe("Promesas"));
     expect(screen.getByText("Sin promesas.")).toBeTruthy();
   }, 30000);
+
+  it("has its audit rows read in Spanish on the Audit Log page and in its export, the fixed wording first", () => {
+    const summary = "Pledge created: Ann Lee";
+    expect([auditDisplayText("pledge", "Spanish"), auditDisplayText(summary, "Spanish")]).toEqual([
+      "Promesa",
+      "Promesa creada: Ann Lee",
+    ]);
+    expect([auditEntityLabel("pledge", "Spanish"), auditSummaryCsvText(summary, "Spanish")]).toEqual([
+      "Promesa",
+      "Promesa creada: Ann Lee",
+    ]);
+    expect([auditDisplayText("pledge", "English"), auditEntityLabel("pledge", "English")]).toEqual(["pledge", "Pledge"]);
+    expect([auditDisplayText("donation", "Spanish"), auditEntityLabel("donation", "Spanish")]).toEqual([
+      "donación",
+      "Donación",
+    ]);
+  });
 
   it("refuses a second section of the same name, and a field another slice holds", () => {
     expect(() => registerSection(pledgesSection, async () => PledgesRoute)).toThrow("Section registered twice: Pledges");
