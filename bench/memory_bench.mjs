@@ -1,27 +1,48 @@
 // Memory benchmark: the real window (build/bin/pennaroy-webdriver, driven
-// through WebKitWebDriver under Xvfb) signed in to the large church, beside a
-// bare WebKitGTK window showing a static page (build/bin/pennaroy-bench-bare-window)
-// measured on the same kind of display in the same run. Prints, for each
-// process and in all, the proportional (Pss) and resident (Rss) memory now
-// and each process's resident peak (VmHWM).
+// through WebKitWebDriver under Xvfb) over a working session at the large
+// church, beside a bare WebKitGTK window showing a static page
+// (build/bin/pennaroy-bench-bare-window) measured on the same kind of display
+// in the same run. The session: sign in, open every section three times (in
+// the sidebar's order), N donation saves on the Donations page, a void of the
+// last of them, and a month close (the earliest month the review lets close)
+// on the Monthly Close page, each as a user does it, by clicks and typing.
+// Prints, for each process and in all, the proportional (Pss) and resident
+// (Rss) memory and each process's resident peak (VmHWM): after sign-in, at
+// the end, and after a further idle time; and the total after each step.
 //
-//   node bench/memory_bench.mjs [--keep DIR]
+//   node bench/memory_bench.mjs [--saves N] [--idle S] [--keep DIR]
+//     --saves N   donation saves (default 50; fewer for a quick try)
+//     --idle S    seconds idle after the session before the last figures (default 60)
 //
 // The church is prepared with build/bin/pennaroy-bench-signin (250,000
-// donations, a real Argon2id user). Prints figures only; it checks nothing.
+// donations, a real Argon2id user), once per --keep folder. Prints figures
+// only; it checks nothing.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { repoRoot, startApp, startDisplay, removeTree } from '../tests/e2e/harness.mjs';
+import { startApp, startDisplay, removeTree } from '../tests/e2e/harness.mjs';
 import { ui } from '../tests/e2e/ui.mjs';
+import { dialog, donationsPage } from '../tests/e2e/models/ledger.mjs';
+import { monthlyClosePage } from '../tests/e2e/models/close.mjs';
+import { frame } from '../tests/e2e/models/frame.mjs';
+import { bin, donationEntry, openSection, option, sectionNames, signIn } from './window_steps.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const bin = (name) => path.join(repoRoot, 'build', 'bin', name);
-const password = 'correct horse battery staple';
+const saves = Number(option('--saves', '50'));
+const idleSeconds = Number(option('--idle', '60'));
+const keep = option('--keep', null);
 
 // The memory of one process, in MiB.
 function memoryOf(pid) {
+  try {
+    return readMemory(pid);
+  } catch {
+    return null; // the process ended meanwhile
+  }
+}
+
+function readMemory(pid) {
   const kb = (text, key) => Number((text.match(new RegExp(`^${key}:\\s+(\\d+) kB`, 'm')) ?? [0, 0])[1]);
   const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
   const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
@@ -64,7 +85,7 @@ function findProgram(name, dataHome) {
 }
 
 function report(title, root) {
-  const rows = processTree(root).map(memoryOf);
+  const rows = processTree(root).map(memoryOf).filter(Boolean);
   console.log(`\n${title}`);
   console.log(`  ${'process'.padEnd(24)} ${'Pss MiB'.padStart(9)} ${'Rss MiB'.padStart(9)} ${'peak Rss MiB'.padStart(13)}`);
   for (const r of rows) {
@@ -76,13 +97,75 @@ function report(title, root) {
   return { ...total, peak };
 }
 
-const keepIndex = process.argv.indexOf('--keep');
-const work = keepIndex > 0 ? process.argv[keepIndex + 1] : fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-memory-'));
+
+// One line: the total proportional memory of the program now, and its largest peak so far.
+function step(title, root) {
+  const rows = processTree(root).map(memoryOf).filter(Boolean);
+  const pss = rows.reduce((t, r) => t + r.pss, 0);
+  const peak = Math.max(...rows.map((r) => r.peak));
+  const largest = rows.reduce((a, r) => (r.pss > a.pss ? r : a));
+  console.log(
+    `  ${title.padEnd(34)} Pss ${pss.toFixed(0).padStart(6)} MiB   largest ${largest.name} ${largest.pss.toFixed(0).padStart(6)} MiB   peak so far ${peak.toFixed(0).padStart(6)} MiB`,
+  );
+}
+
+function goals(title, program, floor, ratioGoal) {
+  console.log(
+    `  ${title}: proportional memory ${program.pss.toFixed(0)} MiB = ${(program.pss / floor.pss).toFixed(2)}x the bare window's ` +
+      `${floor.pss.toFixed(0)} MiB (goal: at most ${ratioGoal.toFixed(2)}x); largest peak of one process ` +
+      `${program.peak.toFixed(0)} MiB (goal: at most 1024)`,
+  );
+}
+
+// Voids the donation whose row shows `reference`, through its row's Void button and the dialog.
+async function voidDonation(page, reference) {
+  await donationsPage(page).rowAction(reference, 'Void');
+  const voiding = dialog(page);
+  await voiding.fill('voidReason', 'Entered twice');
+  await voiding.confirm();
+  await voiding.waitGone();
+  await page.driver.wait(
+    async () =>
+      (await page.driver.executeScript(
+        'return ![...document.querySelectorAll(".page-panel td")].some((td) => td.textContent === arguments[0])',
+        reference,
+      )) === true,
+    300000,
+    'the voided donation stayed listed',
+  );
+}
+
+// Closes the earliest month, from the first weekly batch's, that the review
+// lets close (a large church's conference account runs negative in most
+// months, which blocks their close). Answers the month closed, or null.
+async function closeAMonth(page, firstYear) {
+  await frame(page).open('Monthly Close');
+  const month = monthlyClosePage(page);
+  await month.waitShown('Monthly close summary');
+  for (let m = 0; m < 24; m++) {
+    const year = firstYear + Math.floor(m / 12);
+    await month.chooseMonth(year, (m % 12) + 1);
+    await month.press('Calculate month');
+    await month.waitStatus('open').catch(() => null);
+    if ((await month.status()) !== 'open' || !(await month.enabled('Close month'))) continue;
+    await month.press('Close month');
+    const closing = month.dialog('month-close');
+    await closing.waitShown();
+    await closing.type('Reviewed');
+    await closing.submit();
+    await closing.waitGone();
+    await month.waitStatus('closed');
+    return `${year}-${String((m % 12) + 1).padStart(2, '0')}`;
+  }
+  return null;
+}
+
+const work = keep ?? fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-memory-'));
 fs.mkdirSync(work, { recursive: true });
 try {
   // The church: a data home with the large church and a real password.
-  execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--keep', work], { stdio: 'inherit' });
   const dataHome = path.join(work, 'scale-1');
+  if (!fs.existsSync(dataHome)) execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--keep', work], { stdio: 'inherit' });
 
   // The floor: a bare WebKitGTK window on a display of its own.
   const display = await startDisplay(1920, 1080);
@@ -95,29 +178,50 @@ try {
   bare.kill('SIGTERM');
   await display.stop();
 
-  // The program, signed in through its sign-in screen.
+  // The program, through a session as a treasurer works it.
   const app = await startApp({ dataHome, keepFiles: false });
   try {
-    const page = ui(app.driver);
-    await page.fill('#login-username', 'ada');
-    await page.fill('#login-password', password);
-    const started = Date.now();
-    await page.click('#login-form button[type="submit"]');
-    await app.driver.wait(
-      async () => (await app.driver.executeScript('return !document.querySelector("#login-form")')) === true,
-      180000,
-      'the sign-in did not finish',
-    );
-    console.log(`\nsigned in to the large church in ${Date.now() - started} ms (screen shown)`);
+    const driver = app.driver;
+    const page = ui(driver);
+    const seen = await signIn(app);
+    console.log(`\nsigned in to the large church in ${(seen.shown - seen.clicked).toFixed(0)} ms (screen shown)`);
     await sleep(5000);
-    const program = report('Pennaroy signed in to the large church', findProgram('pennaroy-webdriver', dataHome));
-    console.log(
-      `\nproportional memory: ${program.pss.toFixed(0)} MiB = ${(program.pss / floor.pss).toFixed(2)}x the bare window's ` +
-        `${floor.pss.toFixed(0)} MiB (goal: at most 2.50x); largest peak of one process ${program.peak.toFixed(0)} MiB (goal: at most 1024)`,
-    );
+    const root = findProgram('pennaroy-webdriver', dataHome);
+    const signedIn = report('Pennaroy signed in to the large church', root);
+
+    console.log('\nthe session, step by step:');
+    step('signed in', root);
+    const sections = await sectionNames(driver);
+    for (let round = 1; round <= 3; round++) {
+      for (let i = 0; i < sections.length; i++) await openSection(driver, i);
+      step(`every section opened, round ${round}`, root);
+    }
+    const entry = await donationEntry(app);
+    let last = null;
+    for (let i = 1; i <= saves; i++) {
+      last = `memory-${Date.now()}-${i}`;
+      await entry.save(last);
+      if (i % 10 === 0 || i === saves) step(`${i} donation saves`, root);
+    }
+    if (last !== null) {
+      await voidDonation(page, last);
+      step('a donation voided', root);
+    }
+    const closed = await closeAMonth(page, 2005);
+    step(closed === null ? 'no month could be closed' : `month ${closed} closed`, root);
+
+    await sleep(5000);
+    const end = report('Pennaroy at the end of the session', root);
+    await sleep(idleSeconds * 1000);
+    const idle = report(`Pennaroy after ${idleSeconds} s idle`, root);
+
+    console.log(`\nbeside the bare window (${saves} saves; each process's peak is over the whole session):`);
+    goals('after sign-in', signedIn, floor, 2.5);
+    goals('at the end', end, floor, 3);
+    goals(`after ${idleSeconds} s idle`, idle, floor, 3);
   } finally {
     await app.stop();
   }
 } finally {
-  if (keepIndex < 0) removeTree(work);
+  if (!keep) removeTree(work);
 }
