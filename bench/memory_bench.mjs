@@ -4,8 +4,9 @@
 // (build/bin/pennaroy-bench-bare-window) measured on the same kind of display
 // in the same run. The session: sign in, open every section three times (in
 // the sidebar's order), N donation saves on the Donations page, a void of the
-// last of them, and a month close (the earliest month the review lets close)
-// on the Monthly Close page, each as a user does it, by clicks and typing.
+// last of them, and the close of the first month on the Monthly Close page
+// (with the transfer that lets it close), each as a user does it, by clicks
+// and typing.
 // Prints, for each process and in all, the proportional (Pss) and resident
 // (Rss) memory and each process's resident peak (VmHWM): after sign-in, at
 // the end, and after a further idle time; and the total after each step.
@@ -26,6 +27,7 @@ import { ui } from '../tests/e2e/ui.mjs';
 import { dialog, donationsPage } from '../tests/e2e/models/ledger.mjs';
 import { monthlyClosePage } from '../tests/e2e/models/close.mjs';
 import { frame } from '../tests/e2e/models/frame.mjs';
+import { transfersPage } from '../tests/e2e/models/moneyOut.mjs';
 import { bin, donationEntry, openSection, option, sectionNames, signIn } from './window_steps.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -135,29 +137,54 @@ async function voidDonation(page, reference) {
   );
 }
 
-// Closes the earliest month, from the first weekly batch's, that the review
-// lets close (a large church's conference account runs negative in most
-// months, which blocks their close). Answers the month closed, or null.
-async function closeAMonth(page, firstYear) {
-  await frame(page).open('Monthly Close');
+// Closes January of the church's first year as a treasurer does at a large
+// church: the conference account pays the month's remittance and takes
+// nothing in, so the review finds it negative and the close is blocked; a
+// transfer from the main checking account covers it (one per account the
+// review names), then the month is calculated and closed. Answers whether
+// the month closed.
+async function closeAMonth(page, year) {
   const month = monthlyClosePage(page);
-  await month.waitShown('Monthly close summary');
-  for (let m = 0; m < 24; m++) {
-    const year = firstYear + Math.floor(m / 12);
-    await month.chooseMonth(year, (m % 12) + 1);
+  const calculate = async () => {
+    await frame(page).open('Monthly Close');
+    await month.waitShown('Monthly close summary');
+    await month.chooseMonth(year, 1);
     await month.press('Calculate month');
-    await month.waitStatus('open').catch(() => null);
-    if ((await month.status()) !== 'open' || !(await month.enabled('Close month'))) continue;
-    await month.press('Close month');
-    const closing = month.dialog('month-close');
-    await closing.waitShown();
-    await closing.type('Reviewed');
-    await closing.submit();
-    await closing.waitGone();
-    await month.waitStatus('closed');
-    return `${year}-${String((m % 12) + 1).padStart(2, '0')}`;
+    await month.waitStatus('open');
+  };
+  await calculate();
+  const negative = (await month.reviewItems()).find((item) => item.startsWith('Accounts with negative balance:'));
+  if (negative) {
+    const transfers = transfersPage(page);
+    for (const [, account, dollars] of negative.matchAll(/([^:·]+): -\$([\d,.]+)/g)) {
+      const name = account.replace('Accounts with negative balance', '').trim();
+      if (name === '') continue;
+      await frame(page).open('Internal Transfers');
+      await frame(page).waitShown('Internal Transfers');
+      const cents = Math.round(Number(dollars.replace(/,/g, '')) * 100) + 100;
+      await transfers.fill({
+        date: `${year}-01-31`,
+        fromFund: 'Tithe',
+        toFund: 'Tithe',
+        fromAccount: 'Main Checking',
+        toAccount: name,
+        amount: (cents / 100).toFixed(2),
+        reference: 'memory-cover',
+      });
+      await transfers.save();
+      await page.driver.wait(async () => (await page.value('[name="transferAmount"]')) === '', 300000, 'the transfer was not saved');
+    }
+    await calculate();
   }
-  return null;
+  if (!(await month.enabled('Close month'))) return false;
+  await month.press('Close month');
+  const closing = month.dialog('month-close');
+  await closing.waitShown();
+  await closing.type('Reviewed');
+  await closing.submit();
+  await closing.waitGone();
+  await month.waitStatus('closed');
+  return true;
 }
 
 const work = keep ?? fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-memory-'));
@@ -192,8 +219,10 @@ try {
     console.log('\nthe session, step by step:');
     step('signed in', root);
     const sections = await sectionNames(driver);
+    // Each round ends on the first section (the one shown after sign-in), so every opening changes the section.
+    const order = [...sections.keys()].slice(1).concat([0]);
     for (let round = 1; round <= 3; round++) {
-      for (let i = 0; i < sections.length; i++) await openSection(driver, i);
+      for (const i of order) await openSection(driver, i);
       step(`every section opened, round ${round}`, root);
     }
     const entry = await donationEntry(app);
@@ -208,7 +237,7 @@ try {
       step('a donation voided', root);
     }
     const closed = await closeAMonth(page, 2005);
-    step(closed === null ? 'no month could be closed' : `month ${closed} closed`, root);
+    step(closed ? 'January 2005 closed' : 'January 2005 could not be closed', root);
 
     await sleep(5000);
     const end = report('Pennaroy at the end of the session', root);
