@@ -150,7 +150,7 @@ async function closeAMonth(page, year) {
     await month.waitShown('Monthly close summary');
     await month.chooseMonth(year, 1);
     await month.press('Calculate month');
-    await month.waitStatus('open');
+    await page.driver.wait(async () => (await month.status()) === 'open', 300000, 'the month was not calculated');
   };
   await calculate();
   const negative = (await month.reviewItems()).find((item) => item.startsWith('Accounts with negative balance:'));
@@ -182,17 +182,20 @@ async function closeAMonth(page, year) {
   await closing.waitShown();
   await closing.type('Reviewed');
   await closing.submit();
-  await closing.waitGone();
-  await month.waitStatus('closed');
+  await page.driver.wait(async () => (await month.status()) === 'closed', 300000, 'the month was not closed');
   return true;
 }
 
 const work = keep ?? fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-memory-'));
 fs.mkdirSync(work, { recursive: true });
 try {
-  // The church: a data home with the large church and a real password.
-  const dataHome = path.join(work, 'scale-1');
-  if (!fs.existsSync(dataHome)) execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--keep', work], { stdio: 'inherit' });
+  // The church: a data home with the large church and a real password,
+  // prepared once per --keep folder and copied for each run (a run changes it).
+  const prepared = path.join(work, 'scale-1');
+  if (!fs.existsSync(prepared)) execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--keep', work], { stdio: 'inherit' });
+  const dataHome = path.join(work, 'session');
+  removeTree(dataHome);
+  fs.cpSync(prepared, dataHome, { recursive: true });
 
   // The floor: a bare WebKitGTK window on a display of its own.
   const display = await startDisplay(1920, 1080);
@@ -250,6 +253,7 @@ try {
     goals(`after ${idleSeconds} s idle`, idle, floor, 3);
   } finally {
     await app.stop();
+    removeTree(dataHome);
   }
 } finally {
   if (!keep) removeTree(work);
