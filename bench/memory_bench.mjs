@@ -143,10 +143,10 @@ async function voidDonation(page, reference) {
 // transfer from the main checking account covers it (one per account the
 // review names), then the month is calculated and closed. Answers whether
 // the month closed.
-async function closeAMonth(page, year) {
+async function closeAMonth(page, year, openMonthlyClose) {
   const month = monthlyClosePage(page);
   const calculate = async () => {
-    await frame(page).open('Monthly Close');
+    await openMonthlyClose();
     await month.waitShown('Monthly close summary');
     await month.chooseMonth(year, 1);
     await month.press('Calculate month');
@@ -239,7 +239,14 @@ try {
       await voidDonation(page, last);
       step('a donation voided', root);
     }
-    const closed = await closeAMonth(page, 2005);
+    // Its first opening after the saves works its period tables out over the new lists.
+    let firstOpen = null;
+    const openMonthlyClose = async () => {
+      const ms = await openSection(driver, sections.indexOf('Monthly Close'));
+      firstOpen ??= ms;
+    };
+    const closed = await closeAMonth(page, 2005, openMonthlyClose);
+    console.log(`  (Monthly Close opened in ${firstOpen.toFixed(0)} ms, its first opening after the saves and the void)`);
     step(closed ? 'January 2005 closed' : 'January 2005 could not be closed', root);
 
     await sleep(5000);
