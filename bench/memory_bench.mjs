@@ -117,6 +117,9 @@ function goals(title, program, floor, ratioGoal) {
       `${floor.pss.toFixed(0)} MiB (goal: at most ${ratioGoal.toFixed(2)}x); largest peak of one process ` +
       `${program.peak.toFixed(0)} MiB (goal: at most 1024)`,
   );
+  // Pss shares a library's pages among every process that maps them, so other
+  // WebKit windows on the machine lower both figures; resident memory does not.
+  console.log(`    resident: ${program.rss.toFixed(0)} MiB = ${(program.rss / floor.rss).toFixed(2)}x the bare window's ${floor.rss.toFixed(0)} MiB`);
 }
 
 // Voids the donation whose row shows `reference`, through its row's Void button and the dialog.
