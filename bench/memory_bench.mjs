@@ -261,6 +261,10 @@ try {
     goals('after sign-in', signedIn, floor, 2.5);
     goals('at the end', end, floor, 3);
     goals(`after ${idleSeconds} s idle`, idle, floor, 3);
+  } catch (e) {
+    // What the window and its web process said last: a crash of the page shows here.
+    console.log(`\nthe window's last output:\n${app.logs().slice(-3000)}`);
+    throw e;
   } finally {
     await app.stop();
     removeTree(dataHome);
