@@ -19,6 +19,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { repoRoot, startApp, removeTree } from '../tests/e2e/harness.mjs';
 import { ui } from '../tests/e2e/ui.mjs';
+import { openSection, sectionNames } from './window_steps.mjs';
 
 const bin = (name) => path.join(repoRoot, 'build', 'bin', name);
 const password = 'correct horse battery staple';
@@ -34,25 +35,6 @@ const median = (values) => {
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
-
-// Clicks the sidebar button at `index` and answers the milliseconds until the
-// frame after the new page is in the workspace. The page that was shown is
-// marked first, so its staying a moment is not taken for the new one.
-const openScript = `
-  const [index, done] = arguments;
-  const workspace = document.querySelector('.workspace');
-  for (const child of workspace.children) child.setAttribute('data-bench-before', '');
-  const button = document.querySelectorAll('.sidebar .nav-item')[index];
-  const started = performance.now();
-  button.click();
-  const drawn = () =>
-    [...workspace.children].some((child) => !child.hasAttribute('data-bench-before') && !child.matches('.topbar, .modal-backdrop'));
-  const wait = () => {
-    if (drawn()) requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0));
-    else if (performance.now() - started > 60000) done(-1);
-    else requestAnimationFrame(wait);
-  };
-  wait();`;
 
 const work = kept ?? fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-sections-'));
 fs.mkdirSync(work, { recursive: true });
@@ -71,18 +53,14 @@ try {
       'the sign-in did not finish',
     );
     await new Promise((r) => setTimeout(r, 3000));
-    const sections = await app.driver.executeScript(
-      "return [...document.querySelectorAll('.sidebar .nav-item')].map((b) => b.textContent.trim())",
-    );
+    const sections = await sectionNames(app.driver);
     await app.driver.manage().setTimeouts({ script: 120000 });
     // Start from the last section, so the first timed opening changes the section.
-    await app.driver.executeAsyncScript(openScript, sections.length - 1);
+    await openSection(app.driver, sections.length - 1);
     const times = new Map(sections.map((s) => [s, []]));
     for (let round = 0; round < rounds; round++) {
       for (let i = 0; i < sections.length; i++) {
-        const ms = await app.driver.executeAsyncScript(openScript, i);
-        if (ms < 0) throw new Error(`${sections[i]} did not open within a minute`);
-        times.get(sections[i]).push(ms);
+        times.get(sections[i]).push(await openSection(app.driver, i));
       }
     }
     const floor = median(times.get('Help'));

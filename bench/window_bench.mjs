@@ -18,55 +18,11 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { repoRoot, startApp, removeTree } from '../tests/e2e/harness.mjs';
-import { ui } from '../tests/e2e/ui.mjs';
-import { donationsPage } from '../tests/e2e/models/ledger.mjs';
-import { frame } from '../tests/e2e/models/frame.mjs';
+import { startApp, removeTree } from '../tests/e2e/harness.mjs';
+import { bin, donationEntry, median, option, password, signIn } from './window_steps.mjs';
 
-const bin = (name) => path.join(repoRoot, 'build', 'bin', name);
-const password = 'correct horse battery staple';
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
-const saves = Number(arg('--saves', '5'));
-const keep = arg('--keep', null);
-const median = (values) => {
-  const v = [...values].sort((a, b) => a - b);
-  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
-};
-
-// Installs, before a click, a watcher that notes the click's time and the
-// first animation frame that shows the result: the signed-in frame (no
-// `reference`), or a table cell reading `reference`.
-function watch(driver, clickSelector, reference = null) {
-  return driver.executeScript(
-    `const [selector, reference] = arguments;
-     const shown = reference === null
-       ? () => !document.querySelector('#login-form') && !!document.querySelector('.topbar h1')
-       : () => [...document.querySelectorAll('.page-panel td')].some((td) => td.textContent === reference);
-     const result = { clicked: null, shown: null };
-     window.__benchWatch = result;
-     document.querySelector(selector).addEventListener('click', (e) => { result.clicked = performance.now(); }, { capture: true, once: true });
-     const frameLoop = () => {
-       if (result.clicked !== null && shown()) { result.shown = performance.now(); return; }
-       requestAnimationFrame(frameLoop);
-     };
-     requestAnimationFrame(frameLoop);`,
-    clickSelector,
-    reference,
-  );
-}
-
-async function watched(driver, app) {
-  try {
-    await driver.wait(async () => (await driver.executeScript('return window.__benchWatch.shown !== null')) === true, 300000);
-  } catch (e) {
-    const shot = app.screenshot(path.join(os.tmpdir(), 'pennaroy-window-bench-stuck.png'));
-    throw new Error(`${e.message}; the screen is in ${shot}`);
-  }
-  return driver.executeScript('return window.__benchWatch');
-}
+const saves = Number(option('--saves', '5'));
+const keep = option('--keep', null);
 
 // The page's marks of the last call of `cmd` (see frontend/invoke.ts).
 function marks(driver, cmd) {
@@ -142,44 +98,18 @@ try {
   const app = await startApp({ dataHome, commandTimes: true, screen: [1920, 1080] });
   try {
     const driver = app.driver;
-    await driver.manage().setTimeouts({ script: 600000 });
-    const page = ui(driver);
 
     // Sign-in through the sign-in screen.
-    await page.fill('#login-username', 'ada');
-    await page.fill('#login-password', password);
-    await watch(driver, '#login-form button[type="submit"]');
-    await page.click('#login-form button[type="submit"]');
-    const signInSeen = await watched(driver, app);
+    const signInSeen = await signIn(app);
     const signInMarks = await marks(driver, 'login');
     const signInCore = coreTimeOf(app, 'login');
     const signInFloor = await parseFloor(driver, 'login', { input: { username: 'ada', password } });
     if (signInFloor.failed) throw new Error(signInFloor.failed);
     // Donation saves on the Donations page.
-    await frame(page).open('Donations');
-    await frame(page).waitShown('Donations');
-    const donations = donationsPage(page);
-    const firstOption = (name) =>
-      driver.executeScript(
-        `const s = document.querySelector('[name="donation-' + arguments[0] + '"]');
-         const o = [...s.options].find((o) => o.value !== '' && !o.disabled); return o ? o.text : null;`,
-        name,
-      );
-    const batch = await firstOption('weeklyBatchId');
-    const batchDate = (batch.match(/\d{4}-\d{2}-\d{2}/) ?? [null])[0];
+    const entry = await donationEntry(app);
     const saveRuns = [];
     for (let i = 0; i < saves; i++) {
-      const reference = `bench-${Date.now()}-${i}`;
-      if (batchDate) await donations.fill('date', batchDate);
-      await donations.chooseByText('donorId', await firstOption('donorId'));
-      await donations.chooseByText('weeklyBatchId', batch);
-      await donations.fill('amount', '25.00');
-      await donations.chooseByText('fund', await firstOption('fund'));
-      await donations.chooseByText('account', await firstOption('account'));
-      await donations.fill('reference', reference);
-      await watch(driver, '.form-panel button[type="submit"]', reference);
-      await donations.save();
-      const seen = await watched(driver, app);
+      const seen = await entry.save(`bench-${Date.now()}-${i}`);
       const mark = await marks(driver, 'create_donation');
       const core = coreTimeOf(app, 'create_donation');
       saveRuns.push({ seen, mark, core });
@@ -192,8 +122,8 @@ try {
     });
 
     header(`sign-in at the large church, ${(signInCore.bytes / 1e6).toFixed(1)} MB answer`);
-    const signIn = split(signInSeen, signInMarks, signInCore, signInFloor.ms);
-    line('sign-in', signIn);
+    const signInSplit = split(signInSeen, signInMarks, signInCore, signInFloor.ms);
+    line('sign-in', signInSplit);
     console.log(`  floor: core ${signInCore.coreMs.toFixed(0)} ms + JSON.parse ${signInFloor.ms.toFixed(0)} ms in the page; goal: at most 1.30x`);
 
     if (saveFloor.failed || !saveFloor.ms) {
