@@ -7,7 +7,8 @@
 // So every look-up (driver.findElement(s), element.findElement(s)) asks again
 // a few times, and a wait whose condition meets it counts it as "not yet";
 // the step around them is never repeated, and any other error still fails
-// the test at once. Importing this module installs it (harness.mjs does).
+// the test at once. A click WebKitWebDriver refuses is asked again (below).
+// Importing this module installs both (harness.mjs does).
 import { WebDriver, WebElement, WebElementPromise } from 'selenium-webdriver';
 
 const transientText = 'Could not parse element info';
@@ -61,4 +62,33 @@ if (!WebDriver.prototype.findElement.retriesTransientErrors) {
       ...rest,
     );
   };
+}
+
+// A click that WebKitWebDriver refuses while the web process is busy redrawing
+// after an answer: "element not interactable", or an "unknown error" with no
+// message (each seen about once in a dozen runs of the money-out file, with
+// or without other load; the page showed no sign of the click either time).
+// The same click is asked again, a few times; were a refused click to have
+// landed after all, the second would show in the test's own checks (a
+// second row, a second save), never pass unseen.
+const clickAttempts = 4;
+
+export function isRefusedClick(e) {
+  if (e?.name === 'ElementNotInteractableError') return true;
+  return e?.name === 'WebDriverError' && String(e?.message ?? '') === '';
+}
+
+if (!WebElement.prototype.click.retriesRefusedClicks) {
+  const click = WebElement.prototype.click;
+  WebElement.prototype.click = async function () {
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        return await click.call(this);
+      } catch (e) {
+        if (!isRefusedClick(e) || attempt === clickAttempts) throw e;
+        await sleep(100 * attempt);
+      }
+    }
+  };
+  WebElement.prototype.click.retriesRefusedClicks = true;
 }
