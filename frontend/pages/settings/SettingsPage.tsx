@@ -2,17 +2,17 @@
 // the logo, the user accounts, and the signed-in user's password and
 // recovery key. A view: every change goes out through the callbacks; each
 // concern's panel is in its own file.
-import type { NewUserForm } from "../../ground/constants";
-import type { ChurchProfile, Language, UserAccount } from "../../ground/types";
-import type { EditingUser, PasswordForm as PasswordFormFields } from "../../state";
+import type { ChurchProfile, Language } from "../../ground/types";
+import type { PasswordForm as PasswordFormFields } from "../../state";
 import { settingsLabels } from "./labels";
 import { PasswordForm } from "./PasswordForm";
 import { ProfileCard, ProfileForm } from "./ProfilePanels";
 import { RecoveryKeyPart } from "./RecoveryKeyPart";
-import { UsersPanel } from "./UsersPanel";
+import { UsersPanel, type UsersPanelProps } from "./UsersPanel";
 import "./settings.css";
 
-export interface SettingsPageProps {
+/** The page's props: the users panel's, and the profile's and the password's beside them. */
+export interface SettingsPageProps extends Omit<UsersPanelProps, "labels"> {
   language: Language;
   profile: ChurchProfile | null;
   error: string;
@@ -20,23 +20,8 @@ export interface SettingsPageProps {
   passwordForm: PasswordFormFields;
   passwordError: string;
   passwordSuccess: string;
-  users: readonly UserAccount[];
-  newUser: NewUserForm;
-  editingUserId: number | null;
-  editingUser: EditingUser;
-  userManagementError: string;
-  userManagementSuccess: string;
   onProfileChange: (profile: ChurchProfile) => void;
-  onNewUserChange: (newUser: NewUserForm) => void;
-  onEditingUserChange: (editingUser: EditingUser) => void;
   onPasswordFormChange: (passwordForm: PasswordFormFields) => void;
-  onLoadUsers: () => void;
-  onCreateUser: () => void;
-  onDeactivateUser: (user: UserAccount) => void;
-  onReactivateUser: (user: UserAccount) => void;
-  onStartEditingUser: (user: UserAccount) => void;
-  onCancelEditingUser: () => void;
-  onUpdateUser: () => void;
   onPasswordSubmit: () => void;
   onRotatePasswordRecoveryKey: () => void;
   onChooseLogo: () => void;
