@@ -34,7 +34,7 @@ test-core: build
 # The same C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # (unoptimised: the sanitizers compile several times faster at -O0).
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -DPENNAROY_SANITIZE=ON -DPENNAROY_WINDOW=OFF -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(ASAN_DIR) -DPENNAROY_SANITIZE=ON -DPENNAROY_WINDOW=OFF -DPENNAROY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_DIR) -j$(JOBS)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS)
