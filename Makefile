@@ -49,12 +49,15 @@ test-types: deps
 test-frontend: deps
 	cd frontend && npx vitest run
 
-# The fuzzers (libFuzzer, clang 16 + libc++, in build-fuzz/): `fuzz` replays
-# their fixed corpora once (a crash fails it); `fuzz-long` fuzzes each target
-# for FUZZ_SECONDS seconds on every core.
+# The fuzz targets: `fuzz` replays their fixed corpora once in the sanitizer
+# build (a crash or a broken oracle fails it; no clang build needed);
+# `fuzz-long` fuzzes each target with libFuzzer (clang 16 + libc++, in
+# build-fuzz/) for FUZZ_SECONDS seconds on every core.
 FUZZ_SECONDS ?= 600
 fuzz: deps
-	sh scripts/fuzz.sh replay
+	cmake -S . -B $(ASAN_DIR) -DPENNAROY_SANITIZE=ON -DPENNAROY_WINDOW=OFF -DPENNAROY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(ASAN_DIR) -j$(JOBS) --target pennaroy-replay-requests pennaroy-replay-backups
+	sh scripts/fuzz.sh replay $(ASAN_DIR)/bin
 
 fuzz-long: deps
 	sh scripts/fuzz.sh run $(FUZZ_SECONDS) $(JOBS)

@@ -2,11 +2,13 @@
 # The fuzzers: builds build-fuzz/ with clang 16 and libc++ (the core and the
 # targets under AddressSanitizer and UBSan), then
 #
-#   scripts/fuzz.sh replay
+#   scripts/fuzz.sh replay [BIN_DIR]
 #       runs each target once over its fixed corpus (tests/fuzz/corpus for
-#       the request target, tests/fuzz/backup-corpus for the backup target);
-#       what `make fuzz` and CI run: the same inputs every time, so a change
-#       fails it only when it breaks one of them.
+#       the request target, tests/fuzz/backup-corpus for the backup target):
+#       the same inputs every time, so a change fails it only when it breaks
+#       one of them. With BIN_DIR, the plain replay programs built there
+#       (pennaroy-replay-TARGET, the sanitizer build's; what `make fuzz` and
+#       CI run) instead of the libFuzzer build.
 #   scripts/fuzz.sh run [SECONDS] [JOBS] [requests|backups]
 #       fuzzes the named target, or each in turn, for SECONDS seconds (default
 #       60) on JOBS processes (default: every core). Inputs that found new
@@ -56,15 +58,22 @@ export ASAN_OPTIONS
 
 case "$MODE" in
   replay)
-    build "$CORES"
+    if [ -n "${2:-}" ]; then
+      program_of() { echo "$2/pennaroy-replay-$1"; }
+      logs=$2
+    else
+      build "$CORES"
+      program_of() { echo "$BUILD/bin/pennaroy-fuzz-$1"; }
+      logs=$BUILD
+    fi
     for target in requests backups; do
       corpus=$(corpus_of "$target")
       # Each file once, in a fixed order; a crash or a broken oracle fails it.
       start=$(date +%s)
-      if ! "$BUILD/bin/pennaroy-fuzz-$target" -timeout=30 -rss_limit_mb=2048 "$corpus"/* \
-          >"$BUILD/replay-$target.log" 2>&1; then
-        tail -n 60 "$BUILD/replay-$target.log"
-        echo "fuzz: FAILED replaying $corpus (log in $BUILD/replay-$target.log)" >&2
+      if ! "$(program_of "$target" "${2:-}")" -timeout=30 -rss_limit_mb=2048 "$corpus"/* \
+          >"$logs/replay-$target.log" 2>&1; then
+        tail -n 60 "$logs/replay-$target.log"
+        echo "fuzz: FAILED replaying $corpus (log in $logs/replay-$target.log)" >&2
         exit 1
       fi
       count=$(ls "$corpus" | wc -l)
