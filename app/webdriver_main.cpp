@@ -22,7 +22,7 @@
 // page's print function (a later print replaces it).
 //
 // PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES: command answers larger than this many
-// bytes are handed to the page as a script call (0: every answer), so that
+// bytes are handed to the page apart from the reply (0: every answer), so that
 // the tests' small churches take the road a large church's answers take.
 #include <glib.h>
 

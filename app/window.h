@@ -45,7 +45,7 @@ struct WindowOptions {
   std::function<void(const std::string& request, double core_ms, std::size_t answer_bytes)>
       command_timing;
   // WebDriver test build only: answers larger than this many bytes are
-  // handed to the page as a script call (nullopt: the program's own threshold).
+  // handed to the page apart from the reply (nullopt: the program's own threshold).
   std::optional<std::size_t> answer_by_script_bytes;
 };
 

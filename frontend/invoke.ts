@@ -6,12 +6,14 @@
 // the program); other handlers reply with the object itself. A large answer
 // (a sign-in or a saved gift at a large church: tens of megabytes) is not
 // sent in the reply: the window first calls `__pennaroyAnswers.give(KEY,
-// TEXT)` in the page with the answer's JSON text as a plain string argument,
-// which the engine copies across at memory speed, and the reply is only
-// {answerIn: KEY}; the text is parsed here once its reply takes it. (Handed
-// over as a script, `__pennaroyAnswers.KEY(ANSWER)`, the engine's script
-// reader took it at some 30 MB/s; read through the scheme it came in 8 KiB
-// pieces at a few tens of MB/s.) invoke() turns the reply into a promise
+// TEXT)` in the page with the answer's JSON text as a plain string argument
+// (no second copy kept in the window), and the reply is only {answerIn: KEY};
+// the text is parsed here once its reply takes it. The engine turns that
+// argument into a page string at some 40 MB/s on the window's main thread,
+// no faster than the other roads tried: handed over as a script,
+// `__pennaroyAnswers.KEY(ANSWER)`, its script reader took it at some 30
+// MB/s; read through the scheme it came in 8 KiB pieces at a few tens of
+// MB/s. invoke() turns the reply into a promise
 // that resolves with the value or rejects with the error text as a plain
 // string.
 

@@ -236,7 +236,7 @@ export function onDisplay(display, cmd, args) {
  *  - commandTimes: the test build writes each command's core time and answer
  *    size to app.commandTimes, one JSON line each (for the window benchmark).
  *  - answerByScriptBytes: command answers larger than this many bytes are
- *    handed to the page as a script call, as a large church's are (0: all).
+ *    handed to the page apart from the reply, as a large church's are (0: all).
  */
 export async function startApp(options = {}) {
   if (!fs.existsSync(webdriverBinary)) {
@@ -280,7 +280,7 @@ export async function startApp(options = {}) {
     ...(options.realPrompts ? {} : { PENNAROY_TEST_PROMPT_LOG: prompts.log, PENNAROY_TEST_PROMPT_ANSWERS: prompts.answers }),
     // With printToPdf a print writes this PDF instead of calling the page's print function.
     ...(options.printToPdf ? { PENNAROY_TEST_PRINT_TO: path.join(tmp, 'printed.pdf') } : {}),
-    // With answerByScriptBytes, answers larger than that many bytes are handed over as a script call.
+    // With answerByScriptBytes, answers larger than that many bytes are handed over apart from the reply.
     ...(options.answerByScriptBytes !== undefined
       ? { PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES: String(options.answerByScriptBytes) }
       : {}),

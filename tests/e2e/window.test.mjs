@@ -192,7 +192,7 @@ describe('the window', () => {
 // A large church's answers (a sign-in is tens of megabytes) reach the page
 // through the private scheme rather than in the bridge's reply. Here every
 // answer takes that road, so a small church shows it whole.
-describe('answers handed over as a script call', () => {
+describe('answers handed over apart from the reply', () => {
   let app;
   before(async () => {
     app = await startPrepared('englishLedger', { answerByScriptBytes: 0 });
