@@ -2,13 +2,14 @@
 // How a command's answer reaches the page. Small answers go back as the
 // reply to the page's message, as JSON text. A large one (a sign-in or a
 // saved gift at a large church is tens of megabytes) is handed to the page
-// first, as the string argument of a call on the page's drop
-// (`__pennaroyAnswers.give(key, text)`, frontend/invoke.ts), and the reply
-// only names the key it came under; the page parses the text when the reply
-// takes it. A string argument crosses to the page's process as a copy of its
-// bytes, at memory speed. (As a script, `__pennaroyAnswers.KEY(ANSWER);`, the
-// engine's script reader took it at some 30 MB/s; through the scheme it came
-// in 8 KiB pieces at a few tens of MB/s.)
+// first and the reply only names the key it came under: the window sends it
+// as a sealed memory file to the page extension, which parses it in the
+// page's process and gives the value to the page's drop
+// (`__pennaroyAnswers.giveParsed(key, value)`, frontend/invoke.ts);
+// window_bridge.cpp and page_extension.cpp say what each step costs. Without
+// the extension it goes the slower way, as the string argument of a call on
+// the drop (`__pennaroyAnswers.give(key, text)`), which the engine converts
+// on the window's main thread at some 40 MB/s.
 //
 // Pure logic, free of GTK, so it can be tested on its own.
 #include <cstddef>
@@ -34,8 +35,9 @@ std::string ascii_json(std::string json);
 // random UUID, a plain identifier the page cannot guess in advance.
 std::string new_answer_key();
 
-// The body of the function the window calls in the page with two string
-// arguments, `key` and `text` (ASCII JSON text, as ascii_json writes it).
+// The body of the function the window calls in the page, on the slower road,
+// with two string arguments, `key` and `text` (ASCII JSON text, as
+// ascii_json writes it).
 inline constexpr std::string_view kGiveAnswerBody = "__pennaroyAnswers.give(key, text);";
 
 // The reply that names the key a handed-over answer came under: {"answerIn":KEY}.

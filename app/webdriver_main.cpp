@@ -24,6 +24,9 @@
 // PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES: command answers larger than this many
 // bytes are handed to the page apart from the reply (0: every answer), so that
 // the tests' small churches take the road a large church's answers take.
+//
+// PENNAROY_TEST_NO_PAGE_EXTENSION=1: the page's process runs without the page
+// extension, so those answers take the slower road that stands in for it.
 #include <glib.h>
 
 #include <cstdlib>
@@ -33,6 +36,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "window.h"
 
@@ -132,5 +136,7 @@ int main(int argc, char** argv) {
       bytes != nullptr && *bytes != '\0') {
     options.answer_by_script_bytes = std::strtoull(bytes, nullptr, 10);
   }
+  if (const char* off = std::getenv("PENNAROY_TEST_NO_PAGE_EXTENSION"); off != nullptr)
+    options.without_page_extension = std::string_view(off) == "1";
   return pennaroy::app::run(argc, argv, options);
 }

@@ -19,6 +19,7 @@
 #include "facility_logic.h"
 #include "host/request.h"
 #include "host/startup.h"
+#include "page_message.h"
 #include "scheme.h"
 #include "shell_facilities.h"
 #include "window_bridge.h"
@@ -388,6 +389,15 @@ void Shell::create_web_context() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                               std::string(kSchemeName).c_str());
   g_signal_connect(web_context_, "download-started", G_CALLBACK(&Shell::on_download_started), this);
+  // The page extension takes large answers into the page (window_bridge.h).
+  // Found beside the program, never from the environment: whatever lies in
+  // this folder runs inside the page's process.
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error && !options_.without_page_extension) {
+    const fs::path dir = program.parent_path() / kPageExtensionDirFromBin;
+    webkit_web_context_set_web_extensions_directory(web_context_, dir.lexically_normal().c_str());
+  }
   if (options_.allow_automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(&Shell::on_automation_started),

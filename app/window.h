@@ -47,6 +47,9 @@ struct WindowOptions {
   // WebDriver test build only: answers larger than this many bytes are
   // handed to the page apart from the reply (nullopt: the program's own threshold).
   std::optional<std::size_t> answer_by_script_bytes;
+  // WebDriver test build only: the page's process runs without the page
+  // extension, so large answers take the slower road it stands in for.
+  bool without_page_extension = false;
 };
 
 // The program's entry: builds the application context, starts GTK, creates

@@ -9,9 +9,9 @@
 namespace pennaroy::app {
 
 // Replies to the page's message with `answer` (ASCII JSON text). An answer
-// larger than `apart_above` bytes is first handed to the page's drop under a
-// fresh key, and the reply only names that key; both go to the page's
-// process on the same channel, in that order.
+// larger than `apart_above` bytes is first sent to the page extension under a
+// fresh key (or, failing that, handed to the page's drop by a call), and the
+// reply only names that key; the page waits for whichever comes second.
 void hand_answer_to_page(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply,
                          std::string answer, std::size_t apart_above);
 

@@ -3,8 +3,10 @@
 // Xvfb), each from the click to the screen that shows its result, taken
 // apart with the page's own timestamps:
 //   core      the core's time for the command (reported by the test build)
-//   transfer  from the core's answer to its text (or value) in the page
-//   parse     JSON.parse of the answer in the page
+//   transfer  from the core's answer to its value in the page; with the page
+//             extension the answer arrives parsed, so this holds its parse
+//   parse     JSON.parse of the answer's text in the page (the slower road
+//             only: 0 when the extension parsed it)
 //   draw      from the parsed answer to the frame that shows the result
 // beside its floor measured in the same run: the core's time plus JSON.parse
 // of the same answer's text in the page (medians).

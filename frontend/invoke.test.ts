@@ -62,8 +62,14 @@ describe('invoke', () => {
     await expect(invoke('list_funds')).rejects.toBe('Malformed answer from the Pennaroy window bridge.');
   });
 
-  // The window hands a large answer's text over as a call on the page's drop, then replies with its key.
-  const drop = () => (globalThis as unknown as { __pennaroyAnswers: { give(key: string, text: string): void } }).__pennaroyAnswers;
+  // The window hands a large answer over on the page's drop (parsed by the page extension, or as
+  // its text on the slower road), then replies with its key.
+  const drop = () =>
+    (
+      globalThis as unknown as {
+        __pennaroyAnswers: { give(key: string, text: string): void; giveParsed(key: string, value: unknown): void };
+      }
+    ).__pennaroyAnswers;
 
   it('takes a large answer handed over under the key its reply names, once', async () => {
     const value = { ok: { donations: [{ id: 7, donor: 'Ana Müller' }] } };
@@ -96,6 +102,26 @@ describe('invoke', () => {
       },
     });
     await expect(invoke('login')).rejects.toBe(malformedAnswerText);
+    // Parsed already: taken as it is, an error as its plain text, and only once.
+    const parsed = { ok: { donations: [{ id: 8 }] } };
+    installHandlers({
+      pennaroy: {
+        postMessage: async () => {
+          drop().giveParsed('k4', parsed);
+          return '{"answerIn":"k4"}';
+        },
+      },
+    });
+    await expect(invoke('login')).resolves.toBe(parsed.ok);
+    installHandlers({
+      pennaroy: {
+        postMessage: async () => {
+          setTimeout(() => drop().giveParsed('k5', { error: 'Session expired. Please sign in again.' }), 5);
+          return '{"answerIn":"k5"}';
+        },
+      },
+    });
+    await expect(invoke('login')).rejects.toBe('Session expired. Please sign in again.');
   });
 
   it('gives up with a plain text when the answer a reply names never comes', async () => {

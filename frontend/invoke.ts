@@ -5,17 +5,14 @@
 // of that object (parsed here, in the page, rather than built as objects in
 // the program); other handlers reply with the object itself. A large answer
 // (a sign-in or a saved gift at a large church: tens of megabytes) is not
-// sent in the reply: the window first calls `__pennaroyAnswers.give(KEY,
-// TEXT)` in the page with the answer's JSON text as a plain string argument
-// (no second copy kept in the window), and the reply is only {answerIn: KEY};
-// the text is parsed here once its reply takes it. The engine turns that
-// argument into a page string at some 40 MB/s on the window's main thread,
-// no faster than the other roads tried: handed over as a script,
-// `__pennaroyAnswers.KEY(ANSWER)`, its script reader took it at some 30
-// MB/s; read through the scheme it came in 8 KiB pieces at a few tens of
-// MB/s. invoke() turns the reply into a promise
-// that resolves with the value or rejects with the error text as a plain
-// string.
+// sent in the reply: the window sends it to the page extension as a memory
+// file, the extension parses it in this process and calls
+// `__pennaroyAnswers.giveParsed(KEY, VALUE)`, and the reply is only
+// {answerIn: KEY}. Without the extension the window calls
+// `__pennaroyAnswers.give(KEY, TEXT)` with the JSON text as a plain string
+// argument, which the engine turns into a page string at some 40 MB/s on
+// the window's main thread. invoke() turns the reply into a promise that
+// resolves with the value or rejects with the error text as a plain string.
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -36,51 +33,67 @@ export const answerUnreadableText = 'The answer could not be read from the Penna
 // wait if it never came.
 const answerWaitMs = 30000;
 
+// One handed-over answer: already parsed by the page extension, or the
+// JSON text of the slower road.
+type GivenAnswer = { value: unknown } | { text: string };
+
 interface AnswerDrop {
   // The window's side: one answer's JSON text under its key.
   give(key: string, text: string): void;
-  // The answer's text under `key`, once; waits for it when the reply came first.
-  takeText(key: string): Promise<string>;
-  // The same, parsed.
+  // The page extension's side: one answer, parsed, under its key.
+  giveParsed(key: string, value: unknown): void;
+  // What was given under `key`, once; waits for it when the reply came first.
+  takeGiven(key: string): Promise<GivenAnswer>;
+  // The same, as its value.
   take(key: string): Promise<unknown>;
 }
 
-// The texts the window hands over, by key, until their reply takes them; a
-// reply that comes first waits for its text. Each text is held once, by its
+// The answers the window hands over, by key, until their reply takes them; a
+// reply that comes first waits for its answer. Each is held once, by its
 // key, and let go when taken, so that the page never keeps an answer twice;
 // the page's own reload drops whatever was never taken.
 function answerDrop(): AnswerDrop {
   const w = globalThis as unknown as { __pennaroyAnswers?: AnswerDrop };
   if (w.__pennaroyAnswers) return w.__pennaroyAnswers;
-  const delivered = new Map<string, string>();
-  const waiting = new Map<string, (text: string) => void>();
-  const takeText = (key: string) =>
-    new Promise<string>((resolve, reject) => {
-      const text = delivered.get(key);
-      if (text !== undefined) {
+  const delivered = new Map<string, GivenAnswer>();
+  const waiting = new Map<string, (given: GivenAnswer) => void>();
+  const takeGiven = (key: string) =>
+    new Promise<GivenAnswer>((resolve, reject) => {
+      const given = delivered.get(key);
+      if (given !== undefined) {
         delivered.delete(key);
-        resolve(text);
+        resolve(given);
         return;
       }
       const timer = setTimeout(() => {
         waiting.delete(key);
         reject(answerUnreadableText);
       }, answerWaitMs);
-      waiting.set(key, (given) => {
+      waiting.set(key, (arrived) => {
         clearTimeout(timer);
-        resolve(given);
+        resolve(arrived);
       });
     });
-  const give = (key: string, text: string) => {
-    if (typeof key !== 'string' || typeof text !== 'string') return;
+  const deliver = (key: string, given: GivenAnswer) => {
     const waiter = waiting.get(key);
     waiting.delete(key);
-    if (waiter) waiter(text);
-    else delivered.set(key, text);
+    if (waiter) waiter(given);
+    else delivered.set(key, given);
   };
-  const drop: AnswerDrop = { give, takeText, take: async (key) => parseReply(await takeText(key)) };
+  const give = (key: string, text: string) => {
+    if (typeof key === 'string' && typeof text === 'string') deliver(key, { text });
+  };
+  const giveParsed = (key: string, value: unknown) => {
+    if (typeof key === 'string') deliver(key, { value });
+  };
+  const take = async (key: string) => givenValue(await takeGiven(key));
+  const drop: AnswerDrop = { give, giveParsed, takeGiven, take };
   w.__pennaroyAnswers = drop;
   return drop;
+}
+
+function givenValue(given: GivenAnswer): unknown {
+  return 'value' in given ? given.value : parseReply(given.text);
 }
 
 export function messageHandler(name: string): ReplyingMessageHandler | undefined {
@@ -112,9 +125,9 @@ export async function postRequest(handlerName: string, body: unknown, label?: st
   markStep(label, 'replied');
   if (typeof reply === 'string') reply = parseReply(reply);
   if (isObject(reply) && typeof reply.answerIn === 'string' && !('ok' in reply) && !('error' in reply)) {
-    const text = await answerDrop().takeText(reply.answerIn);
+    const given = await answerDrop().takeGiven(reply.answerIn);
     markStep(label, 'read');
-    reply = parseReply(text);
+    reply = givenValue(given);
   }
   markStep(label, 'parsed');
   if (isObject(reply)) {

@@ -237,6 +237,8 @@ export function onDisplay(display, cmd, args) {
  *    size to app.commandTimes, one JSON line each (for the window benchmark).
  *  - answerByScriptBytes: command answers larger than this many bytes are
  *    handed to the page apart from the reply, as a large church's are (0: all).
+ *  - withoutPageExtension: the page's process runs without the page extension,
+ *    so those answers take the slower road that stands in for it.
  */
 export async function startApp(options = {}) {
   if (!fs.existsSync(webdriverBinary)) {
@@ -284,6 +286,7 @@ export async function startApp(options = {}) {
     ...(options.answerByScriptBytes !== undefined
       ? { PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES: String(options.answerByScriptBytes) }
       : {}),
+    ...(options.withoutPageExtension ? { PENNAROY_TEST_NO_PAGE_EXTENSION: '1' } : {}),
   };
   let driverLog = '';
   const driverProc = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });

@@ -190,54 +190,63 @@ describe('the window', () => {
 });
 
 // A large church's answers (a sign-in is tens of megabytes) reach the page
-// through the private scheme rather than in the bridge's reply. Here every
-// answer takes that road, so a small church shows it whole.
-describe('answers handed over apart from the reply', () => {
-  let app;
-  before(async () => {
-    app = await startPrepared('englishLedger', { answerByScriptBytes: 0 });
-  });
-  after(async () => {
-    await app?.stop();
-  });
+// apart from the bridge's reply: through the page extension, or, without it,
+// by a call on the page's drop. Here every answer takes that road, so a small
+// church shows it whole; both roads are walked.
+for (const road of ['through the page extension', 'without the page extension']) {
+  const withoutPageExtension = road === 'without the page extension';
+  describe(`answers handed over apart from the reply, ${road}`, () => {
+    let app;
+    before(async () => {
+      app = await startPrepared('englishLedger', { answerByScriptBytes: 0, withoutPageExtension });
+    });
+    after(async () => {
+      await app?.stop();
+    });
 
-  test('a person signs in and works as usual', async () => {
-    const page = ui(app.driver);
-    await signInTo(page, 'sam', 'password-1', 'Dashboard');
-    // Tithes this year: $50.00 + $200.00 + $100.00 in donations.
-    await dashboardPage(page).waitFirstCard('$350.00');
-    assert.deepEqual((await dashboardPage(page).recentRows()).map((row) => row.slice(0, 2)), [
-      [`03/08/${year}`, 'Ana Ruiz'],
-      [`03/01/${year}`, 'Ana Ruiz'],
-      [`01/11/${year}`, 'Ana Ruiz'],
-    ]);
-  });
+    test('the page extension is loaded in the page\'s process only when it is to be', () => {
+      const maps = fs.readFileSync(`/proc/${webProcessPid(app)}/maps`, 'utf8');
+      assert.equal(maps.includes('libpennaroy-page.so'), !withoutPageExtension);
+    });
 
-  test('the reply names a key; its value is taken once and reads back as the same text', async () => {
-    const name = 'Jos\u00e9 M\u00fcller \u00d1and\u00fa \u{1F64F}';
-    const read = await app.driver.executeAsyncScript(
-      `const [name, done] = arguments;
-       (async () => {
-         const post = (cmd, args) => window.webkit.messageHandlers.pennaroy.postMessage({cmd, args}).then(JSON.parse);
-         const login = await post('login', {input: {username: 'sam', password: 'password-1'}});
-         const value = await window.__pennaroyAnswers.take(login.answerIn);
-         const token = value.ok.sessionToken;
-         const second = window.__pennaroyAnswers.take(login.answerIn).then(() => 'taken again', (e) => String(e));
-         const again = await Promise.race([second, new Promise((r) => setTimeout(() => r('nothing there'), 1000))]);
-         const created = await post('create_donor', {input: {name, email: '', phone: '', preferredLanguage: 'Spanish'}, sessionToken: token});
-         const donors = await window.__pennaroyAnswers.take(created.answerIn);
-         done({reply: Object.keys(login), key: login.answerIn, again, names: donors.ok.map((d) => d.name)});
-       })().catch((e) => done({failed: String(e)}));`,
-      name,
-    );
-    assert.equal(read.failed, undefined);
-    assert.deepEqual(read.reply, ['answerIn']);
-    assert.match(read.key, /^k[0-9a-f]{32}$/);
-    // Nothing is kept for a second take.
-    assert.equal(read.again, 'nothing there');
-    assert.ok(read.names.includes(name), JSON.stringify(read.names));
+    test('a person signs in and works as usual', async () => {
+      const page = ui(app.driver);
+      await signInTo(page, 'sam', 'password-1', 'Dashboard');
+      // Tithes this year: $50.00 + $200.00 + $100.00 in donations.
+      await dashboardPage(page).waitFirstCard('$350.00');
+      assert.deepEqual((await dashboardPage(page).recentRows()).map((row) => row.slice(0, 2)), [
+        [`03/08/${year}`, 'Ana Ruiz'],
+        [`03/01/${year}`, 'Ana Ruiz'],
+        [`01/11/${year}`, 'Ana Ruiz'],
+      ]);
+    });
+
+    test('the reply names a key; its value is taken once and reads back as the same text', async () => {
+      const name = 'Jos\u00e9 M\u00fcller \u00d1and\u00fa \u{1F64F}';
+      const read = await app.driver.executeAsyncScript(
+        `const [name, done] = arguments;
+         (async () => {
+           const post = (cmd, args) => window.webkit.messageHandlers.pennaroy.postMessage({cmd, args}).then(JSON.parse);
+           const login = await post('login', {input: {username: 'sam', password: 'password-1'}});
+           const value = await window.__pennaroyAnswers.take(login.answerIn);
+           const token = value.ok.sessionToken;
+           const second = window.__pennaroyAnswers.take(login.answerIn).then(() => 'taken again', (e) => String(e));
+           const again = await Promise.race([second, new Promise((r) => setTimeout(() => r('nothing there'), 1000))]);
+           const created = await post('create_donor', {input: {name, email: '', phone: '', preferredLanguage: 'Spanish'}, sessionToken: token});
+           const donors = await window.__pennaroyAnswers.take(created.answerIn);
+           done({reply: Object.keys(login), key: login.answerIn, again, names: donors.ok.map((d) => d.name)});
+         })().catch((e) => done({failed: String(e)}));`,
+        name,
+      );
+      assert.equal(read.failed, undefined);
+      assert.deepEqual(read.reply, ['answerIn']);
+      assert.match(read.key, /^k[0-9a-f]{32}$/);
+      // Nothing is kept for a second take.
+      assert.equal(read.again, 'nothing there');
+      assert.ok(read.names.includes(name), JSON.stringify(read.names));
+    });
   });
-});
+}
 
 // The page's process ends as a crash ends it (SIGKILL): the window must not
 // stay frozen. It reloads the page with its marker and the first entry
