@@ -31,6 +31,9 @@ namespace pennaroy::app {
 
 namespace fs = std::filesystem;
 
+// The memory the page's process is meant to stay under, in MiB.
+constexpr guint kPageMemoryLimitMiB = 1024;
+
 // Answers above this size are followed by handing freed memory back.
 constexpr std::size_t kLargeAnswerBytes = std::size_t{8} * 1024 * 1024;
 
@@ -381,7 +384,25 @@ WebKitWebView* Shell::on_automation_create_view(WebKitAutomationSession*, gpoint
 
 // The web context: the private scheme, downloads, and (test build) automation.
 void Shell::create_web_context() {
-  web_context_ = webkit_web_context_new_ephemeral();
+  // The page's process gives memory back well before it holds a gigabyte.
+  // A large church's sign-in or saved gift replaces lists of some 100 MB in
+  // the page; the engine frees the replaced ones only when it collects, and
+  // by default it starts to do so in earnest at 1.5 GB, polling every 30 s,
+  // so a morning's entry grows the page's process by about 90 MB a save. Here
+  // it collects when the process passes 512 MB and collects fully (dropping
+  // compiled code, which is compiled again as it runs) past 768 MB, looking
+  // every second; it is never killed for its size.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kPageMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 1.0);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+  web_context_ =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                      "memory-pressure-settings", pressure, nullptr));
+  g_object_unref(data);
+  webkit_memory_pressure_settings_free(pressure);
   webkit_web_context_register_uri_scheme(web_context_, std::string(kSchemeName).c_str(),
                                          &Shell::on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);

@@ -4,6 +4,7 @@
 import { emptyRecoveryForm, legalTermsVersion, type RecoveryForm, type SetupForm } from "../../ground/constants";
 import { uiLanguageOf } from "../../ground/navigation";
 import { applySessionSnapshot, resolveEntryScreen } from "../operations";
+import { sectionNamed } from "../../pages/registry";
 import type { Language } from "../../ground/types";
 import type { AppStore, LoginData } from "../../state";
 import { run } from "../../state/run";
@@ -72,7 +73,13 @@ export function setLoginData(store: AppStore, loginData: LoginData): void {
   store.patch({ loginData, loginError: "" });
 }
 
+/** The section a sign-in opens. */
+const firstSection = "Dashboard";
+
 export function handleLoginSubmit(store: AppStore): Promise<boolean> {
+  // Its page's code is fetched while the sign-in runs, so that the page
+  // draws as soon as the answer is in (a failed fetch shows when it is drawn).
+  sectionNamed(firstSection)?.page.load().catch(() => undefined);
   return run(store, {
     action: "login-submit",
     clear: ["loginError"],
@@ -81,7 +88,7 @@ export function handleLoginSubmit(store: AppStore): Promise<boolean> {
     error: "loginError",
     success: (snapshot) => {
       applySessionSnapshot(store, snapshot);
-      return { activeSection: "Dashboard", appScreen: "dashboard" };
+      return { activeSection: firstSection, appScreen: "dashboard" };
     },
   });
 }
