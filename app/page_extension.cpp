@@ -16,6 +16,7 @@
 //
 // It holds no state and answers nothing but this one message; any other
 // message is left to the engine.
+#include <JavaScriptCore/JSContextRef.h>
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
@@ -36,6 +37,8 @@ using pennaroy::app::kAnswerNotGivenReply;
 
 // Where a page keeps its top frame's script context.
 constexpr const char* kContextKey = "pennaroy-script-context";
+// And its global context, through which the engine's collector is told.
+constexpr const char* kGlobalKey = "pennaroy-global-context";
 
 // The text in the message's memory file as bytes that unmap when let go,
 // or null when the file cannot be read.
@@ -116,9 +119,28 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
   return given;
 }
 
+// A large answer replaces lists of the page's that are as large (a saved
+// gift answers every gift again). A moment after it is given, the page has
+// drawn it and let the replaced lists go; telling the collector then that a
+// large graph was abandoned has it collect while the page waits for the
+// user, not in the middle of the next answer's parse. Left to itself it let
+// the page's process grow by some 80 MB a save.
+constexpr guint kCollectAfterMs = 300;
+
+gboolean collect_abandoned(gpointer data) {
+  auto* page = static_cast<WebKitWebPage*>(data);
+  if (auto global = static_cast<JSGlobalContextRef>(g_object_get_data(G_OBJECT(page), kGlobalKey)))
+    JSGarbageCollect(global);
+  return G_SOURCE_REMOVE;
+}
+
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kAnswerMessageName) != 0) return FALSE;
   const bool given = give_answer(page, message);
+  if (given) {
+    g_timeout_add_full(G_PRIORITY_LOW, kCollectAfterMs, &collect_abandoned, g_object_ref(page),
+                       g_object_unref);
+  }
   webkit_user_message_send_reply(
       message, webkit_user_message_new(given ? kAnswerGivenReply : kAnswerNotGivenReply, nullptr));
   return TRUE;
@@ -129,13 +151,23 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }
 
 // Keeps the script context of each page's top frame, as the page's own
-// scripts see it, on the page: a fresh one comes with every document.
+// scripts see it, on the page (a fresh one comes with every document), in
+// both the engine's forms.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   g_object_set_data_full(G_OBJECT(page), kContextKey,
                          webkit_frame_get_js_context_for_script_world(frame, world),
                          g_object_unref);
+  // Deprecated only for frames in other processes, which this page has none of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
+#pragma GCC diagnostic pop
+  JSGlobalContextRetain(global);
+  g_object_set_data_full(
+      G_OBJECT(page), kGlobalKey, const_cast<OpaqueJSContext*>(global),
+      [](gpointer kept) { JSGlobalContextRelease(static_cast<JSGlobalContextRef>(kept)); });
 }
 
 }  // namespace
