@@ -37,20 +37,44 @@ function startedAt(pid) {
   return bootedAt + ticks * 10;
 }
 
-// The process of a started window: by its (shortened) command name and the
-// data folder it was given.
-function windowPid(comm, dataHome) {
+// The processes given a data folder (a window and its web and network
+// processes), with their (shortened) command names.
+function processesOn(dataHome) {
+  const found = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== comm) continue;
       const env = fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
-      if (env.includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
+      if (!env.includes(`XDG_DATA_HOME=${dataHome}`)) continue;
+      found.push({ pid: Number(entry), comm: fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() });
     } catch {
       // ended meanwhile
     }
   }
-  throw new Error(`no ${comm} runs on ${dataHome}`);
+  return found;
+}
+
+function windowPid(comm, dataHome) {
+  const found = processesOn(dataHome).find((p) => p.comm === comm);
+  if (!found) throw new Error(`no ${comm} runs on ${dataHome}`);
+  return found.pid;
+}
+
+// Waits until a window and its web and network processes have ended (then
+// ends what is left): the next start is timed, and a web process still
+// winding down beside it made it some 100 ms slower.
+async function allEnded(dataHome) {
+  for (const until = Date.now() + 10000; Date.now() < until; ) {
+    if (processesOn(dataHome).length === 0) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  for (const { pid } of processesOn(dataHome)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // ended meanwhile
+    }
+  }
 }
 
 const median = (values) => {
@@ -125,6 +149,7 @@ async function bareStart() {
       driverProc.once('exit', resolve);
       driverProc.kill('SIGTERM');
     });
+    await allEnded(cache);
     await display.stop();
     removeTree(cache);
   }
@@ -190,6 +215,7 @@ async function programStart(dataHome, details) {
     return { total: paint.at - started, sincePage: paint.sincePage };
   } finally {
     await app.stop();
+    await allEnded(dataHome);
   }
 }
 
