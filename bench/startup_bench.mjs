@@ -11,9 +11,9 @@
 // started the same way: by WebKitWebDriver, in an automation session (the
 // program as build/bin/pennaroy-webdriver on a church that is set up, so its
 // first screens are the loading card, then sign-in). Started directly, the
-// bare window was spared the session's own work in its web process (some
-// 30 ms after the page's navigation) that the program bore. Prints figures
-// only; it checks nothing.
+// bare window was spared the session's own work (some 50 ms of its web
+// process's after the page's navigation, more before it) that the program
+// bore. Prints figures only; it checks nothing.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';

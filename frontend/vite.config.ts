@@ -4,10 +4,11 @@ import react from '@vitejs/plugin-react';
 
 // The style sheet is carried inside the page as its one <style> element
 // instead of a linked file. Linked, it was a second request to the program's
-// scheme that the engine waits for before it paints anything, and the loading
-// card was painted some 30 ms later for it. The content security policy allows
-// inline style ('unsafe-inline' in style-src), never inline script. The cost:
-// the page is some 24 KB larger, read once at start.
+// scheme, answered on the window's busy main thread, that the engine waits
+// for before it paints anything (the loading card came some 10 ms later for
+// it). The content security policy allows inline style ('unsafe-inline' in
+// style-src), never inline script. The cost: the page is some 24 KB larger,
+// read once at start.
 function styleSheetInPage(): Plugin {
   return {
     name: 'pennaroy-style-sheet-in-page',
