@@ -541,10 +541,14 @@ void Shell::create_window() {
   WebKitUserContentManager* content = create_content_manager();
   create_view(content);
   g_object_unref(content);
+  // The page is asked for as soon as the view exists: that starts the web
+  // process, which takes some 400 ms to come up before the page's navigation
+  // begins, and the rest of the window is built meanwhile instead of first.
+  // Before it is in its window the view only loads; it draws once shown.
+  webkit_web_view_load_uri(view_, context_.page_uri.c_str());
   create_toplevel();
   window_handle_ = std::make_unique<GtkWindowHandle>(view_, options_.print_to_file);
   facilities_ = std::make_unique<ShellFacilities>(GTK_WINDOW(window_), options_.scripted_dialog);
-  webkit_web_view_load_uri(view_, context_.page_uri.c_str());
 }
 
 // The core's set-up (the data folder, its lock, the database, the journal)

@@ -1,22 +1,26 @@
 // Start-up benchmark: the window's first paint beside a bare WebKitGTK
-// window's (build/bin/pennaroy-bench-bare-window --first-paint), started in
-// turn on displays of their own in the same run, and the script the program
-// loads before its first paint and before its sign-in screen.
+// window's (build/bin/pennaroy-bench-bare-window), started in turn on
+// displays of their own in the same run, and the script the program loads
+// before its first paint and before its sign-in screen.
 //
 //   node bench/startup_bench.mjs [--runs N]     (default 9; window build)
 //
 // Each start is timed from the process's start (its start time in /proc) to
 // the page's first contentful paint (its performance timeline); the time
-// from the page's navigation to that paint is printed beside it. The program
-// is started by WebKitWebDriver (build/bin/pennaroy-webdriver) on a church
-// that is set up, so its first screens are the loading card, then sign-in.
-// Prints figures only; it checks nothing.
+// from the page's navigation to that paint is printed beside it. Both are
+// started the same way: by WebKitWebDriver, in an automation session (the
+// program as build/bin/pennaroy-webdriver on a church that is set up, so its
+// first screens are the loading card, then sign-in). Started directly, the
+// bare window was spared the session's own work (some 50 ms of its web
+// process's after the page's navigation, more before it) that the program
+// bore. Prints figures only; it checks nothing.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import { repoRoot, startApp, startDisplay, removeTree } from '../tests/e2e/harness.mjs';
+import { Builder } from '../tests/e2e/node_modules/selenium-webdriver/index.js';
 import { preparedDataHome } from '../tests/e2e/prepared.mjs';
 
 const runsIndex = process.argv.indexOf('--runs');
@@ -33,18 +37,44 @@ function startedAt(pid) {
   return bootedAt + ticks * 10;
 }
 
-function programPid(dataHome) {
+// The processes given a data folder (a window and its web and network
+// processes), with their (shortened) command names.
+function processesOn(dataHome) {
+  const found = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'pennaroy-webdri') continue;
       const env = fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
-      if (env.includes(`XDG_DATA_HOME=${dataHome}`)) return Number(entry);
+      if (!env.includes(`XDG_DATA_HOME=${dataHome}`)) continue;
+      found.push({ pid: Number(entry), comm: fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() });
     } catch {
       // ended meanwhile
     }
   }
-  throw new Error(`no pennaroy-webdriver runs on ${dataHome}`);
+  return found;
+}
+
+function windowPid(comm, dataHome) {
+  const found = processesOn(dataHome).find((p) => p.comm === comm);
+  if (!found) throw new Error(`no ${comm} runs on ${dataHome}`);
+  return found.pid;
+}
+
+// Waits until a window and its web and network processes have ended (then
+// ends what is left): the next start is timed, and a web process still
+// winding down beside it made it some 100 ms slower.
+async function allEnded(dataHome) {
+  for (const until = Date.now() + 10000; Date.now() < until; ) {
+    if (processesOn(dataHome).length === 0) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  for (const { pid } of processesOn(dataHome)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // ended meanwhile
+    }
+  }
 }
 
 const median = (values) => {
@@ -53,35 +83,73 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(port) {
+  for (const until = Date.now() + 15000; Date.now() < until; ) {
+    try {
+      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error('WebKitWebDriver did not answer');
+}
+
+// The bare window, started by WebKitWebDriver as the program's test build is.
 async function bareStart() {
   const display = await startDisplay(1920, 1080);
   const cache = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-bare-'));
+  const port = await freePort();
+  const driverProc = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      DISPLAY: display.display,
+      HOME: cache,
+      NO_AT_BRIDGE: '1',
+      GTK_A11Y: 'none',
+      XDG_CACHE_HOME: cache,
+      XDG_DATA_HOME: cache,
+      XDG_CONFIG_HOME: cache,
+    },
+    stdio: 'ignore',
+  });
+  let driver = null;
   try {
-    const child = spawn(bin('pennaroy-bench-bare-window'), ['--first-paint'], {
-      env: {
-        ...process.env,
-        DISPLAY: display.display,
-        NO_AT_BRIDGE: '1',
-        GTK_A11Y: 'none',
-        XDG_CACHE_HOME: cache,
-        XDG_DATA_HOME: cache,
-      },
-      stdio: ['ignore', 'pipe', 'ignore'],
-    });
-    const started = startedAt(child.pid);
-    const line = await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('the bare window did not paint')), 120000);
-      readline.createInterface({ input: child.stdout }).on('line', (text) => {
-        if (text.startsWith('first-paint ')) {
-          clearTimeout(timer);
-          resolve(text);
-        }
-      });
-    });
-    await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
-    const [, at, sincePage] = line.split(' ').map(Number);
-    return { total: at - started, sincePage };
+    await waitForDriver(port);
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: 'pennaroy-bench-bare-window',
+        'webkitgtk:browserOptions': { binary: bin('pennaroy-bench-bare-window'), args: ['--automation'] },
+      })
+      .build();
+    const started = startedAt(windowPid('pennaroy-bench-', cache));
+    const paint = await driver.executeAsyncScript(firstPaintScript);
+    return { total: paint.at - started, sincePage: paint.sincePage };
   } finally {
+    try {
+      await driver?.quit();
+    } catch {
+      // the window may already have ended
+    }
+    await new Promise((resolve) => {
+      if (driverProc.exitCode !== null) return resolve();
+      driverProc.once('exit', resolve);
+      driverProc.kill('SIGTERM');
+    });
+    await allEnded(cache);
     await display.stop();
     removeTree(cache);
   }
@@ -134,7 +202,7 @@ const scriptsScript = `
 async function programStart(dataHome, details) {
   const app = await startApp({ dataHome });
   try {
-    const started = startedAt(programPid(dataHome));
+    const started = startedAt(windowPid('pennaroy-webdri', dataHome));
     const paint = await app.driver.executeAsyncScript(firstPaintScript);
     if (details) {
       await app.driver.wait(
@@ -147,6 +215,7 @@ async function programStart(dataHome, details) {
     return { total: paint.at - started, sincePage: paint.sincePage };
   } finally {
     await app.stop();
+    await allEnded(dataHome);
   }
 }
 

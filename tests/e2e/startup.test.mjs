@@ -1,8 +1,8 @@
 // Start-up and the pages' own script files in the real window: the page
-// carries its loading card before any script runs, the frame's script
-// imports no page's file before sign-in (each page's file is fetched when its
-// section is first opened), and the scheme serves every script file of the
-// build.
+// carries its loading card and its style sheet before any script runs, the
+// frame's script imports no page's file before sign-in (each page's file is
+// fetched when its section is first opened), and the scheme serves every
+// script file of the build.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -69,6 +69,7 @@ describe('start-up and the pages fetched on their first opening', () => {
              intro: doc.querySelector('#root .auth-intro p:last-child')?.textContent,
              scripts: [...doc.querySelectorAll('script')].map((s) => s.getAttribute('src') ?? 'inline'),
              styles: doc.querySelectorAll('style').length,
+             linkedStyles: doc.querySelectorAll('link[rel=stylesheet]').length,
            });
          });`,
       );
@@ -76,7 +77,9 @@ describe('start-up and the pages fetched on their first opening', () => {
       assert.equal(card.intro, 'Preparing the local database...');
       assert.equal(card.scripts.length, 1);
       assert.match(card.scripts[0], /^\/assets\/index-[\w-]+\.js$/);
-      assert.equal(card.styles, 0);
+      // Its style sheet too: a linked one was a second request the first paint waited for.
+      assert.equal(card.styles, 1);
+      assert.equal(card.linkedStyles, 0);
 
       // Only the frame's own script is loaded at start: no page's file.
       const atStart = await scriptsAtStart(app.driver);

@@ -84,7 +84,17 @@ describe('the window', () => {
          .map((e) => e.getAttribute('src') || e.getAttribute('href'))`,
     );
     assert.equal(assets.filter((a) => a.endsWith('.js')).length, 1, 'one script module');
-    assert.equal(assets.filter((a) => a.endsWith('.css')).length, 1, 'one style sheet');
+    // The style sheet is inside the page (no second request before its first
+    // paint), and the policy lets its rules apply.
+    assert.equal(assets.filter((a) => a.endsWith('.css')).length, 0, 'no linked style sheet');
+    const style = await app.driver.executeScript(
+      `return { elements: document.querySelectorAll('style').length,
+                rules: document.querySelector('style')?.sheet?.cssRules.length ?? 0,
+                background: getComputedStyle(document.body).backgroundColor }`,
+    );
+    assert.equal(style.elements, 1);
+    assert.ok(style.rules > 100, `the page's style rules: ${style.rules}`);
+    assert.equal(style.background, 'rgb(244, 247, 251)');
     for (const asset of assets) {
       const r = await fetchInPage(app.driver, asset);
       assert.equal(r.status, 200, asset);
