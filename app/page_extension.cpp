@@ -90,6 +90,11 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
     g_bytes_unref(bytes);
     return false;
   }
+  // The lists the last answer replaced are garbage by now, and this parse
+  // is about to ask for as much memory again: the collector is told first
+  // (see collect_abandoned).
+  if (auto global = static_cast<JSGlobalContextRef>(g_object_get_data(G_OBJECT(page), kGlobalKey)))
+    JSGarbageCollect(global);
   bool given = false;
   JSCValue* drop = jsc_context_get_value(context, "__pennaroyAnswers");
   gsize size = 0;
@@ -123,8 +128,9 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
 // gift answers every gift again). A moment after it is given, the page has
 // drawn it and let the replaced lists go; telling the collector then that a
 // large graph was abandoned has it collect while the page waits for the
-// user, not in the middle of the next answer's parse. Left to itself it let
-// the page's process grow by some 80 MB a save.
+// user, not in the middle of the next answer's parse. Without these hints
+// the page's process grew by some 80 MB a save; with them it grows less, but
+// how much varies a great deal from run to run (the collector decides).
 constexpr guint kCollectAfterMs = 300;
 
 gboolean collect_abandoned(gpointer data) {
