@@ -457,14 +457,6 @@ void Shell::create_view(WebKitUserContentManager* content) {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  // Drawn by the processor, not through GL. The pages are forms and tables;
-  // composited through GL on a machine whose GL is Mesa's software one (as
-  // under Xvfb, or a desktop without a driver) the page's process held twice
-  // the memory (some 700 MB against 340 at a large church, every section
-  // opened) and its GL worker thread crashed in Mesa now and then, which
-  // reloads the page.
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (options_.console_to_stdout)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   // Until the page paints, the view and the window show the page's own
