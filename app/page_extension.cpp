@@ -17,14 +17,12 @@
 // It holds no state and answers nothing but this one message; any other
 // message is left to the engine.
 #include <JavaScriptCore/JSContextRef.h>
-#include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <cstdint>
 #include <cstdio>
 
 #include "page_message.h"

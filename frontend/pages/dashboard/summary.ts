@@ -2,6 +2,7 @@
 // in the topbar. The held lists hold posted records only.
 import { sharedLabel } from "../../ground/labels";
 import { formatMoney } from "../../ground/money";
+import { inYear } from "../../ground/navigation";
 import type { Donation, Language } from "../../ground/types";
 
 export interface SummaryCard {
@@ -17,15 +18,10 @@ export interface SummarySource {
   selectedYear: number;
 }
 
-// A plain loop with the year's prefix made once: at a large church this runs
-// over 250,000 gifts as the Dashboard first draws after a sign-in, where a
-// test building a text for each gift took some 60 ms.
 export function annualDonationsTotal(donations: readonly Donation[], year: number): number {
-  const prefix = `${year}-`;
+  const dated = inYear(year);
   let sum = 0;
-  for (const donation of donations) {
-    if (typeof donation.date === "string" && donation.date.startsWith(prefix)) sum += donation.amountCents;
-  }
+  for (const donation of donations) if (dated(donation)) sum += donation.amountCents;
   return sum;
 }
 

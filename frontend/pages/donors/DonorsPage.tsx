@@ -2,7 +2,7 @@
 // form that registers a donor.
 import type { DonorForm } from "../../ground/constants";
 import { formatMoney } from "../../ground/money";
-import { isInYear } from "../../ground/navigation";
+import { inYear } from "../../ground/navigation";
 import type { Donation, Donor, Language } from "../../ground/types";
 import { DataTable, ErrorLine, Field, PanelHeader, SelectField, formSubmit, type DataColumn } from "../../kit";
 import { ReadOnlyPanel } from "../donations/ReadOnlyPanel";
@@ -26,8 +26,9 @@ export interface DonorsPageProps {
 /** The cents each donor gave in the year, by donor id. */
 export function yearTotals(donations: readonly Donation[], year: number): Map<number | null, number> {
   const totals = new Map<number | null, number>();
+  const dated = inYear(year);
   for (const donation of donations) {
-    if (isInYear(donation, year)) totals.set(donation.donorId, (totals.get(donation.donorId) ?? 0) + donation.amountCents);
+    if (dated(donation)) totals.set(donation.donorId, (totals.get(donation.donorId) ?? 0) + donation.amountCents);
   }
   return totals;
 }
