@@ -32,9 +32,20 @@ export interface DataColumn<R> {
   cell: (row: R, index: number) => ReactNode;
 }
 
+/**
+ * The rows a table can draw: a plain array, or a view that makes only the
+ * rows asked for (the Transactions ledger keeps some 290,000 movements as a
+ * compact order and builds a row object only when it is drawn). The table
+ * reads nothing but the count and the slice it draws.
+ */
+export interface RowList<R> {
+  readonly length: number;
+  slice(start?: number, end?: number): R[];
+}
+
 export interface DataTableProps<R> {
   columns: readonly DataColumn<R>[];
-  rows: readonly R[];
+  rows: RowList<R>;
   rowKey: (row: R, index: number) => string | number;
   emptyMessage?: string;
   /** A class of the table element itself, for a page's own table styles. */
@@ -109,7 +120,9 @@ export function TableScroll({ className, children }: { className?: string; child
 export function DataTable<R>({ columns, rows, rowKey, emptyMessage, tableClassName, language = "English" }: DataTableProps<R>) {
   const [limit, setLimit] = useState(rowsPerPart);
   const classOf = (column: DataColumn<R>) => (column.amount ? "amount" : column.nowrap ? "nowrap" : undefined);
-  const shown = rows.length > limit ? rows.slice(0, limit) : rows;
+  // Always a slice: a view of rows has no `map` of its own, and a slice of
+  // an array that fits is one small copy.
+  const shown = rows.slice(0, Math.min(limit, rows.length));
   const texts = moreTexts[language];
   // Grouped as the money on every page is, in both languages.
   const count = new Intl.NumberFormat("en-US");

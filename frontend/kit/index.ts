@@ -1,5 +1,5 @@
 // The kit the pages are built from.
-export { DataTable, TableScroll, amountHeaders, hasAmountRule, rowsPerPart, type DataColumn, type DataTableProps } from "./DataTable";
+export { DataTable, TableScroll, amountHeaders, hasAmountRule, rowsPerPart, type DataColumn, type DataTableProps, type RowList } from "./DataTable";
 export {
   DateInput,
   ErrorLine,

@@ -2,10 +2,16 @@ import { cleanup, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { ConferenceRemittance, Donation, Expense, InternalTransfer } from "../../../ground/types";
 import { transactionsLabels } from "../labels";
-import { ledgerOf, ledgerRows, ledgerTotals, type LedgerRow } from "../ledger";
+import { ledgerOf, ledgerRows, ledgerTotals, type LedgerLists, type LedgerRow } from "../ledger";
 import { TransactionsPage } from "../TransactionsPage";
 
 afterEach(cleanup);
+
+// Every row of the ledger, built through the view the table reads.
+const allRows = (lists: LedgerLists, labels = transactionsLabels.English): LedgerRow[] => {
+  const view = ledgerRows(lists, labels);
+  return view.slice(0, view.length);
+};
 
 const donation = (id: number, date: string, amountCents: number, extra: Partial<Donation> = {}): Donation => ({
   id, date, donorId: 1, weeklyBatchId: null, donor: "Ruth Hale", fund: "General", fundId: 1,
@@ -51,7 +57,7 @@ describe("the ledger", () => {
   });
 
   it("orders by date, newest first, then by key as text; a transfer gives two rows", () => {
-    const rows = ledgerRows(lists, transactionsLabels.English);
+    const rows = allRows(lists);
     expect(rows.map((r) => [r.key, r.type, r.description, r.fund, r.account, r.reference, r.incomeCents, r.expenseCents, r.netCents])).toEqual([
       ["expense-3", "Expense", "Power Co", "General", "Checking", "INV-7", 0, 4000, -4000],
       ["conference-remittance-2", "Conference remittance", "Missions → Conference", "Missions", "Checking", "CHK 101", 0, 2500, -2500],
@@ -127,7 +133,7 @@ describe("the ledger's order on a large mixed list", () => {
 
   it("merges the lists into the same rows, in the same order, as a sort of the whole ledger", () => {
     const lists = mixedLists(400);
-    const rows = ledgerRows(lists, labels);
+    const rows = allRows(lists, labels);
     expect(rows.length).toBeGreaterThan(600);
     expect(rows).toEqual(sortedAsBefore(rows));
     const days = new Set(rows.map((r) => r.date));
@@ -136,9 +142,9 @@ describe("the ledger's order on a large mixed list", () => {
 
   it("gives the same order when a list arrives out of order", () => {
     const lists = mixedLists(120);
-    const inOrder = ledgerRows(lists, labels).map((r) => r.key);
+    const inOrder = allRows(lists, labels);
     const shuffled = { ...lists, donations: [...lists.donations].reverse(), internalTransfers: [...lists.internalTransfers].reverse() };
-    expect(ledgerRows(shuffled, labels).map((r) => r.key)).toEqual(inOrder);
+    expect(allRows(shuffled, labels)).toEqual(inOrder);
   });
 
   it("builds the rows once per change of the lists or of the language", () => {
@@ -150,9 +156,9 @@ describe("the ledger's order on a large mixed list", () => {
     const saved = { ...lists, donations: [donation(9999, "2026-04-01", 1234), ...lists.donations] };
     const after = ledgerOf(saved, labels);
     expect(after).not.toBe(first);
-    expect(after.rows[0].key).toBe("donation-9999");
+    expect(after.rows.slice(0, 1)[0].key).toBe("donation-9999");
     expect(after.totals.totalIncome).toBe(first.totals.totalIncome + 1234);
     const spanish = ledgerOf(saved, transactionsLabels.Spanish);
-    expect(spanish.rows[0].type).toBe("Donación");
+    expect(spanish.rows.slice(0, 1)[0].type).toBe("Donación");
   });
 });
