@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { DataTable, hasAmountRule, rowsPerPart, type DataColumn } from "../DataTable";
+import { DataTable, hasAmountRule, rowsPerPart, type DataColumn, type RowList } from "../DataTable";
 
 afterEach(cleanup);
 
@@ -100,4 +100,34 @@ describe("DataTable", () => {
     expect(fits.container.querySelectorAll("tbody tr")).toHaveLength(rowsPerPart);
     expect(screen.queryByRole("status")).toBeNull();
   }, 30_000); // drawing a thousand rows in jsdom takes seconds on a loaded machine
+
+  it("draws a list that is not an array, asking it only for the rows it draws", () => {
+    // A view that makes its rows on demand and notes every range asked of it.
+    const view = (length: number, asked: [number, number][]): RowList<Row> => ({
+      length,
+      slice: (start = 0, end = length) => {
+        asked.push([start, end]);
+        return Array.from({ length: Math.max(0, Math.min(end, length) - start) }, (_, i) => ({
+          id: start + i + 1,
+          who: `Donor ${start + i + 1}`,
+          cents: 100,
+        }));
+      },
+    });
+    const asked: [number, number][] = [];
+    const { container } = render(<DataTable columns={columns("Amount")} rows={view(3, asked)} rowKey={(r) => r.id} />);
+    expect([...container.querySelectorAll("tbody tr")].map((tr) => tr.firstElementChild?.textContent)).toEqual([
+      "Donor 1",
+      "Donor 2",
+      "Donor 3",
+    ]);
+    cleanup();
+    asked.length = 0;
+    const long = render(<DataTable columns={columns("Amount")} rows={view(290_000, asked)} rowKey={(r) => r.id} />);
+    expect(long.container.querySelectorAll("tbody tr")).toHaveLength(rowsPerPart);
+    expect(screen.getByRole("status").textContent).toBe(`Showing ${rowsPerPart} of 290,000 rows.`);
+    fireEvent.click(screen.getByRole("button", { name: "Show more" }));
+    expect(long.container.querySelectorAll("tbody tr")).toHaveLength(rowsPerPart * 2);
+    expect(asked.every(([start, end]) => start === 0 && end <= rowsPerPart * 2)).toBe(true);
+  }, 30_000);
 });

@@ -140,11 +140,76 @@ describe("the ledger's order on a large mixed list", () => {
     expect(days.size).toBeLessThan(13);
   });
 
+  it("puts lists that arrive out of order in order, voided records left out", () => {
+    // Each list oldest first or mixed, as a list patched by hand might be.
+    const mixed = {
+      donations: [
+        donation(5, "2026-01-04", 100),
+        donation(12, "2026-01-11", 100),
+        donation(3, "2026-01-04", 100, { status: "voided" }),
+        donation(40, "2026-01-11", 100),
+        donation(7, "2026-01-18", 100),
+      ],
+      expenses: [expense(2, "2026-01-04", 100), expense(1, "2026-01-18", 100)],
+      internalTransfers: [
+        { ...transfer, id: 6, date: "2026-01-04" },
+        { ...transfer, id: 16, date: "2026-01-11" },
+      ],
+      conferenceRemittances: [
+        { ...remittance, id: 8, date: "2026-01-04" },
+        { ...remittance, id: 9, date: "2026-01-18", status: "Anulado" },
+      ],
+    };
+    const keys = allRows(mixed).map((r) => `${r.date} ${r.key}`);
+    expect(keys).toEqual([
+      "2026-01-18 donation-7",
+      "2026-01-18 expense-1",
+      "2026-01-11 donation-12",
+      "2026-01-11 donation-40",
+      "2026-01-11 transfer-in-16",
+      "2026-01-11 transfer-out-16",
+      "2026-01-04 conference-remittance-8",
+      "2026-01-04 donation-5",
+      "2026-01-04 expense-2",
+      "2026-01-04 transfer-in-6",
+      "2026-01-04 transfer-out-6",
+    ]);
+    const newestFirst = <T extends { date: string }>(list: T[]) => [...list].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
+    const sorted = {
+      donations: newestFirst(mixed.donations),
+      expenses: newestFirst(mixed.expenses),
+      internalTransfers: newestFirst(mixed.internalTransfers),
+      conferenceRemittances: newestFirst(mixed.conferenceRemittances),
+    };
+    expect(allRows(sorted)).toEqual(allRows(mixed));
+  });
+
   it("gives the same order when a list arrives out of order", () => {
     const lists = mixedLists(120);
     const inOrder = allRows(lists, labels);
     const shuffled = { ...lists, donations: [...lists.donations].reverse(), internalTransfers: [...lists.internalTransfers].reverse() };
     expect(allRows(shuffled, labels)).toEqual(inOrder);
+  });
+
+  // The table asks for the first part, then longer ones; any range must be
+  // the same rows as that range of the whole ledger, read as `Array.slice`
+  // reads it (ends past the list clamped, negative places from the end).
+  it.each([
+    ["the first row", 0, 1],
+    ["the first part", 0, 500],
+    ["the middle", 137, 637],
+    ["the last rows", -10, undefined],
+    ["across the end", 690, 10_000],
+    ["past the end", 10_000, 10_010],
+    ["an empty range", 300, 200],
+    ["everything", undefined, undefined],
+  ])("slices %s as the same range of the whole order", (_, start, end) => {
+    const lists = mixedLists(400);
+    const view = ledgerRows(lists, labels);
+    const whole = view.slice(0, view.length);
+    expect(whole).toHaveLength(view.length);
+    expect(whole).toEqual(sortedAsBefore(whole));
+    expect(view.slice(start, end)).toEqual(whole.slice(start, end));
   });
 
   it("builds the rows once per change of the lists or of the language", () => {
