@@ -141,7 +141,8 @@ export function ledgerOrder(lists: LedgerLists): LedgerOrder {
       places: newestFirstPlaces(lists.conferenceRemittances, false),
       sides: [remittanceKind],
     },
-    // Both sides of a transfer share its date; it is never voided.
+    // Both sides of a transfer share its date. A transfer has no voided state:
+    // every one is shown.
     { list: lists.internalTransfers, places: newestFirstPlaces(lists.internalTransfers, true), sides: [transferOutKind, transferInKind] },
   ];
   const sources = sourcesOf(lists);
