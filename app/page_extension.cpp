@@ -14,9 +14,10 @@
 // JSON.parse is one copy of the text inside the engine (its reader takes a
 // string of its own), where a page string would have cost two.
 //
-// It holds no state and answers nothing but this one message; any other
-// message is left to the engine.
+// It answers nothing but this one message (any other message is left to the
+// engine), and keeps the page's process near its live size (see `collect`).
 #include <JavaScriptCore/JSContextRef.h>
+#include <dlfcn.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "page_message.h"
 
@@ -88,11 +90,6 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
     g_bytes_unref(bytes);
     return false;
   }
-  // The lists the last answer replaced are garbage by now, and this parse
-  // is about to ask for as much memory again: the collector is told first
-  // (see collect_abandoned).
-  if (auto global = static_cast<JSGlobalContextRef>(g_object_get_data(G_OBJECT(page), kGlobalKey)))
-    JSGarbageCollect(global);
   bool given = false;
   JSCValue* drop = jsc_context_get_value(context, "__pennaroyAnswers");
   gsize size = 0;
@@ -122,27 +119,94 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
   return given;
 }
 
-// A large answer replaces lists of the page's that are as large (a saved
-// gift answers every gift again). A moment after it is given, the page has
-// drawn it and let the replaced lists go; telling the collector then that a
-// large graph was abandoned has it collect while the page waits for the
-// user, not in the middle of the next answer's parse. Without these hints
-// the page's process grew by some 80 MB a save; with them it grows less, but
-// how much varies a great deal from run to run (the collector decides).
+// Keeping the page's process near its live size. The engine's collector
+// runs when its own heuristics say, and its allocator gives freed pages back
+// to the system in its own time; meanwhile the process holds the garbage of
+// every replaced list and drawn-over page: at a large church some 250 MB
+// after a round of the sections, and up to 1.4 GB during a run of saves.
+//  - A moment after a large answer is given (the page has drawn it and let
+//    the replaced lists go), a full collection. The freed pages are kept:
+//    the next save's parse reuses them. Given back, that parse took them
+//    afresh from the system, some 100-250 ms more at a large church.
+//  - When the process has grown by `kTidyGrowth` since the last look, checked
+//    every `kTidyCheckSeconds`, a full collection and then the allocator's
+//    free pages given back at once (on a thread of its own: it can take a
+//    few hundred ms and needs nothing of the page's thread). Opening a large
+//    section leaves as much garbage as an answer.
+// A collection costs 30-150 ms of the page's thread at a large church, so it
+// waits for a change that makes it worth it; the growth is read from
+// /proc/self/statm, a cheap read.
 constexpr guint kCollectAfterMs = 300;
+constexpr guint kTidyCheckSeconds = 2;
+constexpr long kTidyGrowth = 64L << 20;
 
-gboolean collect_abandoned(gpointer data) {
-  auto* page = static_cast<WebKitWebPage*>(data);
-  if (auto global = static_cast<JSGlobalContextRef>(g_object_get_data(G_OBJECT(page), kGlobalKey)))
+// Two of the engine's exported calls that its public headers leave out: a
+// full collection now, and its allocator giving free pages back now. Looked
+// up when the module loads: with an engine without them, the collector is
+// only told that a large graph was abandoned (its next collection comes
+// sooner).
+using CollectNow = void (*)(JSContextRef);
+using GiveBackNow = void (*)();
+CollectNow collect_now = nullptr;
+GiveBackNow give_back_now = nullptr;
+
+void find_collector_calls() {
+  collect_now =
+      reinterpret_cast<CollectNow>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+  give_back_now =
+      reinterpret_cast<GiveBackNow>(dlsym(RTLD_DEFAULT, "pas_scavenger_run_synchronously_now"));
+}
+
+// The process's resident bytes, or -1.
+long resident_bytes() {
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  long size = 0;
+  long resident = -1;
+  if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = -1;
+  std::fclose(statm);
+  return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+// The resident size growth is measured from: the smallest seen since the
+// last tidy, 0 until it is read again after one.
+long tidy_baseline = 0;
+
+void collect(WebKitWebPage* page, bool give_back) {
+  auto global = static_cast<JSGlobalContextRef>(g_object_get_data(G_OBJECT(page), kGlobalKey));
+  if (global == nullptr) return;
+  if (collect_now == nullptr) {
     JSGarbageCollect(global);
+    return;
+  }
+  collect_now(global);
+  if (give_back && give_back_now != nullptr) {
+    std::thread(give_back_now).detach();
+    tidy_baseline = 0;
+  }
+}
+
+gboolean collect_after_answer(gpointer data) {
+  collect(static_cast<WebKitWebPage*>(data), false);
   return G_SOURCE_REMOVE;
+}
+
+gboolean tidy_if_grown(gpointer data) {
+  const long resident = resident_bytes();
+  if (resident < 0) return G_SOURCE_CONTINUE;
+  if (tidy_baseline == 0 || resident < tidy_baseline) {
+    tidy_baseline = resident;
+  } else if (resident - tidy_baseline > kTidyGrowth) {
+    collect(static_cast<WebKitWebPage*>(data), true);
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kAnswerMessageName) != 0) return FALSE;
   const bool given = give_answer(page, message);
   if (given) {
-    g_timeout_add_full(G_PRIORITY_LOW, kCollectAfterMs, &collect_abandoned, g_object_ref(page),
+    g_timeout_add_full(G_PRIORITY_LOW, kCollectAfterMs, &collect_after_answer, g_object_ref(page),
                        g_object_unref);
   }
   webkit_user_message_send_reply(
@@ -152,6 +216,12 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(&on_user_message), nullptr);
+  // Removed with the page (its data is let go when it is), so the check never
+  // outlives it.
+  const guint check = g_timeout_add_seconds_full(G_PRIORITY_LOW, kTidyCheckSeconds,
+                                                 &tidy_if_grown, page, nullptr);
+  g_object_set_data_full(G_OBJECT(page), "pennaroy-tidy-check", GUINT_TO_POINTER(check),
+                         [](gpointer id) { g_source_remove(GPOINTER_TO_UINT(id)); });
 }
 
 // Keeps the script context of each page's top frame, as the page's own
@@ -177,6 +247,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  find_collector_calls();
   g_signal_connect(extension, "page-created", G_CALLBACK(&on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(&on_window_object_cleared), nullptr);

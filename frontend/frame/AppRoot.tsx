@@ -7,7 +7,7 @@ import { call } from "../commands";
 import { langAttribute, languageOf, useArrival } from "../kit";
 import { sectionLabel, sectionsForRole, showSection } from "../pages/registry";
 import type { PageContext } from "../pages/types";
-import { createAppStore, type AppState } from "../state";
+import { createAppStore, type AppState, type AppStore } from "../state";
 import { run } from "../state/run";
 import { signOutAndReset } from "../state/signOut";
 import "./styles.css";
@@ -62,6 +62,29 @@ export function shownLanguage(state: AppState): Language {
   return uiLanguageOf(state.churchProfile);
 }
 
+// Every new session token reloads the month statuses; an answer for a replaced
+// token is dropped. A hook of its own, not written inside the root: the
+// effect's clean-up is kept until the token changes, and a function made
+// inside the root keeps the root's variables of that drawing, the state with
+// every list of the session among them.
+function useMonthStatuses(store: AppStore, token: string) {
+  useEffect(() => {
+    if (token === "") return;
+    let current = true;
+    call("list_monthly_close_statuses", { sessionToken: token }).then(
+      (statuses) => {
+        if (current) store.patch({ monthlyCloseStatuses: Array.isArray(statuses) ? statuses : [] });
+      },
+      () => {
+        if (current) store.patch({ monthlyCloseStatuses: [] });
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [token, store]);
+}
+
 export function AppRoot() {
   const [store] = useState(createAppStore);
   const state = useSyncExternalStore(store.subscribe, store.get);
@@ -89,23 +112,7 @@ export function AppRoot() {
     };
   }, [store]);
 
-  // Every new session token reloads the month statuses; an answer for a replaced token is dropped.
-  useEffect(() => {
-    const token = state.sessionToken;
-    if (token === "") return;
-    let current = true;
-    call("list_monthly_close_statuses", { sessionToken: token }).then(
-      (statuses) => {
-        if (current) store.patch({ monthlyCloseStatuses: Array.isArray(statuses) ? statuses : [] });
-      },
-      () => {
-        if (current) store.patch({ monthlyCloseStatuses: [] });
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [state.sessionToken, store]);
+  useMonthStatuses(store, state.sessionToken);
 
   // A restart of the window is told on the entry screens until a user is in.
   useEffect(() => {

@@ -56,6 +56,15 @@ export function errorText(error: unknown): string {
   return String(error);
 }
 
+// Made apart from `run`: a closure made inside it would keep that call's
+// whole scope, and with it the state as it was before the call, every list
+// of the session included, as long as the hold is kept (until the next
+// activation of the action).
+function holdWhileUnchanged(store: AppStore, action: string, form: keyof AppState): void {
+  const emptied = store.get()[form];
+  store.holdRepeats(action, () => store.get()[form] === emptied);
+}
+
 export function run<K extends CommandName>(store: AppStore, step: CommandRun<K>): Promise<boolean> {
   return store.exclusive(step.action, async () => {
     const started = store.get();
@@ -76,11 +85,7 @@ export function run<K extends CommandName>(store: AppStore, step: CommandRun<K>)
       const answer = await send(step.command, step.args(store.get()));
       const changes = step.success ? await step.success(answer, started) : undefined;
       if (changes) store.patch(changes);
-      const form = step.emptiesForm;
-      if (form !== undefined) {
-        const emptied = store.get()[form];
-        store.holdRepeats(step.action, () => store.get()[form] === emptied);
-      }
+      if (step.emptiesForm !== undefined) holdWhileUnchanged(store, step.action, step.emptiesForm);
     } catch (error) {
       const text = errorText(error);
       store.patch({ [step.error]: step.errorText ? step.errorText(text) : text } as Partial<AppState>);
