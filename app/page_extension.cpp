@@ -125,14 +125,16 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
 // every replaced list and drawn-over page: at a large church some 250 MB
 // after a round of the sections, and up to 1.4 GB during a run of saves.
 //  - A moment after a large answer is given (the page has drawn it and let
-//    the replaced lists go), a full collection. The freed pages are kept:
-//    the next save's parse reuses them. Given back, that parse took them
-//    afresh from the system, some 100-250 ms more at a large church.
+//    the replaced lists go), a full collection. The freed pages stay with
+//    the process until the next look below: a save right after this one
+//    reuses them, where pages taken afresh from the system cost its parse
+//    some 100-250 ms more at a large church.
 //  - When the process has grown by `kTidyGrowth` since the last look, checked
 //    every `kTidyCheckSeconds`, a full collection and then the allocator's
 //    free pages given back at once (on a thread of its own: it can take a
-//    few hundred ms and needs nothing of the page's thread). Opening a large
-//    section leaves as much garbage as an answer.
+//    few hundred ms and needs nothing of the page's thread). An answer's
+//    pages go back this way within seconds; opening a large section leaves
+//    as much garbage as an answer.
 // A collection costs 30-150 ms of the page's thread at a large church, so it
 // waits for a change that makes it worth it; the growth is read from
 // /proc/self/statm, a cheap read.
