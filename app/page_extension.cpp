@@ -25,6 +25,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "page_message.h"
@@ -34,6 +35,7 @@ namespace {
 using pennaroy::app::kAnswerGivenReply;
 using pennaroy::app::kAnswerMessageName;
 using pennaroy::app::kAnswerNotGivenReply;
+using pennaroy::app::kPageMemoryLimitMiB;
 
 // Where a page keeps its top frame's script context.
 constexpr const char* kContextKey = "pennaroy-script-context";
@@ -73,6 +75,8 @@ GBytes* mapped_text(WebKitUserMessage* message) {
       mapping);
 }
 
+void make_room(WebKitWebPage* page, std::size_t answer_bytes);
+
 // Gives the answer, parsed, to the page's drop under its key. False when the
 // message is malformed, the text does not parse or the page has no drop (a
 // reload meanwhile): the window then takes the slower road, where the page's
@@ -90,6 +94,7 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
     g_bytes_unref(bytes);
     return false;
   }
+  make_room(page, g_bytes_get_size(bytes));
   bool given = false;
   JSCValue* drop = jsc_context_get_value(context, "__pennaroyAnswers");
   gsize size = 0;
@@ -125,22 +130,20 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
 // every replaced list and drawn-over page: at a large church some 250 MB
 // after a round of the sections, and up to 1.4 GB during a run of saves.
 //  - A moment after a large answer is given (the page has drawn it and let
-//    the replaced lists go), a full collection. The freed pages stay with
-//    the process until the next look below: a save right after this one
-//    reuses them, where pages taken afresh from the system cost its parse
-//    some 100-250 ms more at a large church.
-//  - When the process has grown by `kTidyGrowth` since the last look, checked
-//    every `kTidyCheckSeconds`, a full collection and then the allocator's
-//    free pages given back at once (on a thread of its own: it can take a
-//    few hundred ms and needs nothing of the page's thread). An answer's
-//    pages go back this way within seconds; opening a large section leaves
-//    as much garbage as an answer.
-// A collection costs 30-150 ms of the page's thread at a large church, so it
-// waits for a change that makes it worth it; the growth is read from
-// /proc/self/statm, a cheap read.
+//    the replaced lists go), a full collection: 30-150 ms of the page's
+//    thread at a large church, while the treasurer reads the saved row. Its
+//    freed pages stay, so the next save's parse reuses them (pages taken
+//    afresh from the system cost it some 100-250 ms more).
+//  - When the page is still (it calls `__pennaroyTidy()` a moment after its
+//    last change, frontend/frame/AppRoot.tsx) and the process has grown by
+//    `kTidyGrowth` since the last tidy, a full collection, then the
+//    allocator's free pages given back at once, on a thread of its own (it
+//    can take a few hundred ms and needs nothing of the page's thread). On a
+//    timer of its own, the collection landed in the middle of opening a
+//    section often enough to make it slow. The size is read from
+//    /proc/self/statm, a cheap read.
 constexpr guint kCollectAfterMs = 300;
-constexpr guint kTidyCheckSeconds = 2;
-constexpr long kTidyGrowth = 64L << 20;
+constexpr long kTidyGrowth = 32L << 20;
 
 // Two of the engine's exported calls that its public headers leave out: a
 // full collection now, and its allocator giving free pages back now. Looked
@@ -170,38 +173,63 @@ long resident_bytes() {
   return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
 
-// The resident size growth is measured from: the smallest seen since the
-// last tidy, 0 until it is read again after one.
-long tidy_baseline = 0;
-
-void collect(WebKitWebPage* page, bool give_back) {
+// A full collection of the page's heap now (or, without the engine's call
+// for it, the hint that makes the next one come sooner).
+void collect(WebKitWebPage* page) {
   auto global = static_cast<JSGlobalContextRef>(g_object_get_data(G_OBJECT(page), kGlobalKey));
   if (global == nullptr) return;
-  if (collect_now == nullptr) {
+  if (collect_now != nullptr) {
+    collect_now(global);
+  } else {
     JSGarbageCollect(global);
-    return;
-  }
-  collect_now(global);
-  if (give_back && give_back_now != nullptr) {
-    std::thread(give_back_now).detach();
-    tidy_baseline = 0;
   }
 }
 
 gboolean collect_after_answer(gpointer data) {
-  collect(static_cast<WebKitWebPage*>(data), false);
+  collect(static_cast<WebKitWebPage*>(data));
   return G_SOURCE_REMOVE;
 }
 
-gboolean tidy_if_grown(gpointer data) {
+// The resident size after the last tidy, read a moment after it (the pages
+// go back on their own thread); 0 until then.
+long tidied_at = 0;
+
+gboolean note_tidied_size(gpointer) {
+  tidied_at = resident_bytes();
+  return G_SOURCE_REMOVE;
+}
+
+// What the page calls when it is still.
+void tidy_from_page(gpointer data) {
   const long resident = resident_bytes();
-  if (resident < 0) return G_SOURCE_CONTINUE;
-  if (tidy_baseline == 0 || resident < tidy_baseline) {
-    tidy_baseline = resident;
-  } else if (resident - tidy_baseline > kTidyGrowth) {
-    collect(static_cast<WebKitWebPage*>(data), true);
-  }
-  return G_SOURCE_CONTINUE;
+  if (resident < 0 || (tidied_at > 0 && resident - tidied_at < kTidyGrowth)) return;
+  collect(static_cast<WebKitWebPage*>(data));
+  if (give_back_now != nullptr) std::thread(give_back_now).detach();
+  tidied_at = 0;
+  g_timeout_add_seconds_full(G_PRIORITY_LOW, 1, &note_tidied_size, nullptr, nullptr);
+}
+
+// What the parse of an answer adds to the process at its height, per byte of
+// its text: the text mapped, the engine's copy of it, and the lists it
+// makes beside the ones they replace (measured at a large church: 51 MB of
+// text took the page's process up by some 320 MB).
+constexpr std::size_t kParseGrowthPerByte = 7;
+
+// Before a large answer's parse: when the process, as large as it is now,
+// would pass its limit at the parse's height, the garbage is collected and
+// the free pages given back first (collected alone, the parse still took
+// fresh pages beside the freed ones: 1,031 MB). Seen after a quick round of
+// the sections (nothing still long enough for a tidy): the process at 740 MB
+// took the first save to 1,060 MB. Costs that save some 100-400 ms; a
+// process near its live size never pays it.
+void make_room(WebKitWebPage* page, std::size_t answer_bytes) {
+  const long resident = resident_bytes();
+  const long limit = static_cast<long>(kPageMemoryLimitMiB) << 20;
+  if (resident < 0 || resident + static_cast<long>(answer_bytes * kParseGrowthPerByte) <= limit)
+    return;
+  collect(page);
+  if (give_back_now != nullptr) give_back_now();
+  tidied_at = 0;
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -218,12 +246,6 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(&on_user_message), nullptr);
-  // Removed with the page (its data is let go when it is), so the check never
-  // outlives it.
-  const guint check = g_timeout_add_seconds_full(G_PRIORITY_LOW, kTidyCheckSeconds,
-                                                 &tidy_if_grown, page, nullptr);
-  g_object_set_data_full(G_OBJECT(page), "pennaroy-tidy-check", GUINT_TO_POINTER(check),
-                         [](gpointer id) { g_source_remove(GPOINTER_TO_UINT(id)); });
 }
 
 // Keeps the script context of each page's top frame, as the page's own
@@ -232,9 +254,12 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
-  g_object_set_data_full(G_OBJECT(page), kContextKey,
-                         webkit_frame_get_js_context_for_script_world(frame, world),
-                         g_object_unref);
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  JSCValue* tidy = jsc_value_new_function(context, "__pennaroyTidy", G_CALLBACK(&tidy_from_page),
+                                          page, nullptr, G_TYPE_NONE, 0);
+  jsc_context_set_value(context, "__pennaroyTidy", tidy);
+  g_object_unref(tidy);
+  g_object_set_data_full(G_OBJECT(page), kContextKey, context, g_object_unref);
   // Deprecated only for frames in other processes, which this page has none of.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

@@ -15,6 +15,11 @@ inline constexpr const char* kAnswerGivenReply = "pennaroy.answer.given";
 // hands the text over the slower way.
 inline constexpr const char* kAnswerNotGivenReply = "pennaroy.answer.not-given";
 
+// The memory the page's process is held to (the engine's memory-pressure
+// limit, set by the window); the extension makes room before a large answer
+// that would take the process past it.
+inline constexpr unsigned kPageMemoryLimitMiB = 1024;
+
 // Where the extension lies, from the folder of the running program: the
 // installed layout (bin/ and lib/pennaroy/web-extensions/ under one prefix),
 // which the build folder copies.

@@ -31,9 +31,6 @@ namespace pennaroy::app {
 
 namespace fs = std::filesystem;
 
-// The memory the page's process is meant to stay under, in MiB.
-constexpr guint kPageMemoryLimitMiB = 1024;
-
 // Answers above this size are followed by handing freed memory back.
 constexpr std::size_t kLargeAnswerBytes = std::size_t{8} * 1024 * 1024;
 

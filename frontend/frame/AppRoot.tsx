@@ -85,6 +85,30 @@ function useMonthStatuses(store: AppStore, token: string) {
   }, [token, store]);
 }
 
+/** How long the page waits, after its state last changed, before it counts as still. */
+const stillAfterMs = 1500;
+
+// When the page has been still a moment (no change of its state: the user
+// reads), it asks the window's page extension, where there is one, to
+// collect its garbage and give the freed memory back. Waiting for stillness
+// keeps that work (up to some 150 ms at a large church) out of a click or a
+// keystroke.
+function useTidyWhenStill(store: AppStore) {
+  useEffect(() => {
+    const tidy = (globalThis as { __pennaroyTidy?: () => void }).__pennaroyTidy;
+    if (typeof tidy !== "function") return;
+    let timer = setTimeout(tidy, stillAfterMs);
+    const unsubscribe = store.subscribe(() => {
+      clearTimeout(timer);
+      timer = setTimeout(tidy, stillAfterMs);
+    });
+    return () => {
+      clearTimeout(timer);
+      unsubscribe();
+    };
+  }, [store]);
+}
+
 export function AppRoot() {
   const [store] = useState(createAppStore);
   const state = useSyncExternalStore(store.subscribe, store.get);
@@ -113,6 +137,7 @@ export function AppRoot() {
   }, [store]);
 
   useMonthStatuses(store, state.sessionToken);
+  useTidyWhenStill(store);
 
   // A restart of the window is told on the entry screens until a user is in.
   useEffect(() => {

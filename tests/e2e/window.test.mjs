@@ -219,6 +219,17 @@ for (const road of ['through the page extension', 'without the page extension'])
       assert.equal(maps.includes('libpennaroy-page.so'), !withoutPageExtension);
     });
 
+    test('the page can ask the extension to tidy its memory, and asking changes nothing it shows', async () => {
+      const kind = await app.driver.executeScript('return typeof window.__pennaroyTidy');
+      assert.equal(kind, withoutPageExtension ? 'undefined' : 'function');
+      if (!withoutPageExtension) {
+        // A collection and the freed pages given back, asked twice in a row (the second finds
+        // too little growth to bother); the page goes on as before.
+        const title = await app.driver.executeScript('window.__pennaroyTidy(); window.__pennaroyTidy(); return document.title');
+        assert.equal(title, await app.driver.getTitle());
+      }
+    });
+
     test('a person signs in and works as usual', async () => {
       const page = ui(app.driver);
       await signInTo(page, 'sam', 'password-1', 'Dashboard');

@@ -352,6 +352,27 @@ describe("sign-in, frame and sign-out", () => {
     fireEvent.click(screen.getByRole("button", { name: "Monthly Close" }));
     expect((field("topbarYear") as unknown as HTMLSelectElement).value).toBe(String(years[2]));
   });
+
+  it("asks the window to tidy its memory once the page has been still a moment, never while it changes", async () => {
+    const tidy = vi.fn();
+    vi.stubGlobal("__pennaroyTidy", tidy);
+    await reachSignedIn();
+    const pause = (ms: number) => act(() => new Promise((resolve) => setTimeout(resolve, ms)));
+    const select = field("topbarYear") as unknown as HTMLSelectElement;
+    const years = [...select.options].map((o) => o.value);
+    await pause(1700);
+    tidy.mockClear();
+    // A change every 0.6 s: never 1.5 s still.
+    for (let i = 0; i < 4; i++) {
+      type(select, years[i % years.length]);
+      await pause(600);
+    }
+    expect(tidy).not.toHaveBeenCalled();
+    await pause(1100);
+    expect(tidy).toHaveBeenCalledTimes(1);
+    await pause(1700);
+    expect(tidy).toHaveBeenCalledTimes(1);
+  }, 15000);
 });
 
 describe("password recovery", () => {
