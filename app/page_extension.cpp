@@ -215,21 +215,31 @@ void tidy_from_page(gpointer data) {
 // text took the page's process up by some 320 MB).
 constexpr std::size_t kParseGrowthPerByte = 7;
 
+// The resident size when the last large answer's parse began, 0 before one.
+long last_parse_began_at = 0;
+
 // Before a large answer's parse: when the process, as large as it is now,
-// would pass its limit at the parse's height, the garbage is collected and
-// the free pages given back first (collected alone, the parse still took
-// fresh pages beside the freed ones: 1,031 MB). Seen after a quick round of
-// the sections (nothing still long enough for a tidy): the process at 740 MB
-// took the first save to 1,060 MB. Costs that save some 100-400 ms; a
-// process near its live size never pays it.
+// would pass its limit at the parse's height, and it has grown since the
+// last answer's parse began (garbage of other work: opening sections, say),
+// the garbage is collected and the free pages given back first. Seen after
+// a quick round of the sections, nothing still long enough for a tidy: the
+// process at 740 MB took the first save to 1,060 MB (collected alone, the
+// parse still took fresh pages beside the freed ones: 1,031 MB). Costs that
+// save some 100-400 ms. A run of saves does not pay it: each parse reuses
+// the memory the last answer's collection freed, so the process stays at
+// the size it had when the run began.
 void make_room(WebKitWebPage* page, std::size_t answer_bytes) {
   const long resident = resident_bytes();
+  if (resident < 0) return;
   const long limit = static_cast<long>(kPageMemoryLimitMiB) << 20;
-  if (resident < 0 || resident + static_cast<long>(answer_bytes * kParseGrowthPerByte) <= limit)
-    return;
-  collect(page);
-  if (give_back_now != nullptr) give_back_now();
-  tidied_at = 0;
+  const bool would_pass = resident + static_cast<long>(answer_bytes * kParseGrowthPerByte) > limit;
+  const bool grew_apart = resident - last_parse_began_at > kTidyGrowth * 2;
+  if (would_pass && grew_apart) {
+    collect(page);
+    if (give_back_now != nullptr) give_back_now();
+    tidied_at = 0;
+  }
+  last_parse_began_at = resident_bytes();
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
