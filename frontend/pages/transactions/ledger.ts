@@ -192,68 +192,46 @@ export function ledgerOrder(lists: LedgerLists): LedgerOrder {
 }
 
 function ledgerRow(lists: LedgerLists, labels: Labels, kind: number, index: number): LedgerRow {
-  const reference = (text: string) => (text === "" ? labels.noReference : text);
+  // One movement's row: money in or out, the net following from them.
+  const row = (
+    record: { id: number | null; date: string; reference: string },
+    type: string,
+    description: string,
+    fund: string,
+    account: string,
+    incomeCents: number,
+    expenseCents: number,
+  ): LedgerRow => ({
+    key: `${keyPrefixes[kind]}${record.id}`,
+    date: record.date,
+    type,
+    description,
+    fund,
+    account,
+    reference: record.reference === "" ? labels.noReference : record.reference,
+    incomeCents,
+    expenseCents,
+    netCents: incomeCents - expenseCents,
+  });
   switch (kind) {
     case donationKind: {
       const d = lists.donations[index];
-      return {
-        key: `${keyPrefixes[kind]}${d.id}`,
-        date: d.date,
-        type: labels.donation,
-        description: d.donor,
-        fund: d.fund,
-        account: d.account,
-        reference: reference(d.reference),
-        incomeCents: d.amountCents,
-        expenseCents: 0,
-        netCents: d.amountCents,
-      };
+      return row(d, labels.donation, d.donor, d.fund, d.account, d.amountCents, 0);
     }
     case expenseKind: {
       const e = lists.expenses[index];
-      return {
-        key: `${keyPrefixes[kind]}${e.id}`,
-        date: e.date,
-        type: labels.expenseLabel,
-        description: e.payee,
-        fund: e.fund,
-        account: e.account,
-        reference: reference(e.reference),
-        incomeCents: 0,
-        expenseCents: e.amountCents,
-        netCents: -e.amountCents,
-      };
+      return row(e, labels.expenseLabel, e.payee, e.fund, e.account, 0, e.amountCents);
     }
     case remittanceKind: {
       const r = lists.conferenceRemittances[index];
-      return {
-        key: `${keyPrefixes[kind]}${r.id}`,
-        date: r.date,
-        type: labels.conferenceRemittance,
-        description: `${r.fund} → ${r.recipient}`,
-        fund: r.fund,
-        account: r.account,
-        reference: reference(r.reference),
-        incomeCents: 0,
-        expenseCents: r.amountCents,
-        netCents: -r.amountCents,
-      };
+      return row(r, labels.conferenceRemittance, `${r.fund} → ${r.recipient}`, r.fund, r.account, 0, r.amountCents);
     }
     default: {
       const t = lists.internalTransfers[index];
-      const out = kind === transferOutKind;
-      return {
-        key: `${keyPrefixes[kind]}${t.id}`,
-        date: t.date,
-        type: out ? labels.transferOut : labels.transferIn,
-        description: `${t.fromFund} → ${t.toFund}`,
-        fund: out ? t.fromFund : t.toFund,
-        account: out ? t.fromAccount : t.toAccount,
-        reference: reference(t.reference),
-        incomeCents: out ? 0 : t.amountCents,
-        expenseCents: out ? t.amountCents : 0,
-        netCents: out ? -t.amountCents : t.amountCents,
-      };
+      const description = `${t.fromFund} → ${t.toFund}`;
+      return kind === transferOutKind
+        ? row(t, labels.transferOut, description, t.fromFund, t.fromAccount, 0, t.amountCents)
+        : row(t, labels.transferIn, description, t.toFund, t.toAccount, t.amountCents, 0);
     }
   }
 }
