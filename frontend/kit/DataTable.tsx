@@ -55,7 +55,7 @@ export interface DataTableProps<R> {
 }
 
 /** How many rows a table draws at first, and how many more each "Show more" adds. */
-export const rowsPerPart = 500;
+export const rowsPerPart = 200;
 
 const moreTexts: Record<Language, { shown: (shown: string, total: string) => string; more: string }> = {
   English: { shown: (shown, total) => `Showing ${shown} of ${total} rows.`, more: "Show more" },

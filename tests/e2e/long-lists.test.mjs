@@ -13,10 +13,10 @@ const countLine = (page) => page.text('.page-panel .table-more [role="status"]')
 
 for (const [language, kind, user, password, texts] of [
   ['English', 'longEnglishLedger', 'sam', 'password-1', {
-    dashboard: 'Dashboard', donations: 'Donations', shown: 'Showing 500 of 513 rows.', more: 'Show more',
+    dashboard: 'Dashboard', donations: 'Donations', shown: 'Showing 200 of 513 rows.', next: 'Showing 400 of 513 rows.', more: 'Show more',
   }],
   ['Spanish', 'longSpanishLedger', 'ana', 'secreto-123', {
-    dashboard: 'Panel principal', donations: 'Donaciones', shown: 'Mostrando 500 de 513 filas.', more: 'Mostrar más',
+    dashboard: 'Panel principal', donations: 'Donaciones', shown: 'Mostrando 200 de 513 filas.', next: 'Mostrando 400 de 513 filas.', more: 'Mostrar más',
   }],
 ]) {
   describe(`a long donation list (${language})`, () => {
@@ -32,7 +32,7 @@ for (const [language, kind, user, password, texts] of [
       await signInTo(page, user, password, texts.dashboard);
       await frame(page).open(texts.donations);
       await frame(page).waitShown(texts.donations);
-      assert.equal(await bodyRows(page), 500);
+      assert.equal(await bodyRows(page), 200);
       assert.equal(await countLine(page), texts.shown);
       // Newest first: the March gifts of the ledger lead, the oldest (January) is not drawn yet.
       const first = await page.text('.page-panel tbody tr:first-child td:nth-child(6)');
@@ -46,6 +46,9 @@ for (const [language, kind, user, password, texts] of [
       await page.driver.executeScript(toMore);
       await page.shotHere(`small-${shot}`);
       await app.resize(1280, 820);
+      await page.press(texts.more);
+      await page.waitText('.page-panel .table-more [role="status"]', texts.next);
+      assert.equal(await bodyRows(page), 400);
       await page.press(texts.more);
       await page.waitGone('.page-panel .table-more');
       assert.equal(await bodyRows(page), 513);

@@ -79,10 +79,10 @@ describe("DataTable", () => {
     expect(bodyRows()).toHaveLength(rowsPerPart);
     // The rows shown are the first of the list, in its order.
     expect(bodyRows()[0].textContent).toContain("Donor 1$");
-    expect(screen.getByRole("status").textContent).toBe(`Mostrando ${rowsPerPart} de 1,034 filas.`);
+    expect(screen.getByRole("status").textContent).toBe("Mostrando 200 de 434 filas.");
     fireEvent.click(screen.getByRole("button", { name: "Mostrar más" }));
     expect(bodyRows()).toHaveLength(rowsPerPart * 2);
-    expect(screen.getByRole("status").textContent).toBe("Mostrando 1,000 de 1,034 filas.");
+    expect(screen.getByRole("status").textContent).toBe("Mostrando 400 de 434 filas.");
     fireEvent.click(screen.getByRole("button", { name: "Mostrar más" }));
     expect(bodyRows()).toHaveLength(total);
     expect(screen.queryByRole("button")).toBeNull();
@@ -91,7 +91,7 @@ describe("DataTable", () => {
     // A list replaced (a new donation on top) keeps what the person opened.
     rerender(<DataTable columns={columns("Amount")} rows={many(total + 600)} rowKey={(r) => r.id} />);
     expect(bodyRows()).toHaveLength(rowsPerPart * 3);
-    expect(screen.getByRole("status").textContent).toBe("Showing 1,500 of 1,634 rows.");
+    expect(screen.getByRole("status").textContent).toBe("Showing 600 of 1,034 rows.");
     expect(screen.getByRole("button", { name: "Show more" })).toBeTruthy();
 
     // A list that fits is drawn whole, without either.
@@ -99,7 +99,7 @@ describe("DataTable", () => {
     const fits = render(<DataTable columns={columns("Amount")} rows={many(rowsPerPart)} rowKey={(r) => r.id} />);
     expect(fits.container.querySelectorAll("tbody tr")).toHaveLength(rowsPerPart);
     expect(screen.queryByRole("status")).toBeNull();
-  }, 30_000); // drawing a thousand rows in jsdom takes seconds on a loaded machine
+  }, 30_000); // drawing hundreds of rows in jsdom takes seconds on a loaded machine
 
   it("draws a list that is not an array, asking it only for the rows it draws", () => {
     // A view that makes its rows on demand and notes every range asked of it.
