@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 PKGS="build-essential cmake pkg-config git
 libsqlite3-dev sqlite3 libargon2-dev libssl-dev zlib1g-dev libbrotli-dev uuid-dev
 nlohmann-json3-dev libgtest-dev libgmock-dev
-libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libfontconfig-dev
 webkit2gtk-driver xvfb xauth x11-utils xdotool xclip imagemagick strace
-libgl1-mesa-dri fonts-dejavu-core poppler-utils
+libgl1-mesa-dri fonts-dejavu-core fontconfig poppler-utils
 clang-16 libc++-16-dev libc++abi-16-dev libclang-rt-16-dev
 clang-format clang-tidy-16
 nodejs npm"

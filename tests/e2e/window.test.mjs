@@ -105,6 +105,22 @@ describe('the window', () => {
     assert.equal(missing.status, 404);
   });
 
+  test('draws in Inter where it is installed, else in the desktop sans-serif, named alone', async () => {
+    // The style sheet's own choice is Inter, then the sans-serif.
+    const sheetFamily = await app.driver.executeScript(
+      `return [...document.querySelector('style').sheet.cssRules]
+         .find((r) => r.selectorText === ':root')?.style.getPropertyValue('font-family')`,
+    );
+    assert.equal(sheetFamily, 'Inter, sans-serif');
+    // fontconfig answers for the machine the window runs on.
+    const inter = execFileSync('fc-list', ['Inter', 'family'], { encoding: 'utf8' }).trim() !== '';
+    const used = await app.driver.executeScript(
+      `return [document.documentElement, document.querySelector('h1')].map((e) => getComputedStyle(e).fontFamily)`,
+    );
+    const expected = inter ? 'Inter, sans-serif' : 'sans-serif';
+    assert.deepEqual(used, [expected, expected]);
+  });
+
   test('the policy keeps inline scripts and file addresses out', async () => {
     const result = await app.driver.executeAsyncScript(`
       const done = arguments[0];
