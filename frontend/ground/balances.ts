@@ -1,6 +1,6 @@
 // Balances of a fund or an account through a date, computed from the lists held in memory.
 
-import { sameName, sameRecordRef } from "./names";
+import { sameName } from "./names";
 import type { Account, ConferenceRemittance, Donation, Fund, InternalTransfer } from "./types";
 
 export function isVoidedStatus(record: { status?: unknown } | null | undefined): boolean {
@@ -14,7 +14,7 @@ type FundMovement = Pick<Donation, "date" | "fund" | "fundId" | "account" | "acc
   status?: string;
 };
 
-interface MovementLists {
+export interface MovementLists {
   throughDate: string;
   donations: readonly FundMovement[];
   expenses: readonly FundMovement[];
@@ -49,28 +49,93 @@ const accountSide: Side = {
   toName: (t) => t.toAccount,
 };
 
-function balanceThrough(
-  side: Side,
-  targetId: number | null | undefined,
-  targetName: string,
-  start: number,
-  lists: MovementLists,
-): number {
-  const belongs = (id: number | null | undefined, name: string) =>
-    sameRecordRef(id, name, targetId, targetName);
-  const counts = (movement: FundMovement) =>
-    movement.date <= lists.throughDate && !isVoidedStatus(movement) && belongs(side.id(movement), side.name(movement));
+// A fund or account whose balance is asked for: its id (of the first listed
+// record of its name, when there is one), its name as asked, and where it starts.
+interface Target {
+  id: number | null | undefined;
+  name: string;
+  start: number;
+}
 
-  let total = start;
-  for (const donation of lists.donations) if (counts(donation)) total += donation.amountCents;
-  for (const expense of lists.expenses) if (counts(expense)) total -= expense.amountCents;
-  for (const remittance of lists.conferenceRemittances) if (counts(remittance)) total -= remittance.amountCents;
+const normalName = (name: string | null | undefined) => (name ?? "").trim().toLocaleLowerCase();
+
+// The balances of the targets through the date, in one walk of the lists. A
+// movement belongs to a target as `sameRecordRef` says: by id when both have
+// one, else by name. The same names come back on most movements, so each is
+// normalised once.
+function balancesThrough(side: Side, targets: readonly Target[], lists: MovementLists): number[] {
+  const totals = targets.map((target) => target.start);
+  const withId = new Map<number, number[]>();
+  const namedWithoutId = new Map<string, number[]>();
+  const named = new Map<string, number[]>();
+  const add = <K>(map: Map<K, number[]>, key: K, index: number) => {
+    const found = map.get(key);
+    if (found) found.push(index);
+    else map.set(key, [index]);
+  };
+  targets.forEach((target, index) => {
+    const key = normalName(target.name);
+    add(named, key, index);
+    if (typeof target.id === "number") add(withId, target.id, index);
+    else add(namedWithoutId, key, index);
+  });
+  const normalised = new Map<string, string>();
+  const normalOf = (name: string | null | undefined) => {
+    const raw = name ?? "";
+    let key = normalised.get(raw);
+    if (key === undefined) {
+      key = normalName(raw);
+      normalised.set(raw, key);
+    }
+    return key;
+  };
+  const none: readonly number[] = [];
+  const owners = (id: number | null | undefined, name: string): readonly number[] => {
+    if (typeof id !== "number") return named.get(normalOf(name)) ?? none;
+    const byId = withId.get(id) ?? none;
+    if (namedWithoutId.size === 0) return byId;
+    const byName = namedWithoutId.get(normalOf(name)) ?? none;
+    return byName.length === 0 ? byId : [...byId, ...byName];
+  };
+  const counts = (movement: FundMovement) => movement.date <= lists.throughDate && !isVoidedStatus(movement);
+
+  for (const donation of lists.donations) {
+    if (counts(donation)) for (const i of owners(side.id(donation), side.name(donation))) totals[i] += donation.amountCents;
+  }
+  for (const expense of lists.expenses) {
+    if (counts(expense)) for (const i of owners(side.id(expense), side.name(expense))) totals[i] -= expense.amountCents;
+  }
+  for (const remittance of lists.conferenceRemittances) {
+    if (counts(remittance)) {
+      for (const i of owners(side.id(remittance), side.name(remittance))) totals[i] -= remittance.amountCents;
+    }
+  }
   for (const transfer of lists.internalTransfers) {
     if (!(transfer.date <= lists.throughDate)) continue;
-    if (belongs(side.toId(transfer), side.toName(transfer))) total += transfer.amountCents;
-    if (belongs(side.fromId(transfer), side.fromName(transfer))) total -= transfer.amountCents;
+    for (const i of owners(side.toId(transfer), side.toName(transfer))) totals[i] += transfer.amountCents;
+    for (const i of owners(side.fromId(transfer), side.fromName(transfer))) totals[i] -= transfer.amountCents;
   }
-  return total;
+  return totals;
+}
+
+// The balances of the named records through the date; null for a blank name.
+function namedBalancesThrough<R extends { id: number | null; name: string }>(
+  side: Side,
+  names: readonly string[],
+  records: readonly R[],
+  startOf: (found: R | undefined) => number,
+  lists: MovementLists,
+): (number | null)[] {
+  const targets: Target[] = [];
+  const slots = names.map((raw) => {
+    const name = (raw ?? "").trim();
+    if (name === "") return -1;
+    const found = records.find((record) => sameName(record.name, name));
+    targets.push({ id: found?.id, name, start: startOf(found) });
+    return targets.length - 1;
+  });
+  const totals = balancesThrough(side, targets, lists);
+  return slots.map((slot) => (slot < 0 ? null : totals[slot]));
 }
 
 export interface FundBalanceQuery extends MovementLists {
@@ -79,10 +144,12 @@ export interface FundBalanceQuery extends MovementLists {
 }
 
 export function fundBalanceThrough(query: FundBalanceQuery): number | null {
-  const name = (query.fund ?? "").trim();
-  if (name === "") return null;
-  const found = query.funds.find((fund) => sameName(fund.name, name));
-  return balanceThrough(fundSide, found?.id, name, 0, query);
+  return fundBalancesThrough(query, [query.fund], query.funds)[0];
+}
+
+/** The balances of several funds through one date, as `fundBalanceThrough` gives each, in one walk of the lists. */
+export function fundBalancesThrough(lists: MovementLists, names: readonly string[], funds: readonly Fund[]): (number | null)[] {
+  return namedBalancesThrough(fundSide, names, funds, () => 0, lists);
 }
 
 export interface AccountBalanceQuery extends MovementLists {
@@ -91,8 +158,14 @@ export interface AccountBalanceQuery extends MovementLists {
 }
 
 export function accountBalanceThrough(query: AccountBalanceQuery): number | null {
-  const name = (query.account ?? "").trim();
-  if (name === "") return null;
-  const found = query.accounts.find((account) => sameName(account.name, name));
-  return balanceThrough(accountSide, found?.id, name, found?.openingBalanceCents ?? 0, query);
+  return accountBalancesThrough(query, [query.account], query.accounts)[0];
+}
+
+/** The balances of several accounts through one date, as `accountBalanceThrough` gives each, in one walk of the lists. */
+export function accountBalancesThrough(
+  lists: MovementLists,
+  names: readonly string[],
+  accounts: readonly Account[],
+): (number | null)[] {
+  return namedBalancesThrough(accountSide, names, accounts, (found) => found?.openingBalanceCents ?? 0, lists);
 }

@@ -3,7 +3,7 @@
 // weekly batches of the month are critical (the page keeps its close button
 // disabled while one stands); pending conference remittance and a month
 // without activity are warnings. The core checks the close again by itself.
-import { accountBalanceThrough, fundBalanceThrough, isVoidedStatus } from "../ground/balances";
+import { accountBalancesThrough, fundBalancesThrough, isVoidedStatus } from "../ground/balances";
 import { formatMoney } from "../ground/money";
 import type {
   Account,
@@ -66,23 +66,25 @@ export function monthlySmartReview(query: MonthlyReviewQuery): SmartReviewItem[]
     }
   };
 
+  const activeFunds = query.funds.filter((fund) => isActive(fund.status));
+  const fundBalances = fundBalancesThrough(
+    movements,
+    activeFunds.map((fund) => fund.name),
+    query.funds,
+  );
   balanceItem(
     labels.negativeFunds,
-    query.funds
-      .filter((fund) => isActive(fund.status))
-      .map((fund) => ({
-        name: fund.name,
-        cents: fundBalanceThrough({ ...movements, fund: fund.name, funds: query.funds }) ?? 0,
-      })),
+    activeFunds.map((fund, i) => ({ name: fund.name, cents: fundBalances[i] ?? 0 })),
+  );
+  const activeAccounts = query.accounts.filter((account) => isActive(account.status));
+  const accountBalances = accountBalancesThrough(
+    movements,
+    activeAccounts.map((account) => account.name),
+    query.accounts,
   );
   balanceItem(
     labels.negativeAccounts,
-    query.accounts
-      .filter((account) => isActive(account.status))
-      .map((account) => ({
-        name: account.name,
-        cents: accountBalanceThrough({ ...movements, account: account.name, accounts: query.accounts }) ?? 0,
-      })),
+    activeAccounts.map((account, i) => ({ name: account.name, cents: accountBalances[i] ?? 0 })),
   );
 
   // A batch is dated by its week, else by its deposit date; one that starts
@@ -105,12 +107,12 @@ export function monthlySmartReview(query: MonthlyReviewQuery): SmartReviewItem[]
   );
   let pending = 0;
   for (const donation of query.donations) {
-    if (!isVoidedStatus(donation) && inMonth(donation.date) && conferenceKeys.has(recordKey(donation.fundId, donation.fund))) {
+    if (inMonth(donation.date) && !isVoidedStatus(donation) && conferenceKeys.has(recordKey(donation.fundId, donation.fund))) {
       pending += donation.amountCents;
     }
   }
   for (const remittance of query.conferenceRemittances) {
-    if (!isVoidedStatus(remittance) && inMonth(remittance.date)) pending -= remittance.amountCents;
+    if (inMonth(remittance.date) && !isVoidedStatus(remittance)) pending -= remittance.amountCents;
   }
   if (pending > 0) items.push({ label: labels.pendingConferenceRemittance, detail: formatMoney(pending) });
 

@@ -61,24 +61,33 @@ type Movement = Pick<Donation, "date" | "fund" | "fundId" | "account" | "account
 };
 
 interface TableSide {
-  ref: (m: Movement) => [number | null | undefined, string];
-  from: (t: InternalTransfer) => [number | null | undefined, string];
-  to: (t: InternalTransfer) => [number | null | undefined, string];
+  id: (m: Movement) => number | null | undefined;
+  name: (m: Movement) => string;
+  fromId: (t: InternalTransfer) => number | null | undefined;
+  fromName: (t: InternalTransfer) => string;
+  toId: (t: InternalTransfer) => number | null | undefined;
+  toName: (t: InternalTransfer) => string;
   /** Whether the transfers are walked before the remittances. */
   transfersFirst: boolean;
 }
 
 const fundTableSide: TableSide = {
-  ref: (m) => [m.fundId, m.fund],
-  from: (t) => [t.fromFundId, t.fromFund],
-  to: (t) => [t.toFundId, t.toFund],
+  id: (m) => m.fundId,
+  name: (m) => m.fund,
+  fromId: (t) => t.fromFundId,
+  fromName: (t) => t.fromFund,
+  toId: (t) => t.toFundId,
+  toName: (t) => t.toFund,
   transfersFirst: true,
 };
 
 const accountTableSide: TableSide = {
-  ref: (m) => [m.accountId, m.account],
-  from: (t) => [t.fromAccountId, t.fromAccount],
-  to: (t) => [t.toAccountId, t.toAccount],
+  id: (m) => m.accountId,
+  name: (m) => m.account,
+  fromId: (t) => t.fromAccountId,
+  fromName: (t) => t.fromAccount,
+  toId: (t) => t.toAccountId,
+  toName: (t) => t.toAccount,
   transfersFirst: false,
 };
 
@@ -101,7 +110,7 @@ interface MovementLists {
 function periodTable(side: TableSide, seeds: readonly Seed[], lists: MovementLists): PeriodBalanceRow[] {
   const window = monthWindow(lists.year, lists.month);
   const rows = new Map<string, PeriodBalanceRow>();
-  const rowFor = (id: number | null | undefined, rawName: string | null | undefined): PeriodBalanceRow => {
+  const makeRow = (id: number | null | undefined, rawName: string | null | undefined): PeriodBalanceRow => {
     const trimmed = (rawName ?? "").trim();
     const name = trimmed === "" ? lists.unassigned : trimmed;
     const key = recordKey(id, name);
@@ -109,6 +118,28 @@ function periodTable(side: TableSide, seeds: readonly Seed[], lists: MovementLis
     if (!row) {
       row = { name, beginningBalanceCents: 0, incomeCents: 0, expenseCents: 0, endingBalanceCents: 0 };
       rows.set(key, row);
+    }
+    return row;
+  };
+  // A row is found again by the same id, or by the same name as written where
+  // there is no id, without building its key: the same few come back on
+  // every one of a large church's movements.
+  const byId = new Map<number, PeriodBalanceRow>();
+  const byName = new Map<string, PeriodBalanceRow>();
+  const rowFor = (id: number | null | undefined, rawName: string | null | undefined): PeriodBalanceRow => {
+    if (typeof id === "number") {
+      let row = byId.get(id);
+      if (!row) {
+        row = makeRow(id, rawName);
+        byId.set(id, row);
+      }
+      return row;
+    }
+    const raw = rawName ?? "";
+    let row = byName.get(raw);
+    if (!row) {
+      row = makeRow(id, raw);
+      byName.set(raw, row);
     }
     return row;
   };
@@ -122,7 +153,7 @@ function periodTable(side: TableSide, seeds: readonly Seed[], lists: MovementLis
   const walkIn = (list: readonly Movement[]) => {
     for (const movement of list) {
       if (isVoidedStatus(movement)) continue;
-      const row = rowFor(...side.ref(movement));
+      const row = rowFor(side.id(movement), side.name(movement));
       const place = placeOf(movement.date, window);
       if (place === "before") row.beginningBalanceCents += movement.amountCents;
       else if (place === "in") row.incomeCents += movement.amountCents;
@@ -131,7 +162,7 @@ function periodTable(side: TableSide, seeds: readonly Seed[], lists: MovementLis
   const walkOut = (list: readonly Movement[]) => {
     for (const movement of list) {
       if (isVoidedStatus(movement)) continue;
-      const row = rowFor(...side.ref(movement));
+      const row = rowFor(side.id(movement), side.name(movement));
       const place = placeOf(movement.date, window);
       if (place === "before") row.beginningBalanceCents -= movement.amountCents;
       else if (place === "in") row.expenseCents += movement.amountCents;
@@ -139,8 +170,8 @@ function periodTable(side: TableSide, seeds: readonly Seed[], lists: MovementLis
   };
   const walkTransfers = () => {
     for (const transfer of lists.internalTransfers) {
-      const source = rowFor(...side.from(transfer));
-      const destination = rowFor(...side.to(transfer));
+      const source = rowFor(side.fromId(transfer), side.fromName(transfer));
+      const destination = rowFor(side.toId(transfer), side.toName(transfer));
       const place = placeOf(transfer.date, window);
       if (place === "before") {
         source.beginningBalanceCents -= transfer.amountCents;

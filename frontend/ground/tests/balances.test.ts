@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { accountBalanceThrough, fundBalanceThrough, isVoidedStatus } from "../balances";
+import {
+  accountBalanceThrough,
+  accountBalancesThrough,
+  fundBalanceThrough,
+  fundBalancesThrough,
+  isVoidedStatus,
+} from "../balances";
 import { sameName, sameRecordRef } from "../names";
 import type { Account, ConferenceRemittance, Donation, Expense, Fund, InternalTransfer } from "../types";
 
@@ -160,6 +166,29 @@ describe("accountBalanceThrough", () => {
     ["Unknown", "2024-01-31", 0],
   ])("%j through %s is %s", (name, throughDate, expected) => {
     expect(accountBalanceThrough({ account: name, accounts, throughDate, ...lists })).toBe(expected);
+  });
+});
+
+describe("fundBalancesThrough and accountBalancesThrough", () => {
+  it("give several balances in one walk of the lists, each as it is asked alone", () => {
+    const through = { throughDate: "2024-01-31", ...lists };
+    expect(fundBalancesThrough(through, ["General", "Missions", "  ", "Building", "  gEnErAl  "], funds)).toEqual([
+      9_100,
+      3_200,
+      null,
+      0,
+      9_100,
+    ]);
+    // One fund found by id and one asked by a name no fund has: the rows that carry the id count for both.
+    const renamed = [fund(1, "Operating"), fund(2, "Missions")];
+    expect(fundBalancesThrough(through, ["Operating", "general", "Missions"], renamed)).toEqual([7_100, 9_100, 3_200]);
+    expect(accountBalancesThrough(through, ["Checking", "Cash", "checking", "Unknown", ""], accounts)).toEqual([
+      58_800,
+      3_500,
+      58_800,
+      0,
+      null,
+    ]);
   });
 });
 
