@@ -134,7 +134,8 @@ function namedBalancesThrough<R extends { id: number | null; name: string }>(
     targets.push({ id: found?.id, name, start: startOf(found) });
     return targets.length - 1;
   });
-  const totals = balancesThrough(side, targets, lists);
+  // Only blank names: nothing to walk the lists for.
+  const totals = targets.length === 0 ? [] : balancesThrough(side, targets, lists);
   return slots.map((slot) => (slot < 0 ? null : totals[slot]));
 }
 
@@ -143,8 +144,39 @@ export interface FundBalanceQuery extends MovementLists {
   funds: readonly Fund[];
 }
 
+// The forms show a balance beside the fund and account chosen, worked out
+// again at every keystroke anywhere in the form: a walk of every list, some
+// 15 ms at a large church. The answers are kept per set of lists (the lists
+// are replaced, never changed in place, so the same objects mean the same
+// records) and go with the lists when these are let go.
+interface KeptBalances {
+  inputs: readonly unknown[];
+  answers: Map<string, number | null>;
+}
+const keptBalances = { fund: new WeakMap<object, KeptBalances>(), account: new WeakMap<object, KeptBalances>() };
+
+function keptBalance(
+  kind: keyof typeof keptBalances,
+  lists: MovementLists,
+  records: readonly unknown[],
+  name: string,
+  work: () => number | null,
+): number | null {
+  const inputs = [lists.expenses, lists.internalTransfers, lists.conferenceRemittances, records];
+  let kept = keptBalances[kind].get(lists.donations);
+  if (!kept || !kept.inputs.every((input, i) => input === inputs[i])) {
+    kept = { inputs, answers: new Map() };
+    keptBalances[kind].set(lists.donations, kept);
+  }
+  const key = `${lists.throughDate}\u0000${name}`;
+  if (kept.answers.has(key)) return kept.answers.get(key) ?? null;
+  const answer = work();
+  kept.answers.set(key, answer);
+  return answer;
+}
+
 export function fundBalanceThrough(query: FundBalanceQuery): number | null {
-  return fundBalancesThrough(query, [query.fund], query.funds)[0];
+  return keptBalance("fund", query, query.funds, query.fund, () => fundBalancesThrough(query, [query.fund], query.funds)[0]);
 }
 
 /** The balances of several funds through one date, as `fundBalanceThrough` gives each, in one walk of the lists. */
@@ -158,7 +190,9 @@ export interface AccountBalanceQuery extends MovementLists {
 }
 
 export function accountBalanceThrough(query: AccountBalanceQuery): number | null {
-  return accountBalancesThrough(query, [query.account], query.accounts)[0];
+  return keptBalance("account", query, query.accounts, query.account, () =>
+    accountBalancesThrough(query, [query.account], query.accounts)[0],
+  );
 }
 
 /** The balances of several accounts through one date, as `accountBalanceThrough` gives each, in one walk of the lists. */

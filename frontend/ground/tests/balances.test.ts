@@ -192,6 +192,27 @@ describe("fundBalancesThrough and accountBalancesThrough", () => {
   });
 });
 
+describe("a balance asked again", () => {
+  it("is worked out afresh whenever any list, the date, the name or the records differ", () => {
+    const through = { throughDate: "2024-01-31", ...lists };
+    expect(fundBalanceThrough({ ...through, fund: "General", funds })).toBe(9_100);
+    // The same lists: the same answer, for each name and date asked.
+    expect(fundBalanceThrough({ ...through, fund: "Missions", funds })).toBe(3_200);
+    expect(fundBalanceThrough({ ...through, throughDate: "2024-01-10", fund: "General", funds })).toBe(10_000);
+    expect(accountBalanceThrough({ ...through, account: "General", accounts })).toBe(0);
+    // A replaced list other than the donations: the kept answers no longer hold.
+    const expenses = [...lists.expenses, expense("2024-01-30", 100, general)];
+    expect(fundBalanceThrough({ ...through, expenses, fund: "General", funds })).toBe(9_000);
+    expect(fundBalanceThrough({ ...through, fund: "General", funds })).toBe(9_100);
+    // Replaced donations, and replaced funds (the id now found for another name).
+    const donations = [...lists.donations, donation("2024-01-30", 250, general)];
+    expect(fundBalanceThrough({ ...through, donations, fund: "General", funds })).toBe(9_350);
+    expect(fundBalanceThrough({ ...through, fund: "Operating", funds: [fund(1, "Operating")] })).toBe(7_100);
+    // The same name, its fund now under another id: only the rows older than ids still match it.
+    expect(fundBalanceThrough({ ...through, fund: "General", funds: [fund(5, "General")] })).toBe(2_000);
+  });
+});
+
 describe("isVoidedStatus", () => {
   it.each([
     [{ status: "voided" }, true],
