@@ -22,7 +22,8 @@ export interface MovementLists {
   conferenceRemittances: readonly (FundMovement | ConferenceRemittance)[];
 }
 
-interface Side {
+/** Where a movement or a transfer names its fund, or its account. */
+export interface Side {
   id: (m: FundMovement) => number | null | undefined;
   name: (m: FundMovement) => string;
   fromId: (t: InternalTransfer) => number | null | undefined;
@@ -31,7 +32,7 @@ interface Side {
   toName: (t: InternalTransfer) => string;
 }
 
-const fundSide: Side = {
+export const fundSide: Side = {
   id: (m) => m.fundId,
   name: (m) => m.fund,
   fromId: (t) => t.fromFundId,
@@ -40,7 +41,7 @@ const fundSide: Side = {
   toName: (t) => t.toFund,
 };
 
-const accountSide: Side = {
+export const accountSide: Side = {
   id: (m) => m.accountId,
   name: (m) => m.account,
   fromId: (t) => t.fromAccountId,

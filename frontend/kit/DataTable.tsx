@@ -54,7 +54,12 @@ export interface DataTableProps<R> {
   language?: Language;
 }
 
-/** How many rows a table draws at first, and how many more each "Show more" adds. */
+/**
+ * How many rows a table draws at first, and how many more each "Show more"
+ * adds: some ten screens. The engine lays a table out by measuring every
+ * cell, a row's buttons most of all; at 500 rows that layout was most of the
+ * time a large church's Donations page took to open.
+ */
 export const rowsPerPart = 200;
 
 const moreTexts: Record<Language, { shown: (shown: string, total: string) => string; more: string }> = {

@@ -4,7 +4,7 @@
 // memory. Accounts start at zero here: an account's opening balance is left
 // out, so both balances are the net of the movements alone.
 import { padTwo } from "../ground/dates";
-import { isVoidedStatus } from "../ground/balances";
+import { accountSide, fundSide, isVoidedStatus, type Side } from "../ground/balances";
 import type { Account, ConferenceRemittance, Donation, Fund, InternalTransfer } from "../ground/types";
 
 export interface PeriodBalanceRow {
@@ -60,36 +60,13 @@ type Movement = Pick<Donation, "date" | "fund" | "fundId" | "account" | "account
   status?: string;
 };
 
-interface TableSide {
-  id: (m: Movement) => number | null | undefined;
-  name: (m: Movement) => string;
-  fromId: (t: InternalTransfer) => number | null | undefined;
-  fromName: (t: InternalTransfer) => string;
-  toId: (t: InternalTransfer) => number | null | undefined;
-  toName: (t: InternalTransfer) => string;
+interface TableSide extends Side {
   /** Whether the transfers are walked before the remittances. */
   transfersFirst: boolean;
 }
 
-const fundTableSide: TableSide = {
-  id: (m) => m.fundId,
-  name: (m) => m.fund,
-  fromId: (t) => t.fromFundId,
-  fromName: (t) => t.fromFund,
-  toId: (t) => t.toFundId,
-  toName: (t) => t.toFund,
-  transfersFirst: true,
-};
-
-const accountTableSide: TableSide = {
-  id: (m) => m.accountId,
-  name: (m) => m.account,
-  fromId: (t) => t.fromAccountId,
-  fromName: (t) => t.fromAccount,
-  toId: (t) => t.toAccountId,
-  toName: (t) => t.toAccount,
-  transfersFirst: false,
-};
+const fundTableSide: TableSide = { ...fundSide, transfersFirst: true };
+const accountTableSide: TableSide = { ...accountSide, transfersFirst: false };
 
 interface Seed {
   id: number | null;
