@@ -137,6 +137,7 @@ class Shell {
   void create_view(WebKitUserContentManager* content);
   void create_toplevel();
   void set_window_icon();
+  static void on_first_load_finished(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   struct SetupOutcome {
     std::unique_ptr<AppState> state;
@@ -545,25 +546,65 @@ void Shell::create_toplevel() {
   gtk_window_set_resizable(GTK_WINDOW(window_), config::kWindowResizable);
   gtk_window_set_decorated(GTK_WINDOW(window_), config::kWindowDecorations);
   if (config::kWindowCenter) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  set_window_icon();
+  // The icon once the page has loaded (its loading card is painted by then).
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&Shell::on_first_load_finished), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(&Shell::on_delete), this);
 }
 
+// The sizes a window manager, a task bar or a switcher picks from.
+constexpr int kWindowIconSizes[] = {16, 24, 32, 48, 64, 128};
+
+void Shell::on_first_load_finished(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&on_first_load_finished),
+                                       self);
+  static_cast<Shell*>(self)->set_window_icon();
+}
+
+// The window icon: the page icon (512 x 512) decoded and scaled to those
+// sizes on a worker thread, then given to the window, once the page has
+// first loaded. Given the picture itself while the window was built, it cost
+// some 15 ms of the main thread at every start (the decoding, then the
+// toolkit's conversion of a quarter-million-pixel icon when the window is
+// shown); decoded on a thread while the window started, it competed with
+// the page's first paint. A picture that cannot be read leaves the default
+// icon.
 void Shell::set_window_icon() {
   if (context_.icon == nullptr) return;
-  auto png = unpack_embedded(*context_.icon);
-  if (png) {
+  GTask* task = g_task_new(
+      window_, nullptr,
+      [](GObject* window, GAsyncResult* result, gpointer) {
+        auto* icons = static_cast<GList*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+        if (icons == nullptr) return;
+        gtk_window_set_icon_list(GTK_WINDOW(window), icons);
+        g_list_free_full(icons, g_object_unref);
+      },
+      nullptr);
+  g_task_set_task_data(task, const_cast<EmbeddedFile*>(context_.icon), nullptr);
+  g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
+    GList* icons = nullptr;
+    auto png = unpack_embedded(*static_cast<const EmbeddedFile*>(data));
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(),
+    if (png &&
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(),
                                 nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr)) {
-      if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
-        gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+      if (GdkPixbuf* picture = gdk_pixbuf_loader_get_pixbuf(loader)) {
+        for (int size : kWindowIconSizes) {
+          if (GdkPixbuf* icon = gdk_pixbuf_scale_simple(picture, size, size, GDK_INTERP_HYPER))
+            icons = g_list_append(icons, icon);
+        }
       }
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
     }
     g_object_unref(loader);
-  }
+    g_task_return_pointer(task, icons, [](gpointer list) {
+      g_list_free_full(static_cast<GList*>(list), g_object_unref);
+    });
+  });
+  g_object_unref(task);
 }
 
 void Shell::create_window() {

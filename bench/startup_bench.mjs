@@ -165,37 +165,37 @@ const firstPaintScript = `
   };
   look();`;
 
-// The script the page loads before its first paint: its module script and,
-// over and over, the files that one imports statically; then what it
-// imports dynamically once the card is painted (the application, before the
-// sign-in screen) with that file's static imports. The pages, imported
-// dynamically by the application when their section is first opened, are
-// left out. Sizes as served. (The web view's resource timeline does not list
-// files of the program's own scheme, so the graph is read from the files.)
+// The script the page loads before its first paint: its first script and,
+// over and over, the files that one imports statically; then what it imports
+// dynamically once the card is painted (the application's module), what that
+// imports dynamically in turn (the frame, before the sign-in screen), and
+// their static imports. The pages, imported dynamically by the frame when
+// their section is first opened, are left out. Sizes as served. (The web
+// view's resource timeline does not list files of the program's own scheme,
+// so the graph is read from the files.)
 const scriptsScript = `
   const done = arguments[0];
   (async () => {
     const html = await (await fetch('/index.html')).text();
     const first = new DOMParser().parseFromString(html, 'text/html').querySelector('script[src]').getAttribute('src');
     const seen = new Map();
-    const later = [];
-    const visit = async (file, dynamicToo) => {
+    const visit = async (file, dynamicLevels) => {
       if (seen.has(file)) return;
       const bytes = await (await fetch(file)).arrayBuffer();
       seen.set(file, bytes.byteLength);
       const text = new TextDecoder().decode(bytes);
       for (const [, name] of text.matchAll(/import(?:[^"'()]*?from)?\\s*["']\\.\\/([^"']+\\.js)["']/g)) {
-        await visit(new URL(name, location.origin + file).pathname, false);
+        await visit(new URL(name, location.origin + file).pathname, 0);
       }
-      if (dynamicToo) {
-        for (const [, name] of text.matchAll(/import\\(\\s*["']\\.\\/([^"']+\\.js)["']\\s*\\)/g)) {
-          later.push(new URL(name, location.origin + file).pathname);
-        }
+      if (dynamicLevels === 0) return;
+      for (const [, name] of text.matchAll(/import\\(\\s*["']\\.\\/([^"']+\\.js)["']\\s*\\)/g)) {
+        await visit(new URL(name, location.origin + file).pathname, dynamicLevels - 1);
       }
     };
-    await visit(first, true);
+    await visit(first, 0);
     const beforePaint = [...seen];
-    for (const file of later) await visit(file, false);
+    seen.delete(first);
+    await visit(first, 2);
     return { beforePaint, beforeSignIn: [...seen] };
   })().then(done, (e) => done(String(e)));`;
 

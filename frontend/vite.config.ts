@@ -33,14 +33,56 @@ function styleSheetInPage(): Plugin {
   };
 }
 
+// The page's first script is a classic one, in place of the application's
+// module script: it imports that module only once the page's own loading card
+// has been painted, so the window shows the card as soon as the page is here.
+// Why classic: the engine's module loader is itself script, compiled on its
+// first use (some 4 ms of the page's thread), and a module script in the page
+// put that before the first paint. A classic script carries no such cost; the
+// module loader first runs a frame after the card is painted. A window that is
+// not shown gets no animation frames, so a timer starts the application anyway.
+const firstScript = (entry: string) => `(() => {
+  let started = false;
+  const start = () => {
+    if (started) return;
+    started = true;
+    import(${JSON.stringify(entry)});
+  };
+  requestAnimationFrame(() => setTimeout(start, 0));
+  setTimeout(start, 200);
+})();
+`;
+
+function classicFirstScript(): Plugin {
+  return {
+    name: 'pennaroy-classic-first-script',
+    apply: 'build',
+    enforce: 'post',
+    generateBundle(_, bundle) {
+      const page = bundle['index.html'];
+      if (!page || page.type !== 'asset') return this.error('the build has no index.html');
+      const html = typeof page.source === 'string' ? page.source : new TextDecoder().decode(page.source);
+      const tags = [...html.matchAll(/<script type="module" crossorigin src="\/assets\/(([^"/]+)\.js)"><\/script>/g)];
+      if (tags.length !== 1) return this.error(`index.html has ${tags.length} module scripts, not one`);
+      const [tag, entry, name] = tags[0];
+      // Named after the module it starts, whose name carries its content's hash.
+      const fileName = `assets/boot-${name.replace(/^index-/, '')}.js`;
+      this.emitFile({ type: 'asset', fileName, source: firstScript(`./${entry}`) });
+      // Where the module script was, and deferred as it was: fetched while the
+      // page is read, run once it is parsed.
+      page.source = html.replace(tag, `<script defer src="/${fileName}"></script>`);
+    },
+  };
+}
+
 // The built page is embedded in the program and served from its private
-// scheme: one HTML page with the style sheet inside it, the frame's script
-// module and one script file per page (fetched when its section is first
+// scheme: one HTML page with the style sheet inside it, its first script, the
+// frame's script modules and one script file per page (fetched when its section is first
 // opened), with no inline script (the content security policy forbids it).
 // The style sheet stays whole: it is small, and a page's rules must be there
 // before its code draws it.
 export default defineConfig({
-  plugins: [react(), styleSheetInPage()],
+  plugins: [react(), styleSheetInPage(), classicFirstScript()],
   base: '/',
   server: { host: '127.0.0.1', port: 5173, strictPort: true },
   build: {

@@ -15,9 +15,10 @@ import { shotsAtBothSizes } from './models/admin.mjs';
 
 const builtAssets = path.join(repoRoot, 'build', 'app', 'frontend-dist', 'assets');
 
-// The script files the page loads before anything is opened: its module
-// script and, over and over, the files that one imports statically (as
-// served; dynamic imports, the pages, are left out).
+// The script files the page loads before anything is opened: its first
+// script, the application's module that one imports, the frame that module
+// imports in turn, and, over and over, the files those import statically (as
+// served; the frame's own dynamic imports, the pages, are left out).
 const scriptsAtStart = (driver) =>
   driver.executeAsyncScript(`
     const done = arguments[0];
@@ -25,15 +26,19 @@ const scriptsAtStart = (driver) =>
       const html = await (await fetch('/index.html')).text();
       const first = new DOMParser().parseFromString(html, 'text/html').querySelector('script[src]').getAttribute('src');
       const seen = new Map();
-      const visit = async (file) => {
+      const visit = async (file, dynamicLevels) => {
         if (seen.has(file)) return;
         const text = await (await fetch(file)).text();
         seen.set(file, text.length);
         for (const [, name] of text.matchAll(/import(?:[^"'()]*?from)?\\s*["']\\.\\/([^"']+\\.js)["']/g)) {
-          await visit(new URL(name, location.origin + file).pathname);
+          await visit(new URL(name, location.origin + file).pathname, 0);
+        }
+        if (dynamicLevels === 0) return;
+        for (const [, name] of text.matchAll(/import\\(\\s*["']\\.\\/([^"']+\\.js)["']\\s*\\)/g)) {
+          await visit(new URL(name, location.origin + file).pathname, dynamicLevels - 1);
         }
       };
-      await visit(first);
+      await visit(first, 2);
       return [...seen.keys()];
     })().then(done, (e) => done(String(e)));`);
 
@@ -76,14 +81,15 @@ describe('start-up and the pages fetched on their first opening', () => {
       assert.equal(card.heading, 'Loading');
       assert.equal(card.intro, 'Preparing the local database...');
       assert.equal(card.scripts.length, 1);
-      assert.match(card.scripts[0], /^\/assets\/index-[\w-]+\.js$/);
+      assert.match(card.scripts[0], /^\/assets\/boot-[\w-]+\.js$/);
       // Its style sheet too: a linked one was a second request the first paint waited for.
       assert.equal(card.styles, 1);
       assert.equal(card.linkedStyles, 0);
 
-      // Only the frame's own script is loaded at start: no page's file.
+      // Only the frame's own scripts are loaded at start: no page's file.
       const atStart = await scriptsAtStart(app.driver);
       assert.ok(Array.isArray(atStart) && atStart.includes(card.scripts[0]), String(atStart));
+      assert.ok(atStart.some((p) => p.startsWith('/assets/start-')), `the frame is loaded: ${atStart}`);
       for (const page of ['transactions', 'monthlyClose', 'donations', 'reports', 'help']) {
         assert.ok(!atStart.some((p) => p.startsWith(`/assets/${page}-`)), `${page} is not loaded at start`);
       }

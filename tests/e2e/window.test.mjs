@@ -64,6 +64,16 @@ describe('the window', () => {
     assert.doesNotMatch(hints, /maximum size/);
   });
 
+  test('carries the page icon as its window icon, in the sizes a desktop picks from', async () => {
+    // Given once the picture is decoded, apart from the window's first showing.
+    let sizes = [];
+    for (const until = Date.now() + 10000; Date.now() < until && sizes.length === 0; await sleep(100)) {
+      const icon = onDisplay(app.display, 'xprop', ['-id', app.windowId(), '_NET_WM_ICON']);
+      sizes = [...icon.matchAll(/Icon \((\d+) x (\d+)\)/g)].map(([, w, h]) => `${w}x${h}`);
+    }
+    assert.deepEqual(sizes, ['16x16', '24x24', '32x32', '48x48', '64x64', '128x128']);
+  });
+
   test('keeps its title whatever the page calls itself', async () => {
     assert.equal(await app.driver.executeScript('return document.title'), 'app');
     await app.driver.executeScript('document.title = "Something else"');
@@ -83,7 +93,13 @@ describe('the window', () => {
       `return [...document.querySelectorAll('script[src], link[rel=stylesheet]')]
          .map((e) => e.getAttribute('src') || e.getAttribute('href'))`,
     );
-    assert.equal(assets.filter((a) => a.endsWith('.js')).length, 1, 'one script module');
+    assert.equal(assets.filter((a) => a.endsWith('.js')).length, 1, 'one script');
+    // A classic, deferred one: it imports the application's module once the
+    // loading card is painted.
+    const script = await app.driver.executeScript(
+      `const s = document.querySelector('script[src]'); return { type: s.type, defer: s.defer }`,
+    );
+    assert.deepEqual(script, { type: '', defer: true });
     // The style sheet is inside the page (no second request before its first
     // paint), and the policy lets its rules apply.
     assert.equal(assets.filter((a) => a.endsWith('.css')).length, 0, 'no linked style sheet');
