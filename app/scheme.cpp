@@ -173,6 +173,28 @@ SchemeResponse answer_scheme_request(std::string_view uri, EmbeddedTable table,
   return {200, std::string(file->content_type), std::move(*body)};
 }
 
+std::optional<std::string> page_under_policy(std::string_view html) {
+  constexpr std::string_view kHead = "<head>";
+  const std::size_t head = html.find(kHead);
+  if (head == std::string_view::npos) return std::nullopt;
+  std::string policy;
+  for (char c : kContentSecurityPolicy) {
+    switch (c) {
+      case '&': policy += "&amp;"; break;
+      case '"': policy += "&quot;"; break;
+      case '<': policy += "&lt;"; break;
+      case '>': policy += "&gt;"; break;
+      default: policy += c;
+    }
+  }
+  std::string page;
+  page.reserve(html.size() + policy.size() + 64);
+  page.append(html.substr(0, head + kHead.size()));
+  page.append("<meta http-equiv=\"Content-Security-Policy\" content=\"").append(policy).append("\">");
+  page.append(html.substr(head + kHead.size()));
+  return page;
+}
+
 bool is_app_uri(std::string_view uri) {
   std::string_view host;
   std::string_view path;

@@ -65,6 +65,14 @@ struct SchemeResponse {
 SchemeResponse answer_scheme_request(std::string_view uri, EmbeddedTable table,
                                      const std::optional<std::filesystem::path>& logos_dir);
 
+// The page as the window loads it, with the content security policy as the
+// first element of its head (a meta element, which the engine applies from
+// there on, as it would the header): the window gives the page to the engine
+// with the page's address instead of having the engine ask the scheme for it.
+// nullopt when the page has no <head> to put it in (the window then loads the
+// page through the scheme, with the header).
+std::optional<std::string> page_under_policy(std::string_view html);
+
 // True when `uri` belongs to the program's own page origin (pennaroy://app/...).
 bool is_app_uri(std::string_view uri);
 

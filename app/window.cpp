@@ -137,6 +137,7 @@ class Shell {
   void create_view(WebKitUserContentManager* content);
   void create_toplevel();
   void set_window_icon();
+  void load_page(std::string_view query);
   static void on_first_load_finished(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   struct SetupOutcome {
@@ -292,7 +293,25 @@ void Shell::restart_page() {
     }
   }
   page_lang_.clear();
-  const std::string uri = context_.page_uri + std::string(kRestartedQuery);
+  load_page(kRestartedQuery);
+}
+
+// Loads the page at its address, `query` after it. The window gives the
+// engine the page itself, under the content security policy, rather than
+// letting it ask the scheme: that request's round trip to this process and
+// back came before anything of the page could be drawn (some 3 ms of the
+// first paint). The page's files and any later reload still come through
+// the scheme, each with the policy as a header.
+void Shell::load_page(std::string_view query) {
+  const std::string uri = context_.page_uri + std::string(query);
+  if (const EmbeddedFile* file = find_embedded(context_.files, "/" + std::string(config::kWindowContent))) {
+    if (auto html = unpack_embedded(*file)) {
+      if (auto page = page_under_policy(*html)) {
+        webkit_web_view_load_html(view_, page->c_str(), uri.c_str());
+        return;
+      }
+    }
+  }
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
@@ -616,7 +635,7 @@ void Shell::create_window() {
   // process, which takes some 400 ms to come up before the page's navigation
   // begins, and the rest of the window is built meanwhile instead of first.
   // Before it is in its window the view only loads; it draws once shown.
-  webkit_web_view_load_uri(view_, context_.page_uri.c_str());
+  load_page("");
   add_font_stand_in(webkit_web_view_get_user_content_manager(view_));
   create_toplevel();
   window_handle_ = std::make_unique<GtkWindowHandle>(view_, options_.print_to_file);

@@ -78,6 +78,23 @@ TEST(Scheme, PolicyIsTheExactConfiguredText) {
   EXPECT_EQ(kContentSecurityPolicy.size(), 99u);
 }
 
+TEST(Scheme, PageCarriesThePolicyAsTheFirstElementOfItsHead) {
+  const std::string html =
+      "<!doctype html>\n<html lang=\"en\">\n  <head>\n    <meta charset=\"UTF-8\" />\n"
+      "    <title>app</title>\n  </head>\n  <body><div id=\"root\">\xE2\x9C\xA6</div></body>\n</html>";
+  const auto page = page_under_policy(html);
+  ASSERT_TRUE(page.has_value());
+  // The policy's quotes are single ones: the attribute carries it as written.
+  const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+                           std::string(kContentSecurityPolicy) + "\">";
+  const std::size_t head = html.find("<head>") + 6;
+  EXPECT_EQ(*page, html.substr(0, head) + meta + html.substr(head));
+
+  // A page with no head is not given this way (the window asks the scheme).
+  EXPECT_FALSE(page_under_policy("<!doctype html><body>no head</body>").has_value());
+  EXPECT_FALSE(page_under_policy("").has_value());
+}
+
 TEST(Scheme, ContentTypesFollowTheExtension) {
   struct Case {
     const char* path;

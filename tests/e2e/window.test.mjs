@@ -84,6 +84,12 @@ describe('the window', () => {
 
   test('serves the page from the private scheme with the content security policy', async () => {
     assert.equal(await app.driver.getCurrentUrl(), 'pennaroy://app/index.html');
+    // The window gives the engine the page with the policy as its head's
+    // first element; the scheme serves it (and every file) with the header.
+    const first = await app.driver.executeScript(
+      `const e = document.head.firstElementChild; return [e.tagName, e.httpEquiv, e.content]`,
+    );
+    assert.deepEqual(first, ['META', 'Content-Security-Policy', policy]);
     const page = await fetchInPage(app.driver, '/index.html');
     assert.equal(page.status, 200);
     assert.equal(page.csp, policy);
