@@ -190,7 +190,9 @@ std::optional<std::string> page_under_policy(std::string_view html) {
   std::string page;
   page.reserve(html.size() + policy.size() + 64);
   page.append(html.substr(0, head + kHead.size()));
-  page.append("<meta http-equiv=\"Content-Security-Policy\" content=\"").append(policy).append("\">");
+  page.append("<meta http-equiv=\"Content-Security-Policy\" content=\"")
+      .append(policy)
+      .append("\">");
   page.append(html.substr(head + kHead.size()));
   return page;
 }

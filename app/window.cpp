@@ -304,7 +304,8 @@ void Shell::restart_page() {
 // the scheme, each with the policy as a header.
 void Shell::load_page(std::string_view query) {
   const std::string uri = context_.page_uri + std::string(query);
-  if (const EmbeddedFile* file = find_embedded(context_.files, "/" + std::string(config::kWindowContent))) {
+  if (const EmbeddedFile* file =
+          find_embedded(context_.files, "/" + std::string(config::kWindowContent))) {
     if (auto html = unpack_embedded(*file)) {
       if (auto page = page_under_policy(*html)) {
         webkit_web_view_load_html(view_, page->c_str(), uri.c_str());

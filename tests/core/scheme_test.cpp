@@ -81,7 +81,8 @@ TEST(Scheme, PolicyIsTheExactConfiguredText) {
 TEST(Scheme, PageCarriesThePolicyAsTheFirstElementOfItsHead) {
   const std::string html =
       "<!doctype html>\n<html lang=\"en\">\n  <head>\n    <meta charset=\"UTF-8\" />\n"
-      "    <title>app</title>\n  </head>\n  <body><div id=\"root\">\xE2\x9C\xA6</div></body>\n</html>";
+      "    <title>app</title>\n  </head>\n  <body><div "
+      "id=\"root\">\xE2\x9C\xA6</div></body>\n</html>";
   const auto page = page_under_policy(html);
   ASSERT_TRUE(page.has_value());
   // The policy's quotes are single ones: the attribute carries it as written.
