@@ -69,6 +69,7 @@ constexpr std::size_t kContextThreadStack = 8388608;  // 8 MiB
 struct AppContext {
   EmbeddedTable files;
   std::string page_uri;
+  const EmbeddedFile* page = nullptr;  // never null once built
   const EmbeddedFile* icon = nullptr;
 };
 
@@ -82,7 +83,8 @@ void* build_context_thread(void* arg) {
   auto ctx = std::make_unique<AppContext>();
   ctx->files = embedded_files();
   std::string content = "/" + std::string(config::kWindowContent);
-  if (find_embedded(ctx->files, content) == nullptr) {
+  ctx->page = find_embedded(ctx->files, content);
+  if (ctx->page == nullptr) {
     out->error = "the embedded front end has no " + std::string(config::kWindowContent);
     return nullptr;
   }
@@ -304,13 +306,10 @@ void Shell::restart_page() {
 // the scheme, each with the policy as a header.
 void Shell::load_page(std::string_view query) {
   const std::string uri = context_.page_uri + std::string(query);
-  if (const EmbeddedFile* file =
-          find_embedded(context_.files, "/" + std::string(config::kWindowContent))) {
-    if (auto html = unpack_embedded(*file)) {
-      if (auto page = page_under_policy(*html)) {
-        webkit_web_view_load_html(view_, page->c_str(), uri.c_str());
-        return;
-      }
+  if (auto html = unpack_embedded(*context_.page)) {
+    if (auto page = page_under_policy(*html)) {
+      webkit_web_view_load_html(view_, page->c_str(), uri.c_str());
+      return;
     }
   }
   webkit_web_view_load_uri(view_, uri.c_str());
@@ -606,18 +605,16 @@ void Shell::set_window_icon() {
     GList* icons = nullptr;
     auto png = unpack_embedded(*static_cast<const EmbeddedFile*>(data));
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    if (png &&
-        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()), png->size(),
-                                nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr)) {
-      if (GdkPixbuf* picture = gdk_pixbuf_loader_get_pixbuf(loader)) {
-        for (int size : kWindowIconSizes) {
-          if (GdkPixbuf* icon = gdk_pixbuf_scale_simple(picture, size, size, GDK_INTERP_HYPER))
-            icons = g_list_append(icons, icon);
-        }
+    const bool written =
+        png && gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png->data()),
+                                       png->size(), nullptr);
+    // Closed whatever the write did: a loader left open complains when freed.
+    const bool read = gdk_pixbuf_loader_close(loader, nullptr) && written;
+    if (GdkPixbuf* picture = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
+      for (int size : kWindowIconSizes) {
+        if (GdkPixbuf* icon = gdk_pixbuf_scale_simple(picture, size, size, GDK_INTERP_HYPER))
+          icons = g_list_append(icons, icon);
       }
-    } else {
-      gdk_pixbuf_loader_close(loader, nullptr);
     }
     g_object_unref(loader);
     g_task_return_pointer(task, icons, [](gpointer list) {

@@ -77,8 +77,9 @@ function classicFirstScript(): Plugin {
 
 // The built page is embedded in the program and served from its private
 // scheme: one HTML page with the style sheet inside it, its first script, the
-// frame's script modules and one script file per page (fetched when its section is first
-// opened), with no inline script (the content security policy forbids it).
+// frame's script modules and one script file per page (fetched when its
+// section is first opened), with no inline script (the content security
+// policy forbids it).
 // The style sheet stays whole: it is small, and a page's rules must be there
 // before its code draws it.
 export default defineConfig({

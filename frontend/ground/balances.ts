@@ -1,6 +1,6 @@
 // Balances of a fund or an account through a date, computed from the lists held in memory.
 
-import { sameName } from "./names";
+import { nameKey, sameName } from "./names";
 import type { Account, ConferenceRemittance, Donation, Fund, InternalTransfer } from "./types";
 
 export function isVoidedStatus(record: { status?: unknown } | null | undefined): boolean {
@@ -58,8 +58,6 @@ interface Target {
   start: number;
 }
 
-const normalName = (name: string | null | undefined) => (name ?? "").trim().toLocaleLowerCase();
-
 // The balances of the targets through the date, in one walk of the lists. A
 // movement belongs to a target as `sameRecordRef` says: by id when both have
 // one, else by name. The same names come back on most movements, so each is
@@ -75,7 +73,7 @@ function balancesThrough(side: Side, targets: readonly Target[], lists: Movement
     else map.set(key, [index]);
   };
   targets.forEach((target, index) => {
-    const key = normalName(target.name);
+    const key = nameKey(target.name);
     add(named, key, index);
     if (typeof target.id === "number") add(withId, target.id, index);
     else add(namedWithoutId, key, index);
@@ -85,7 +83,7 @@ function balancesThrough(side: Side, targets: readonly Target[], lists: Movement
     const raw = name ?? "";
     let key = normalised.get(raw);
     if (key === undefined) {
-      key = normalName(raw);
+      key = nameKey(raw);
       normalised.set(raw, key);
     }
     return key;
@@ -100,17 +98,15 @@ function balancesThrough(side: Side, targets: readonly Target[], lists: Movement
   };
   const counts = (movement: FundMovement) => movement.date <= lists.throughDate && !isVoidedStatus(movement);
 
-  for (const donation of lists.donations) {
-    if (counts(donation)) for (const i of owners(side.id(donation), side.name(donation))) totals[i] += donation.amountCents;
-  }
-  for (const expense of lists.expenses) {
-    if (counts(expense)) for (const i of owners(side.id(expense), side.name(expense))) totals[i] -= expense.amountCents;
-  }
-  for (const remittance of lists.conferenceRemittances) {
-    if (counts(remittance)) {
-      for (const i of owners(side.id(remittance), side.name(remittance))) totals[i] -= remittance.amountCents;
+  const walk = (list: readonly FundMovement[], sign: 1 | -1) => {
+    for (const movement of list) {
+      if (!counts(movement)) continue;
+      for (const i of owners(side.id(movement), side.name(movement))) totals[i] += sign * movement.amountCents;
     }
-  }
+  };
+  walk(lists.donations, 1);
+  walk(lists.expenses, -1);
+  walk(lists.conferenceRemittances, -1);
   for (const transfer of lists.internalTransfers) {
     if (!(transfer.date <= lists.throughDate)) continue;
     for (const i of owners(side.toId(transfer), side.toName(transfer))) totals[i] += transfer.amountCents;

@@ -1,7 +1,12 @@
 // Matching of fund and account references by id or by name.
 
+/** The form of a name that matching compares: trimmed, in lower case. */
+export function nameKey(name: string | null | undefined): string {
+  return (name ?? "").trim().toLocaleLowerCase();
+}
+
 export function sameName(a: string | null | undefined, b: string | null | undefined): boolean {
-  return (a ?? "").trim().toLocaleLowerCase() === (b ?? "").trim().toLocaleLowerCase();
+  return nameKey(a) === nameKey(b);
 }
 
 export function sameRecordRef(
