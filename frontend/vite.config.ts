@@ -1,14 +1,21 @@
 /// <reference types="vitest/config" />
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
+import { rulesForMarkup } from './pageStyle';
 
-// The style sheet is carried inside the page as its one <style> element
-// instead of a linked file. Linked, it was a second request to the program's
-// scheme, answered on the window's busy main thread, that the engine waits
-// for before it paints anything (the loading card came some 10 ms later for
-// it). The content security policy allows inline style ('unsafe-inline' in
-// style-src), never inline script. The cost: the page is some 24 KB larger,
+// The style sheet is carried inside the page instead of a linked file.
+// Linked, it was a second request to the program's scheme, answered on the
+// window's busy main thread, that the engine waits for before it paints
+// anything (the loading card came some 10 ms later for it). The page's one
+// <style> element holds only the rules its own markup, the loading card,
+// needs; the whole sheet comes in a template, unread until the application's
+// module puts it in their place (pageStyle.ts says why, main.ts does it). The
+// content security policy allows inline style ('unsafe-inline' in
+// style-src), never inline script. The cost: the page is some 26 KB larger,
 // read once at start.
+// main.ts looks for the template by this id.
+const wholeStyleSheetId = 'pennaroy-style-sheet';
+
 function styleSheetInPage(): Plugin {
   return {
     name: 'pennaroy-style-sheet-in-page',
@@ -18,16 +25,22 @@ function styleSheetInPage(): Plugin {
       handler(html, ctx) {
         const bundle = ctx.bundle;
         if (!bundle) return html;
-        const link = /<link rel="stylesheet"[^>]*? href="\/([^"]+\.css)"[^>]*>/g;
-        return html.replace(link, (tag, file: string) => {
-          const asset = bundle[file];
-          if (!asset || asset.type !== 'asset') throw new Error(`the style sheet ${file} is not in the build`);
-          const css = typeof asset.source === 'string' ? asset.source : new TextDecoder().decode(asset.source);
-          // Text that would close the element early cannot be carried inline.
-          if (/<\/style/i.test(css)) throw new Error(`the style sheet ${file} cannot be carried inside the page`);
-          delete bundle[file];
-          return `<style>${css}</style>`;
-        });
+        const link = /\s*<link rel="stylesheet"[^>]*? href="\/([^"]+\.css)"[^>]*>/g;
+        const files = [...html.matchAll(link)];
+        if (files.length !== 1) throw new Error(`the page links ${files.length} style sheets, not one`);
+        const [tag, file] = files[0];
+        const asset = bundle[file];
+        if (!asset || asset.type !== 'asset') throw new Error(`the style sheet ${file} is not in the build`);
+        const css = typeof asset.source === 'string' ? asset.source : new TextDecoder().decode(asset.source);
+        // Text that would close the element early cannot be carried inline.
+        if (/<\/(style|template)/i.test(css)) throw new Error(`the style sheet ${file} cannot be carried inside the page`);
+        delete bundle[file];
+        const page = html.replace(tag, '');
+        return page.replace(
+          '</head>',
+          `<style>${rulesForMarkup(css, page)}</style>` +
+            `<template id="${wholeStyleSheetId}"><style>${css}</style></template></head>`,
+        );
       },
     },
   };

@@ -74,6 +74,7 @@ describe('start-up and the pages fetched on their first opening', () => {
              intro: doc.querySelector('#root .auth-intro p:last-child')?.textContent,
              scripts: [...doc.querySelectorAll('script')].map((s) => s.getAttribute('src') ?? 'inline'),
              styles: doc.querySelectorAll('style').length,
+             wholeSheets: doc.querySelector('head > template#pennaroy-style-sheet')?.content.querySelectorAll('style').length,
              linkedStyles: doc.querySelectorAll('link[rel=stylesheet]').length,
            });
          });`,
@@ -82,8 +83,11 @@ describe('start-up and the pages fetched on their first opening', () => {
       assert.equal(card.intro, 'Preparing the local database...');
       assert.equal(card.scripts.length, 1);
       assert.match(card.scripts[0], /^\/assets\/boot-[\w-]+\.js$/);
-      // Its style sheet too: a linked one was a second request the first paint waited for.
+      // Its style sheet too: a linked one was a second request the first paint
+      // waited for. The card's own rules are read at once, the whole sheet
+      // waits in a template.
       assert.equal(card.styles, 1);
+      assert.equal(card.wholeSheets, 1);
       assert.equal(card.linkedStyles, 0);
 
       // Only the frame's own scripts are loaded at start: no page's file.

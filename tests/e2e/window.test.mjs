@@ -107,14 +107,17 @@ describe('the window', () => {
     );
     assert.deepEqual(script, { type: '', defer: true });
     // The style sheet is inside the page (no second request before its first
-    // paint), and the policy lets its rules apply.
+    // paint), and the policy lets its rules apply. Once the application has
+    // started, the whole sheet has taken the loading card's rules' place.
     assert.equal(assets.filter((a) => a.endsWith('.css')).length, 0, 'no linked style sheet');
     const style = await app.driver.executeScript(
       `return { elements: document.querySelectorAll('style').length,
+                templates: document.querySelectorAll('template').length,
                 rules: document.querySelector('style')?.sheet?.cssRules.length ?? 0,
                 background: getComputedStyle(document.body).backgroundColor }`,
     );
     assert.equal(style.elements, 1);
+    assert.equal(style.templates, 0);
     assert.ok(style.rules > 100, `the page's style rules: ${style.rules}`);
     assert.equal(style.background, 'rgb(244, 247, 251)');
     for (const asset of assets) {
@@ -125,6 +128,89 @@ describe('the window', () => {
     }
     const missing = await fetchInPage(app.driver, '/no/such/file.js');
     assert.equal(missing.status, 404);
+  });
+
+  // The page paints its loading card under the card's own rules, then the
+  // whole style sheet takes their place: the card must not move or change
+  // when it does. At both window sizes the card's markup is laid out over the
+  // page under each set of rules in turn, and every computed style property
+  // and box of its elements (and of the page's root and body) compared.
+  test('the loading card looks the same under its own rules as under the whole style sheet', async () => {
+    const lookScript = `
+      const done = arguments[0];
+      (async () => {
+        const html = await (await fetch('/index.html')).text();
+        const doc = new DOMParser().parseFromString(html, 'text/html');
+        const own = document.createElement('style');
+        own.textContent = doc.head.querySelector(':scope > style').textContent;
+        const whole = document.querySelector('style');
+        const box = document.createElement('div');
+        box.style.cssText = 'position:fixed;inset:0;z-index:10000;overflow:hidden';
+        box.innerHTML = doc.getElementById('root').innerHTML;
+        document.body.append(box);
+        // The page's root and body also hold the application's own screen,
+        // laid out differently under the card's rules: of them, only what the
+        // card inherits or sits on is compared.
+        const page = () =>
+          [document.documentElement, document.body].map((e) => {
+            const computed = getComputedStyle(e);
+            return ['color', 'background-color', 'font-family', 'font-size', 'font-weight', 'line-height',
+                    'margin-top', 'margin-left', 'box-sizing', '-webkit-font-smoothing', 'text-rendering']
+              .map((p) => computed.getPropertyValue(p)).join('; ');
+          });
+        const look = () =>
+          [...box.querySelectorAll('*')].map((e) => {
+            const computed = getComputedStyle(e);
+            const r = e.getBoundingClientRect();
+            return {
+              element: e.tagName.toLowerCase() + (e.className ? '.' + e.className.replace(/ /g, '.') : ''),
+              box: [r.x, r.y, r.width, r.height].map((v) => v.toFixed(2)).join(' '),
+              style: Object.fromEntries([...computed].map((p) => [p, computed.getPropertyValue(p)])),
+            };
+          });
+        try {
+          document.head.append(own);
+          whole.sheet.disabled = true;
+          const ownLook = { page: page(), card: look() };
+          const ownRules = own.sheet.cssRules.length;
+          own.remove();
+          whole.sheet.disabled = false;
+          return { own: ownLook, whole: { page: page(), card: look() }, ownRules, wholeRules: whole.sheet.cssRules.length };
+        } finally {
+          own.remove();
+          whole.sheet.disabled = false;
+          box.remove();
+        }
+      })().then(done, (e) => done(String(e)));`;
+    // Once the application has started, the whole sheet is the page's one.
+    await app.driver.wait(
+      async () => (await app.driver.executeScript('return !document.getElementById("pennaroy-style-sheet")')) === true,
+      15000,
+      'the whole style sheet did not take the card rules\' place',
+    );
+    try {
+      for (const [width, height] of [[1280, 820], [1100, 720]]) {
+        await app.resize(width, height);
+        const looks = await app.driver.executeAsyncScript(lookScript);
+        const size = `${width} x ${height}`;
+        assert.equal(typeof looks, 'object', String(looks));
+        // The card's rules are a small part of the sheet, and both applied.
+        assert.ok(looks.ownRules > 10 && looks.ownRules * 5 < looks.wholeRules, `${size}: ${looks.ownRules} of ${looks.wholeRules} rules`);
+        assert.deepEqual(looks.own, looks.whole, size);
+        const style = (name) => looks.own.card.find((e) => e.element === name).style;
+        assert.equal(style('h1')['font-size'], '30.4px', size);
+        assert.equal(style('section.auth-card.login-card')['box-shadow'], 'rgba(16, 32, 51, 0.12) 0px 24px 60px 0px', size);
+        // The short-window rule came along.
+        assert.deepEqual(
+          ['padding-top', 'padding-left'].map((p) => style('main.auth-page')[p]),
+          ['16px', '32px'],
+          size,
+        );
+        assert.match(looks.own.page[1], /^rgb\(31, 41, 55\); rgb\(244, 247, 251\); sans-serif; 16px; 400; 24px; 0px; 0px; border-box; /, size);
+      }
+    } finally {
+      await app.resize(1280, 820);
+    }
   });
 
   test('draws in Inter where it is installed, else in the desktop sans-serif, named alone', async () => {
