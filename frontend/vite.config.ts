@@ -12,8 +12,7 @@ import { rulesForMarkup } from './pageStyle';
 // module puts it in their place (pageStyle.ts says why, main.ts does it). The
 // content security policy allows inline style ('unsafe-inline' in
 // style-src), never inline script. The cost: the page is some 26 KB larger,
-// read once at start.
-// main.ts looks for the template by this id.
+// read once at start. main.ts finds the template by its id.
 const wholeStyleSheetId = 'pennaroy-style-sheet';
 
 function styleSheetInPage(): Plugin {
@@ -36,6 +35,7 @@ function styleSheetInPage(): Plugin {
         if (/<\/(style|template)/i.test(css)) throw new Error(`the style sheet ${file} cannot be carried inside the page`);
         delete bundle[file];
         const page = html.replace(tag, '');
+        if (!page.includes('</head>')) throw new Error('the page has no head to carry its style sheet');
         return page.replace(
           '</head>',
           `<style>${rulesForMarkup(css, page)}</style>` +
