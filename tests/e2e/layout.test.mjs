@@ -7,9 +7,10 @@
 // buttons are on screen. Screenshots of each page at both sizes are saved.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPrepared } from './prepared.mjs';
-import { ui, signInTo } from './models/entry.mjs';
+import { english, spanish, startPrepared } from './prepared.mjs';
+import { recoveryKeyDialog, setupPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
+import { answerPrompt, settingsPage } from './models/admin.mjs';
 import { layoutFaults, pageHeight } from './models/tableLayout.mjs';
 
 // The buttons that fill a page's tables (the summaries, the audit entries,
@@ -149,5 +150,51 @@ for (const [language, kind, user, password, texts] of [
       await page.waitGone('[role=dialog]');
       await app.resize(1280, 820);
     });
+  });
+}
+
+// The recovery key dialog, shown once after the first-run setup and again for
+// a new key from Settings, at both window sizes and in both languages: nothing
+// in its card needs sideways scrolling, and its buttons are in view.
+for (const [language, values, texts] of [
+  ['English', english, { dashboard: 'Dashboard', settings: 'Settings' }],
+  ['Spanish', spanish, { dashboard: 'Panel principal', settings: 'Configuración' }],
+]) {
+  const tag = language === 'English' ? 'en' : 'es';
+  test(`the recovery key dialog needs no sideways scrolling, first run and from Settings (${language})`, async () => {
+    const app = await startPrepared('termsAccepted');
+    try {
+      const page = ui(app.driver);
+      const found = [];
+      const measureDialog = async (when) => {
+        for (const [width, height] of [[1280, 820], [1100, 720]]) {
+          await app.resize(width, height);
+          await settle(page);
+          await page.shot(`layout-${tag}-recovery-key-${when}-${width}`);
+          for (const fault of await layoutFaults(page, { mustFit: true })) found.push(`${when} at ${width} x ${height}: ${fault}`);
+        }
+      };
+      const setup = setupPage(page);
+      await setup.waitShown('Set up Pennaroy');
+      await setup.fill({ ...values, phone: '(787) 555-0100', email: 'tesoreria@iglesia.example', confirmPassword: values.password });
+      await setup.submit();
+      const dialog = recoveryKeyDialog(page);
+      await dialog.waitShown();
+      await measureDialog('first-run');
+      await dialog.saved();
+      await dialog.waitGone();
+
+      await app.resize(1280, 820);
+      await signInTo(page, values.username, values.password, texts.dashboard, null);
+      await frame(page).open(texts.settings);
+      await frame(page).waitShown(texts.settings);
+      await settingsPage(page).rotateKey();
+      await answerPrompt(page, true);
+      await dialog.waitShown();
+      await measureDialog('settings');
+      assert.deepEqual(found, []);
+    } finally {
+      await app.stop();
+    }
   });
 }

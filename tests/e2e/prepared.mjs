@@ -143,14 +143,21 @@ const manyGifts = Array.from({ length: 510 }, (_, i) => (r) =>
 
 /**
  * A church that fills every table of every page, with the long names, large
- * amounts and phone numbers a real church has, for the layout checks: four
- * funds (one archived) and three accounts (one archived), four donors, an open
+ * amounts and phone numbers a real church has, for the layout checks: five
+ * funds (one archived) and four accounts (one archived), five donors, an open
  * and a closed weekly batch, donations, expenses and transfers in this month
  * and the month before (one donation and one expense voided), two conference
  * remittances this month, a closed previous month, a full church profile and
- * users. 180 small gifts more give the Audit Log a full page of entries.
+ * users; this month also moves seven-figure amounts through the long fund and
+ * account (`longNames`). 180 small gifts more give the Audit Log a full page of entries.
  */
 const thisMonth = new Date().getUTCMonth() + 1;
+/** The longest names of the full church: a fund, an account and a donor. */
+export const longNames = {
+  fund: 'Youth, Pathfinders & Summer Camp Scholarships',
+  account: 'Operating Checking - First National Bank of Springfield',
+  donor: 'Aurelio Bustamante-Quiñones de la Fuente',
+};
 const day = (month, d) => `${year}-${String(month).padStart(2, '0')}-${String(d).padStart(2, '0')}`;
 const earlier = thisMonth > 1 ? thisMonth - 1 : thisMonth;
 const fullData = (setup) => [
@@ -167,10 +174,12 @@ const fullData = (setup) => [
     fundScope: 'local',
   }),
   asAdmin('create_fund', { name: 'World Missions Offering', description: 'Sent to the conference', fundScope: 'conference' }),
+  asAdmin('create_fund', { name: longNames.fund, description: 'Camp fees and scholarships', fundScope: 'local' }),
   asAdmin('create_fund', { name: 'Building Improvement Fund', description: 'Roof and parking lot', fundScope: 'local' }, 'funds'),
   (r) => asAdmin('archive_fund', { id: r.funds.ok.find((f) => f.name === 'Building Improvement Fund').id })(r),
   asAdmin('create_account', { name: 'Operating Checking', accountType: 'Checking', description: 'Main bank account', openingBalanceCents: 1250000 }),
   asAdmin('create_account', { name: 'Savings Reserve Account', accountType: 'Savings', description: 'Emergency reserve held at the credit union', openingBalanceCents: 4875050 }),
+  asAdmin('create_account', { name: longNames.account, accountType: 'Checking', description: '', openingBalanceCents: 312500000 }),
   asAdmin('create_account', { name: 'Petty Cash', accountType: 'Cash', description: '', openingBalanceCents: 0 }, 'accounts'),
   (r) => asAdmin('archive_account', { id: r.accounts.ok.find((a) => a.name === 'Petty Cash').id })(r),
   ...[
@@ -178,6 +187,7 @@ const fullData = (setup) => [
     ['Ruth Hale', 'ruth.hale@example.org', '217-555-0188', 'English'],
     ['Bartholomew Whitfield-Castellanos', '', '(312) 555-0199', 'English'],
     ['Ana Ruiz', 'ana@example.org', '', 'Spanish'],
+    [longNames.donor, 'aurelio.bustamante@example.org', '(787) 555-0164', 'Spanish'],
   ].map(([name, email, phone, preferredLanguage]) =>
     asAdmin('create_donor', { name, email, phone, preferredLanguage }, 'donors')),
   asAdmin('create_weekly_batch', {
@@ -203,6 +213,25 @@ const fullData = (setup) => [
       weeklyBatchId: inBatch ? r.batches.ok.find((b) => b.weekStartDate === day(earlier, 1)).id : null,
       fund, account, amountCents, reference,
     }, 'gifts')(r)),
+  // Seven figures through the long fund and account, this month: a gift, an
+  // expense, a transfer and a remittance.
+  (r) => asAdmin('create_donation', {
+    date: day(thisMonth, 2), donorId: r.donors.ok.find((d) => d.name === longNames.donor).id, weeklyBatchId: null,
+    fund: longNames.fund, account: longNames.account, amountCents: 123456789, reference: 'Wire 2026-0042-BANK',
+  })(r),
+  asAdmin('create_expense', {
+    date: day(thisMonth, 2), payee: 'Northwestern Roofing and Restoration Contractors', fund: longNames.fund,
+    account: longNames.account, amountCents: 104857625, category: 'Building Maintenance', reference: 'Contract 2026-17',
+    notes: '',
+  }),
+  asAdmin('create_internal_transfer', {
+    date: day(thisMonth, 2), fromFund: longNames.fund, toFund: 'Tithes', fromAccount: longNames.account,
+    toAccount: 'Operating Checking', amountCents: 10000000, reference: 'Board minute 31', notes: '',
+  }),
+  asAdmin('create_conference_remittance_batch', {
+    date: day(thisMonth, 2), account: longNames.account, recipient: 'Northern Illinois Conference Treasury',
+    reference: 'Wire 2026-131', notes: '', lines: [{ fund: 'World Missions Offering', amountCents: 5000, notes: '' }],
+  }),
   (r) => asAdmin('void_donation', {
     id: r.gifts.ok[1].find((d) => d.reference === 'Returned check').id, reason: 'Check returned by the bank',
   })(r),

@@ -8,15 +8,20 @@
 //     empty "Logo" box is printed;
 //   - no page starts a table's rows without the table's header row above
 //     them on that page, and no page ends with a heading;
+//   - a long table's header row stands only above its first row on a page,
+//     never again in the middle of a page under the rows before it;
 //   - every donor letter starts on a page of its own that names its donor,
-//     no page names two donors, every gift is printed exactly once, and a
-//     letter of 135 gifts takes at most 5 pages;
+//     no page names two donors, every gift is printed exactly once, a
+//     letter of 135 gifts takes at most 5 pages, and the annual total is
+//     right-aligned with the amounts it totals;
 //   - the conference report prints every remittance with its amount.
 // The pages are kept as PNG images beside the screenshots, to look at.
 //
-// The church of one year (2025): six funds (one with a long name), three
-// accounts, seven donors of 1 to 135 gifts, June's expenses and four
-// remittance batches, June closed with notes.
+// The church of one year (2025): seven funds (one with a long name), three
+// accounts, eight donors of 1 to 135 gifts (one of 50 gifts to the plate
+// offering, whose last gift the page-sized tables once printed under a second
+// header row in the middle of a page), June's expenses and four remittance
+// batches, June closed with notes.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -39,34 +44,37 @@ const funds = [
   ['Benevolence', 'local'],
   ['Missions', 'conference'],
   ['World Relief', 'conference'],
+  ['Loose offering (plate)', 'local'],
 ];
 const accounts = [
   ['Operating Checking', 'Checking', 250000],
   ['Reserve Savings', 'Savings', 1200000],
   ['Petty Cash', 'Cash', 5000],
 ];
+// Name, e-mail, phone, gifts and, for some, the one fund of all their gifts.
 const donors = [
   ['Marta Delgado', 'marta@example.org', '555-0142', 135],
-  ['Benjamin Okafor', 'ben@example.org', '', 75],
+  // One fund with a short name: full pages of one-line rows.
+  ['Benjamin Okafor', 'ben@example.org', '', 75, 'General'],
   ['Carla Nguyen', '', '555-0177', 18],
   ['Daniel Weiss', '', '', 9],
   ['Elena Petrova', 'elena@example.org', '', 4],
   ['Felix Andersen', '', '', 2],
   ['Gloria Haddad', '', '', 1],
+  ['Hector Morales', 'hector@example.org', '', 50, 'Loose offering (plate)'],
 ];
 
 const isoDay = (dayOfYear) => new Date(Date.UTC(Y, 0, 1 + dayOfYear)).toISOString().slice(0, 10);
 
 // Every gift of the year, each with an amount no other gift has.
 const gifts = [];
-donors.forEach(([name, , , count], d) => {
+donors.forEach(([name, , , count, onlyFund], d) => {
   const initials = name.split(' ').map((part) => part[0]).join('');
   for (let i = 0; i < count; i += 1) {
     gifts.push({
       donor: d,
       date: isoDay(Math.floor((i * 360) / count) + d),
-      // Benjamin gives to one fund with a short name: full pages of one-line rows.
-      fund: name.startsWith('Benjamin') ? 'General' : funds[(i + d) % funds.length][0],
+      fund: onlyFund ?? funds[(i + d) % funds.length][0],
       account: accounts[i % accounts.length][0],
       amountCents: 1500 + 97 * gifts.length,
       reference: i % 7 === 3 ? '' : `${initials}-${String(i + 1).padStart(3, '0')}`,
@@ -208,9 +216,11 @@ const describePage = (pages, n) => `page ${n + 1} of ${pages.length}:\n  ${pages
  * area (US Letter in landscape, half-inch margins), no empty logo box, no
  * page ending with one of `headings`, the letterhead's `together` lines on
  * one page, and every row (a line matching `row`) under a header line
- * (matching `header` once its spaces are taken out) on its own page.
+ * (matching `header` once its spaces are taken out) on its own page. A long
+ * table's header (`tableHeader`, matched as `header`) stands at most once on
+ * a page, above all the page's rows: its parts break only at page ends.
  */
-function checkSheet(file, { headings = [], row = null, header = null, together = [] }) {
+function checkSheet(file, { headings = [], row = null, header = null, together = [], tableHeader = null }) {
   const pages = pageLines(file);
   const { sizes, words } = pageWords(file);
   pages.forEach((lines, n) => expect(lines.length > 0, `page ${n + 1} of ${file} is blank`));
@@ -237,6 +247,14 @@ function checkSheet(file, { headings = [], row = null, header = null, together =
         );
       }
     }
+    if (tableHeader !== null) {
+      const heads = lines.flatMap((line, i) => (tableHeader.test(squeezed(line)) ? [i] : []));
+      const firstRow = lines.findIndex((line) => row.test(line));
+      expect(
+        heads.length <= 1 && (firstRow < 0 || heads.every((i) => i < firstRow)),
+        `${file}: a header row stands in the middle of ${describePage(pages, n)}`,
+      );
+    }
   });
   if (together.length > 0) {
     const holding = together.map((text) =>
@@ -262,8 +280,10 @@ function checkLetters(file, values, expectedDonors, texts) {
     headings: [],
     row: datedRow,
     header: texts.header,
+    tableHeader: texts.header,
     together: [values.churchName, texts.eyebrow],
   });
+  const { words } = pageWords(file);
   const named = pages.map((lines) => donors.filter(([name]) => lines.some((line) => line.includes(name))).map(([name]) => name));
   named.forEach((names, n) => expect(names.length <= 1, `${file}: ${names.join(' and ')} on ${describePage(pages, n)}`));
   const starts = pages.flatMap((lines, n) => (lines.some((line) => line === values.churchName) ? [n] : []));
@@ -277,6 +297,8 @@ function checkLetters(file, values, expectedDonors, texts) {
     const end = index + 1 < starts.length ? starts[index + 1] : pages.length;
     const d = donors.findIndex(([donor]) => donor === name);
     const own = gifts.filter((gift) => gift.donor === d);
+    // A first page too full for the first gifts would have sent them whole to the next page.
+    expect(pages[first].some((line) => datedRow.test(line)), `${file}: no gift on the first page of ${name}`);
     const rows = pages.slice(first, end).flat().filter((line) => datedRow.test(line));
     expectSame(
       rows.map(lastAmount).sort(),
@@ -284,6 +306,20 @@ function checkLetters(file, values, expectedDonors, texts) {
       `${file}: the letter of ${name} does not print each of its ${own.length} gifts once`,
     );
     expect(pages[end - 1].some((line) => squeezed(line).startsWith(squeezed(texts.total))), `${file}: no total on the last page of ${name}`);
+    // The total's amount ends where the gifts' amounts above it end. (The
+    // thanks line's total ends with a full stop, so it is no match.)
+    const onLast = words.filter((word) => word.page === end);
+    const total = money(own.reduce((sum, gift) => sum + gift.amountCents, 0));
+    const totalWord = onLast.filter((word) => word.text === total).sort((a, b) => b.yMin - a.yMin)[0];
+    const amountEnds = onLast
+      .filter((word) => /^\$[\d,]+\.\d\d$/.test(word.text) && word !== totalWord)
+      .map((word) => word.xMax);
+    expect(
+      totalWord !== undefined &&
+        amountEnds.length > 0 &&
+        amountEnds.every((x) => Math.abs(x - totalWord.xMax) <= 1),
+      `${file}: the annual total of ${name} (${total}) ends at x ${totalWord?.xMax}, its gifts' amounts at ${[...new Set(amountEnds)]}`,
+    );
     if (own.length === 135) expect(end - first <= 5, `${file}: the letter of ${name} takes ${end - first} pages`);
   });
   return pages;
@@ -476,6 +512,7 @@ describe('printouts', () => {
         headings: texts.English.monthlyHeadings,
         row: /^Ministry \d\d\s.*\$[\d,]+\.\d\d$/,
         header: texts.English.boardHeader,
+        tableHeader: /^FUND\/DEPARTMENT/,
         together: [english.churchName, english.address],
       });
       // The table starts under the letterhead and totals, not on a page of its own, and runs over two.

@@ -16,8 +16,9 @@
 //  - breaks no word, amount, date, time or phone number across two lines (text
 //    may wrap between words and after a hyphen); data images in `code` blocks
 //    are exempt.
-// An open dialog: every button lies inside the window and is the topmost
-// thing at its centre (not scrolled away inside the card, not covered).
+// An open dialog: nothing in its card needs sideways scrolling; every button
+// lies inside the window and is the topmost thing at its centre (not scrolled
+// away inside the card, not covered).
 
 // The in-page measure; `arguments[0]` is `mustFit`. Rows past the first 60 of
 // a table are not measured: they repeat the same columns.
@@ -152,6 +153,11 @@ for (const table of document.querySelectorAll('table')) {
 }
 
 for (const dialog of document.querySelectorAll('[role=dialog]')) {
+  for (const card of dialog.querySelectorAll('.modal-card')) {
+    if (shown(card) && card.scrollWidth > card.clientWidth + 1) {
+      faults.push('dialog "' + dialog.getAttribute('aria-label') + '" holds ' + card.scrollWidth + ' px of content in a ' + card.clientWidth + ' px card');
+    }
+  }
   for (const button of dialog.querySelectorAll('button')) {
     if (!shown(button)) continue;
     const r = button.getBoundingClientRect();
