@@ -3,9 +3,13 @@
 // continue on the next sheet as bare rows under no header. Cutting the rows
 // into slices that each fit a page, each printed as a table of its own with
 // its header and kept whole (print.css), gives every page its header row.
-// The cost: the slices are cut from an estimate of the printed heights, so
-// a page may end a few rows early; when an estimate falls short the slice
-// moves whole to the next page, which costs paper but never a header.
+// Every slice after the first starts a page of its own (print.css), so a
+// header row stands only at the top of a page or under what precedes the
+// table on its first page, never in the middle of a page under the slice
+// before it. The cost: the slices are cut from an estimate of the printed
+// heights, so a page may end a few rows early; when an estimate falls short
+// the slice moves whole to the next page, which costs paper but never a
+// header.
 
 /** Printed heights, in CSS pixels at 96 per inch, of what the slicing must know. */
 export interface PrintedTableGeometry {

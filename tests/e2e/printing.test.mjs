@@ -17,7 +17,7 @@
 //   - the conference report prints every remittance with its amount.
 // The pages are kept as PNG images beside the screenshots, to look at.
 //
-// The church of one year (2025): seven funds (one with a long name), three
+// The church of one year (2025): six funds (one with a long name), three
 // accounts, eight donors of 1 to 135 gifts (one of 50 gifts to the plate
 // offering, whose last gift the page-sized tables once printed under a second
 // header row in the middle of a page), June's expenses and four remittance
@@ -41,10 +41,9 @@ const funds = [
   ['General', 'local'],
   [longFund, 'local'],
   ['Youth Ministry', 'local'],
-  ['Benevolence', 'local'],
+  ['Loose offering (plate)', 'local'],
   ['Missions', 'conference'],
   ['World Relief', 'conference'],
-  ['Loose offering (plate)', 'local'],
 ];
 const accounts = [
   ['Operating Checking', 'Checking', 250000],
@@ -86,7 +85,7 @@ const juneExpenses = [
   ['2025-06-04', 'City Water', 'General', 'Operating Checking', 8425],
   ['2025-06-09', 'Roofing Supply Co.', longFund, 'Reserve Savings', 31250],
   ['2025-06-14', 'Camp Pinewood', 'Youth Ministry', 'Operating Checking', 12075],
-  ['2025-06-18', 'Food Pantry', 'Benevolence', 'Petty Cash', 1830],
+  ['2025-06-18', 'Food Pantry', 'Loose offering (plate)', 'Petty Cash', 1830],
   ['2025-06-23', 'Office Depot', 'General', 'Petty Cash', 964],
 ];
 

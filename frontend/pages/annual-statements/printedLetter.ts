@@ -30,6 +30,14 @@ export function letterOpeningHeight(statement: AnnualDonorStatement, profile: Ch
   return withLogo + recipient + thanks + safety;
 }
 
+/**
+ * What a row adds to its lines: 4 px of padding and its rule, and the web
+ * view draws a one-line row 16 pt (21.33 px) tall. Counted at 7, a page of
+ * 28 gifts left too little room for the total, so the last gift moved to a
+ * page of its own with the total.
+ */
+const rowExtra = 6.34;
+
 const giftLines = (gift: AnnualStatementDonation) =>
   Math.max(wrappedLines(gift.fund, charsAcross.fund), wrappedLines(gift.reference, charsAcross.reference));
 
@@ -41,13 +49,12 @@ export function letterGiftSlices(
   const geometry: PrintedTableGeometry = {
     firstPage: printedPageHeight - letterOpeningHeight(statement, profile),
     page: printedPageHeight - 10,
-    // A row is its lines, 4 px of padding and its rule; the web view draws
-    // it a little taller (21.3 px for one line), so 7 is counted.
-    header: line + 7,
+    header: line + rowExtra,
     line,
-    rowExtra: 7,
-    // The total row and the two footer lines come after the last gifts.
-    footer: line + 7 + 10 + 2 * 2 * line,
+    rowExtra,
+    // The total row, the footer's margin and its two lines (each one printed
+    // line across the page in both languages, 4 px apart; drawn 20.3 px).
+    footer: line + rowExtra + 10 + 2 * 21,
   };
   return pageSlices(statement.donations, giftLines, geometry);
 }
