@@ -11,11 +11,11 @@
 // beside its floor measured in the same run: the core's time plus JSON.parse
 // of the same answer's text in the page (medians).
 //
-//   node bench/window_bench.mjs [--saves N] [--keep DIR]
+//   node bench/window_bench.mjs [--saves N] [--scale N] [--keep DIR]
 //
 // The church is prepared with build/bin/pennaroy-bench-signin (250,000
-// donations, a real Argon2id user), once per --keep folder. Prints figures
-// only; it checks nothing.
+// donations times --scale, default 1; a real Argon2id user), once per scale
+// and --keep folder. Prints figures only; it checks nothing.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -25,6 +25,7 @@ import { bin, donationEntry, median, option, password, signIn } from './window_s
 
 const saves = Number(option('--saves', '5'));
 const keep = option('--keep', null);
+const scale = Math.min(Math.max(Math.trunc(Number(option('--scale', '1'))) || 1, 1), 16);
 
 // The page's marks of the last call of `cmd` (see frontend/invoke.ts).
 function marks(driver, cmd) {
@@ -95,8 +96,10 @@ function split(seen, mark, core, floorParse) {
 const work = keep ?? fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-window-bench-'));
 fs.mkdirSync(work, { recursive: true });
 try {
-  const dataHome = path.join(work, 'scale-1');
-  if (!fs.existsSync(dataHome)) execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--keep', work], { stdio: 'inherit' });
+  const dataHome = path.join(work, `scale-${scale}`);
+  if (!fs.existsSync(dataHome)) {
+    execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--scale', String(scale), '--keep', work], { stdio: 'inherit' });
+  }
   const app = await startApp({ dataHome, commandTimes: true, screen: [1920, 1080] });
   try {
     const driver = app.driver;
@@ -123,7 +126,9 @@ try {
       input: { ...lastSave.args.input, reference: 'bench-floor' },
     });
 
-    header(`sign-in at the large church, ${(signInCore.bytes / 1e6).toFixed(1)} MB answer`);
+    const church = `the large church at ${scale}x (${(250000 * scale).toLocaleString('en-US')} donations)`;
+    console.log(`\nsaved gifts dated ${entry.giftDate}, the first row of the Donations list`);
+    header(`sign-in at ${church}, ${(signInCore.bytes / 1e6).toFixed(1)} MB answer`);
     const signInSplit = split(signInSeen, signInMarks, signInCore, signInFloor.ms);
     line('sign-in', signInSplit);
     console.log(`  floor: core ${signInCore.coreMs.toFixed(0)} ms + JSON.parse ${signInFloor.ms.toFixed(0)} ms in the page; goal: at most 1.30x`);
@@ -132,7 +137,7 @@ try {
       console.log(`\n(the save floor's own call failed: ${JSON.stringify(saveFloor)}; the sign-in's parse speed stands in)`);
     }
     const saveParse = saveFloor.ms && !saveFloor.failed ? saveFloor.ms : (signInFloor.ms * saveRuns[0].core.bytes) / signInCore.bytes;
-    header(`donation saves at the large church, ${(saveRuns[0].core.bytes / 1e6).toFixed(1)} MB answer`);
+    header(`donation saves at ${church}, ${(saveRuns[0].core.bytes / 1e6).toFixed(1)} MB answer`);
     const splits = saveRuns.map((r) => split(r.seen, r.mark, r.core, saveParse));
     splits.forEach((s, i) => line(`save ${i + 1}`, s));
     const med = Object.fromEntries(Object.keys(splits[0]).map((k) => [k, median(splits.map((s) => s[k]))]));

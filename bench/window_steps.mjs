@@ -102,9 +102,13 @@ export async function openSection(driver, index) {
 
 /**
  * The Donations page's entry form, opened: `save(reference)` enters one gift
- * of $25.00 in the first open weekly batch (on its date) with the first
- * donor, fund and account offered, saves it and answers the watched click,
- * up to the row with `reference` shown.
+ * of $25.00 in the latest open weekly batch with the first donor, fund and
+ * account offered, saves it and answers the watched click, up to the row
+ * with `reference` shown. The gift is dated the batch's last day, on or
+ * after every gift the church holds, so it is the first row of the list
+ * (newest first; of one date, the last entered first) at any scale: dated
+ * the batch's first day it sorted behind the batch's second day's gifts,
+ * which at four times the donations outnumber the rows a table draws.
  */
 export async function donationEntry(app) {
   const driver = app.driver;
@@ -118,11 +122,24 @@ export async function donationEntry(app) {
        const o = [...s.options].find((o) => o.value !== '' && !o.disabled); return o ? o.text : null;`,
       name,
     );
-  const batch = await firstOption('weeklyBatchId');
-  const batchDate = (batch.match(/\d{4}-\d{2}-\d{2}/) ?? [null])[0];
+  // The open batches by their titles' dates ("Week of 2024-12-01"), the latest first.
+  const batches = await driver.executeScript(
+    `return [...document.querySelector('[name="donation-weeklyBatchId"]').options]
+       .filter((o) => o.value !== '' && !o.disabled).map((o) => o.text);`,
+  );
+  const dated = batches
+    .map((text) => ({ text, start: (text.match(/\d{4}-\d{2}-\d{2}/) ?? [null])[0] }))
+    .filter((b) => b.start !== null)
+    .sort((a, b) => b.start.localeCompare(a.start));
+  if (dated.length === 0) throw new Error(`no open weekly batch with a date among: ${batches.join(', ')}`);
+  const batch = dated[0].text;
+  const lastDay = new Date(`${dated[0].start}T00:00:00Z`);
+  lastDay.setUTCDate(lastDay.getUTCDate() + 6);
+  const giftDate = lastDay.toISOString().slice(0, 10);
   return {
+    giftDate,
     async save(reference) {
-      if (batchDate) await donations.fill('date', batchDate);
+      await donations.fill('date', giftDate);
       await donations.chooseByText('donorId', await firstOption('donorId'));
       await donations.chooseByText('weeklyBatchId', batch);
       await donations.fill('amount', '25.00');

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "added_subsystems.h"
 #include "admin_test_support.h"
 #include "base/args.h"
 #include "host/command_listing.h"
@@ -35,7 +36,8 @@ TEST_F(CommandListing, NamesEveryCommandWithTheKeysItsBindingReads) {
   Names names;
   for (const auto& [name, entry] : listed.items()) names.push_back(name);
   EXPECT_EQ(names, command_table().names());
-  EXPECT_EQ(names.size(), 68u);
+  // The program's own 68, then what added subsystems register.
+  EXPECT_EQ(names.size(), 68u + added_subsystems().commands.size());
 
   // One command of each way a binding is written: a shared helper (input,
   // token, list), a binding of its own with optional keys, the path key read

@@ -1,7 +1,9 @@
-// The subsystem registry: a subsystem of the tests' own ("pledges") joins the
-// program through one registration function, as a new folder would through
-// its line in the subsystem list, and brings its command, its table with a
-// migration, and its list in the sign-in answer after the fixed ones.
+// The subsystem registry: a subsystem of the tests' own ("test_vows", not the
+// README's example, so a subsystem added to the program that way meets no
+// clash here) joins the program through one registration function, as a new
+// folder would through its line in the subsystem list, and brings its
+// command, its table with a migration, and its list in the sign-in answer
+// after the fixed ones.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -29,19 +31,19 @@ class InstallProgramRegistry : public ::testing::Environment {
 };
 const auto* const kInstall = ::testing::AddGlobalTestEnvironment(new InstallProgramRegistry);
 
-constexpr std::string_view kCreatePledges =
-    "CREATE TABLE IF NOT EXISTS pledges (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+constexpr std::string_view kCreateTestVows =
+    "CREATE TABLE IF NOT EXISTS test_vows (id INTEGER PRIMARY KEY AUTOINCREMENT, "
     "donor_name TEXT NOT NULL, amount_cents INTEGER NOT NULL)";
 
 // An older layout of the table lacked the note; the migration adds it.
-Status migrate_pledges(Db& db) {
-  return ensure_column_exists(db, "pledges", "note",
-                              "ALTER TABLE pledges ADD COLUMN note TEXT NOT NULL DEFAULT ''");
+Status migrate_test_vows(Db& db) {
+  return ensure_column_exists(db, "test_vows", "note",
+                              "ALTER TABLE test_vows ADD COLUMN note TEXT NOT NULL DEFAULT ''");
 }
 
-Status write_pledges_json(Db& db, JsonWriter& w) {
+Status write_test_vows_json(Db& db, JsonWriter& w) {
   PR_ASSIGN(Stmt stmt,
-            db.prepare("SELECT donor_name, amount_cents, note FROM pledges ORDER BY id"));
+            db.prepare("SELECT donor_name, amount_cents, note FROM test_vows ORDER BY id"));
   w.begin_array();
   for (;;) {
     PR_ASSIGN(bool row, stmt.step());
@@ -56,15 +58,15 @@ Status write_pledges_json(Db& db, JsonWriter& w) {
   return {};
 }
 
-void register_pledges(SubsystemRegistry& registry) {
-  registry.commands.add("list_pledge_count",
+void register_test_vows(SubsystemRegistry& registry) {
+  registry.commands.add("count_test_vows",
                         [](const Args&, CommandContext&) { return CommandAnswer::value("0"); });
-  registry.add_tables({"pledges", {"pledges"}, kCreatePledges, migrate_pledges});
-  registry.add_snapshot_list("pledges", write_pledges_json);
+  registry.add_tables({"test_vows", {"test_vows"}, kCreateTestVows, migrate_test_vows});
+  registry.add_snapshot_list("testVows", write_test_vows_json);
 }
 
 void register_a_second_donor_list(SubsystemRegistry& registry) {
-  registry.add_snapshot_list("donors", write_pledges_json);
+  registry.add_snapshot_list("donors", write_test_vows_json);
 }
 
 class SubsystemRegistryTest : public AdminFixture {
@@ -86,10 +88,10 @@ std::vector<std::string> table_names(Db& db) {
 }
 
 TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAfterTheFixedOnes) {
-  constexpr RegisterSubsystem kExtra[] = {register_pledges};
+  constexpr RegisterSubsystem kExtra[] = {register_test_vows};
   ProgramRegistry program = build_registry(kExtra);
   EXPECT_EQ(program.commands.size(), command_table().size() + 1);
-  EXPECT_NE(program.commands.find("list_pledge_count"), nullptr);
+  EXPECT_NE(program.commands.find("count_test_vows"), nullptr);
   install_registered_parts(std::move(program.parts));
 
   auto conn = state().db.lock();
@@ -98,15 +100,15 @@ TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAft
   // The church was opened before the subsystem existed: an older layout of
   // its table is there, and the next open creates nothing twice but migrates it.
   ASSERT_TRUE(
-      db.exec("CREATE TABLE pledges (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+      db.exec("CREATE TABLE test_vows (id INTEGER PRIMARY KEY AUTOINCREMENT, "
               "donor_name TEXT NOT NULL, amount_cents INTEGER NOT NULL)"));
-  ASSERT_TRUE(db.exec("INSERT INTO pledges (donor_name, amount_cents) VALUES ('Ana', 120000)"));
+  ASSERT_TRUE(db.exec("INSERT INTO test_vows (donor_name, amount_cents) VALUES ('Ana', 120000)"));
   ASSERT_TRUE(init_database(db));
   ASSERT_TRUE(init_database(db));
 
   const auto names = program_table_names();
   std::vector<std::string> expected(names.begin(), names.end());
-  EXPECT_EQ(expected.back(), "pledges");
+  EXPECT_EQ(expected.back(), "test_vows");
   EXPECT_EQ(expected.size(), 20u + added_table_names().size());
   EXPECT_EQ(table_names(db), expected);
 
@@ -130,9 +132,9 @@ TEST_F(SubsystemRegistryTest, ANewSubsystemBringsItsCommandTableAndSignInListAft
                                          "weeklyBatches",
                                          "departments"};
   for (const std::string& key : added_list_keys()) expected_keys.push_back(key);
-  expected_keys.push_back("pledges");
+  expected_keys.push_back("testVows");
   EXPECT_EQ(keys, expected_keys);
-  EXPECT_EQ(answer.at("pledges").dump(), R"([{"donor":"Ana","amountCents":120000,"note":""}])");
+  EXPECT_EQ(answer.at("testVows").dump(), R"([{"donor":"Ana","amountCents":120000,"note":""}])");
 }
 
 TEST_F(SubsystemRegistryTest, TheProgramAloneKeepsItsNineteenTablesAndTenLists) {

@@ -12,6 +12,7 @@ import { recoveryKeyDialog, setupPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { answerPrompt, settingsPage } from './models/admin.mjs';
 import { layoutFaults, pageHeight } from './models/tableLayout.mjs';
+import { registeredSectionCount } from './sections.mjs';
 
 // The buttons that fill a page's tables (the summaries, the audit entries,
 // the letters and the users are loaded on request), in both languages.
@@ -71,7 +72,7 @@ for (const [language, kind, user, password, texts] of [
 
     test('every table shows its columns whole at 1280 x 820 and scrolls visibly at 1100 x 720', async () => {
       const sections = await frame(page).sections();
-      assert.equal(sections.length, 17, 'the Admin sees every section');
+      assert.equal(sections.length, registeredSectionCount(), 'the Admin sees every section');
       const found = [];
       for (const [index, section] of sections.entries()) {
         await app.resize(1280, 820);

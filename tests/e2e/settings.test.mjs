@@ -13,6 +13,7 @@ import { startPrepared } from './prepared.mjs';
 import { recoveryKeyDialog, signInPage, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { answerPrompt, auditLogPage, settingsPage, shotsAtBothSizes, signInAs } from './models/admin.mjs';
+import { checkSidebar } from './sections.mjs';
 
 const keyPattern = /^[A-HJ-NP-Z2-9]{4}(-[A-HJ-NP-Z2-9]{4}){4}$/;
 
@@ -173,7 +174,7 @@ describe('the Settings page', () => {
       await top.signOut();
       await signInPage(page).waitShown('Sign in');
       await signInAs(page, 'teo', 'treasurer-1', 'Dashboard');
-      assert.deepEqual(await top.sections(), treasurerSections);
+      checkSidebar(assert, await top.sections(), 'English', treasurerSections);
       assert.equal(await top.role(), 'Treasurer');
       await top.signOut();
 

@@ -11,6 +11,8 @@ let core: ReplayCore;
 vi.mock("../../invoke", () => ({ invoke: (cmd: string, args?: Record<string, unknown>) => core.invoke(cmd, args) }));
 
 const { AppRoot } = await import("../AppRoot");
+// The program's sections are counted exactly; a page added since adds its own.
+const { addedSectionsFor } = await import("../../testing/addedSections");
 
 function start(...scenarios: string[]) {
   core = replayCore(...scenarios.map((name) => answers[name]));
@@ -277,7 +279,7 @@ describe("sign-in, frame and sign-out", () => {
   ])("draws the frame of %s", async (username, count, pill) => {
     await reachSignedIn(username);
     const sidebar = screen.getByRole("complementary", { name: "Main navigation" });
-    expect(within(sidebar).getAllByRole("button")).toHaveLength(count);
+    expect(within(sidebar).getAllByRole("button")).toHaveLength(count + addedSectionsFor(pill).length);
     expect(within(sidebar).getByRole("button", { name: "Dashboard" }).className).toBe("nav-item active");
     expect(document.querySelector(".user-pill")!.textContent).toBe(pill);
     expect(document.querySelector(".topbar .eyebrow")!.textContent).toBe("Grace Chapel");
@@ -296,7 +298,7 @@ describe("sign-in, frame and sign-out", () => {
     await screen.findByRole("heading", { name: "Sign in" });
     await signIn("sam", "password1");
     const sidebar = await screen.findByRole("complementary", { name: "Main navigation" });
-    expect(within(sidebar).getAllByRole("button")).toHaveLength(17);
+    expect(within(sidebar).getAllByRole("button")).toHaveLength(17 + addedSectionsFor("Auditor").length);
     expect(document.querySelector(".user-pill")!.textContent).toBe("Auditor");
     fireEvent.click(within(sidebar).getByRole("button", { name: "Settings" }));
     // A section is shown once its page's code is fetched.

@@ -6,6 +6,7 @@ import { canEditRole, isAdminRole, isInYear, uiLanguageOf, yearOptions } from ".
 import { navigationSections, sectionLabel, sectionLabels, sectionsForRole } from "../../pages/registry";
 import { closedMonthKeys, isDateInClosedMonth } from "../../ground/periods";
 import type { ChurchProfile } from "../../ground/types";
+import { addedSections, fixedSections, sidebarFor } from "../../testing/addedSections";
 
 const viewerSections = [
   "Dashboard",
@@ -17,11 +18,19 @@ const viewerSections = [
   "Help",
 ];
 
+const treasurerSections = fixedSections.filter((s) => s !== "Backup" && s !== "Settings");
+
+// The program's sections for each role, exactly; a page added since is listed
+// where the registry put it, for the roles its audience names.
 describe("roles", () => {
+  it("lists the program's own sections in the sidebar's order", () => {
+    expect(navigationSections.filter((s) => fixedSections.includes(s))).toEqual(fixedSections);
+  });
+
   it.each([
-    ["Admin", [...navigationSections], true, true],
-    ["Treasurer", navigationSections.filter((s) => s !== "Backup" && s !== "Settings"), true, false],
-    ["Viewer", viewerSections, false, false],
+    ["Admin", sidebarFor("Admin", fixedSections), true, true],
+    ["Treasurer", sidebarFor("Treasurer", treasurerSections), true, false],
+    ["Viewer", sidebarFor("Viewer", viewerSections), false, false],
     ["admin", [...navigationSections], false, false],
     ["Auditor", [...navigationSections], false, false],
     ["", [...navigationSections], false, false],
@@ -34,7 +43,7 @@ describe("roles", () => {
 
   it("does not hand out its own list to be changed", () => {
     sectionsForRole("Admin").pop();
-    expect(sectionsForRole("Admin")).toHaveLength(17);
+    expect(sectionsForRole("Admin")).toHaveLength(17 + addedSections().length);
   });
 });
 

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { initialAppState, signOutPatch, slices, type AppState } from "../index";
 // The pages' own slices (Backup's) are registered with their sections.
 import "../../pages/registry";
+import { addedStateFields } from "../../testing/addedSections";
 
 // The root's fields as the frame's description lists them, grouped as there.
 const fieldsByGroup: Record<string, string[]> = {
@@ -119,9 +120,13 @@ const keptBySignOut = [
   "statementFilters",
 ];
 
+// The program's fields are listed above exactly; a page added since brings
+// its own slice's fields, kept or cleared at sign-out as its slice says.
+const added = addedStateFields();
+
 describe("application state", () => {
   it("holds exactly the listed fields, each in one slice", () => {
-    const listed = Object.values(fieldsByGroup).flat();
+    const listed = [...Object.values(fieldsByGroup).flat(), ...added.fields];
     expect(Object.keys(initialAppState()).sort()).toEqual([...listed].sort());
     const owners = slices.flatMap((slice) => Object.keys(slice.initial));
     expect(owners).toHaveLength(new Set(owners).size);
@@ -152,7 +157,7 @@ describe("application state", () => {
     const after = { ...used, ...signOutPatch() };
     for (const key of Object.keys(used) as (keyof AppState)[]) {
       if (key === "appScreen") expect(after[key]).toBe("login");
-      else if (keptBySignOut.includes(key)) expect(after[key], key).toEqual({ marker: key });
+      else if (keptBySignOut.includes(key) || added.keptBySignOut.includes(key)) expect(after[key], key).toEqual({ marker: key });
       else expect(after[key], key).toEqual(initial[key]);
     }
   });
