@@ -302,7 +302,7 @@ Status copy_dir_into(const fs::path& source, int parent, const fs::path& parent_
   PR_ASSIGN(UniqueFd destination, make_private_folder_at(parent, name));
   const fs::path destination_path = parent_path / name;
   PR_TRY(visit_folder(source, [&](const fs::path& entry, fs::file_type type) -> Status {
-    const std::string& entry_name = entry.filename().native();
+    const std::string entry_name = entry.filename().native();
     if (type == fs::file_type::regular) {
       return copy_file_into(entry, destination.get(), destination_path, entry_name);
     }
