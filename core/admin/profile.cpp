@@ -9,6 +9,7 @@
 #include "admin/loaders.h"
 #include "admin/setup.h"
 #include "audit/mutation.h"
+#include "base/args.h"
 #include "base/clock.h"
 #include "base/data_folder.h"
 #include "base/error_text.h"
@@ -98,6 +99,9 @@ Result<std::string> save_church_logo(std::string_view source_path, std::string_v
 
   std::string trimmed = trim(source_path);
   if (trimmed.empty()) return fail(kLogoPathRequiredText);
+  if (auto refused = path_argument_refusal("save_church_logo", "sourcePath", trimmed)) {
+    return fail(*refused);
+  }
   fs::path source(trimmed);
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) return fail(kLogoNotFoundText);

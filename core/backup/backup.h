@@ -15,6 +15,10 @@ inline constexpr const char* kChooseBackupFolderText =
     "Please choose a valid folder for the backup.";
 inline constexpr const char* kChooseEncryptedBackupFolderText =
     "Please choose a valid folder for the encrypted backup.";
+// "{path}" stands for the backup folder's path.
+inline constexpr const char* kBackupFolderNotOwnText =
+    "The backup was not written: {path} already exists and is not a folder of this user's own. "
+    "Remove it or choose another folder.";
 inline constexpr const char* kBackupPendingEventsWarning =
     "Backup contains pending audit-journal events for later recovery: ";
 inline constexpr const char* kEncryptedBackupPendingEventsWarning =

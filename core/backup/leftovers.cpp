@@ -1,5 +1,9 @@
 #include "backup/leftovers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -97,8 +101,31 @@ void remove_backup_and_restore_leftovers(const fs::path& data_dir) {
   });
 }
 
+void remove_stale_backup_partials(int destination, const fs::path& destination_path) {
+  auto names = list_folder_at(destination);
+  if (!names) {
+    log_warn("Could not look for leftovers in " + destination_path.string() + ": " + names.error());
+    return;
+  }
+  for (const std::string& name : *names) {
+    struct stat st {};
+    if (::fstatat(destination, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    bool match = (S_ISDIR(st.st_mode) && is_partial_backup_folder(name)) ||
+                 (S_ISREG(st.st_mode) && is_partial_backup_file(name));
+    if (!match || st.st_uid != ::geteuid()) continue;
+    if (auto removed = remove_tree_at(destination, name); !removed) {
+      log_warn("Could not remove " + (destination_path / name).string() + ": " + removed.error());
+    }
+  }
+}
+
 void remove_stale_backup_partials(const fs::path& destination) {
-  sweep(destination, is_partial_backup_folder, is_partial_backup_file);
+  auto folder = open_folder(destination);
+  if (!folder) {
+    log_warn("Could not look for leftovers in " + destination.string() + ": " + folder.error());
+    return;
+  }
+  remove_stale_backup_partials(folder->get(), destination);
 }
 
 }  // namespace pennaroy

@@ -15,7 +15,10 @@ namespace pennaroy {
 void remove_backup_and_restore_leftovers(const std::filesystem::path& data_dir);
 
 // Before a backup writes into `destination`: removes the hidden partial
-// folders and files earlier backups left there when they were stopped.
+// folders and files earlier backups left there when they were stopped. The
+// destination may be shared: only entries this user owns are removed, each
+// through descriptors (a folder swapped for a link meanwhile is not entered).
+void remove_stale_backup_partials(int destination, const std::filesystem::path& destination_path);
 void remove_stale_backup_partials(const std::filesystem::path& destination);
 
 }  // namespace pennaroy

@@ -603,8 +603,12 @@ Result<std::string> restore_local_backup(std::string_view backup_dir,
                                          AppState& state) {
   PR_TRY(require_admin_session(session_token, state.sessions));
   fs::path folder(trim(backup_dir));
+  if (folder.empty()) return fail(kChooseBackupDirText);
+  if (auto refused = path_argument_refusal("restore_local_backup", "backupDir", folder.native())) {
+    return fail(*refused);
+  }
   std::error_code ec;
-  if (folder.empty() || !fs::is_directory(folder, ec) || ec) return fail(kChooseBackupDirText);
+  if (!fs::is_directory(folder, ec) || ec) return fail(kChooseBackupDirText);
   fs::path database;
   for (const char* name : {kBackupDatabaseFileName, kDatabaseFileName}) {
     // A link in place of the database would reach outside the backup.
@@ -630,8 +634,13 @@ Result<std::string> restore_encrypted_backup(std::string_view backup_file,
   PR_TRY(require_admin_session(session_token, state.sessions));
   if (!backup_password_long_enough(password)) return fail(kBackupPasswordTooShortText);
   fs::path file(trim(backup_file));
+  if (file.empty()) return fail(kChooseBackupFileText);
+  if (auto refused =
+          path_argument_refusal("restore_encrypted_backup", "backupFile", file.native())) {
+    return fail(*refused);
+  }
   std::error_code ec;
-  if (file.empty() || !fs::is_regular_file(file, ec) || ec) return fail(kChooseBackupFileText);
+  if (!fs::is_regular_file(file, ec) || ec) return fail(kChooseBackupFileText);
   FdGuard source{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (source.fd < 0) return fail(io_error_text(errno));
   PR_ASSIGN(RestoreTarget target, prepare_restore_target(app, "encrypted"));

@@ -11,6 +11,12 @@ namespace pennaroy {
 
 namespace {
 
+std::string argument_error_text(std::string_view key, std::string_view command,
+                                std::string_view what) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(what);
+}
+
 // Parses one JSON value. A member given twice in an object nested no deeper
 // than `refuse_depth` (the outermost object is depth 1) refuses the whole
 // text; one given twice deeper is noted on its object under
@@ -252,13 +258,7 @@ std::string Args::missing(std::string_view key) const {
 }
 
 std::string Args::error(std::string_view key, std::string_view what) const {
-  return "invalid args `" + std::string(key) + "` for command `" + command_ +
-         "`: " + std::string(what);
-}
-
-bool is_path_key(std::string_view key) {
-  return key == "path" || key == "sourcePath" || key == "destinationDir" || key == "backupDir" ||
-         key == "backupFile";
+  return argument_error_text(key, command_, what);
 }
 
 std::optional<std::string> path_argument_error(std::string_view path) {
@@ -270,16 +270,25 @@ std::optional<std::string> path_argument_error(std::string_view path) {
   return std::nullopt;
 }
 
+std::optional<std::string> path_argument_refusal(std::string_view command, std::string_view key,
+                                                 std::string_view path) {
+  auto refused = path_argument_error(path);
+  if (!refused) return std::nullopt;
+  return argument_error_text(key, command, *refused);
+}
+
 Result<std::string> Args::text(std::string_view key) const {
   if (probed(key)) return std::string();
   const auto* v = find(key);
   if (v == nullptr) return fail(missing(key));
   if (!v->is_string()) return fail(error(key, invalid(*v, "a string")));
-  const auto& text = v->get_ref<const std::string&>();
-  if (is_path_key(key)) {
-    if (auto refused = path_argument_error(text)) return fail(error(key, *refused));
-  }
-  return text;
+  return v->get<std::string>();
+}
+
+Result<std::string> Args::path_text(std::string_view key) const {
+  PR_ASSIGN(std::string path, text(key));
+  if (auto refused = path_argument_error(path)) return fail(error(key, *refused));
+  return path;
 }
 
 Result<std::optional<std::string>> Args::opt_text(std::string_view key) const {

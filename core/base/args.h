@@ -91,17 +91,20 @@ class InputReader {
 // Reads whole-number JSON integers that fit a signed 64-bit integer.
 std::optional<std::int64_t> json_to_i64(const nlohmann::json& v);
 
-// The argument keys through which commands take a file or folder of the
-// user's: "path", "sourcePath", "destinationDir", "backupDir", "backupFile".
-bool is_path_key(std::string_view key);
-
 // Why a path argument is refused, or nothing. Every path a command takes is
-// checked here, where its key is read and before the command touches
-// anything: the system calls would cut a path at a NUL (so "folder\0x"
-// would act on "folder"), and a relative path would resolve against the
-// program's working folder, which the user never chose. A blank path is
-// left to the command, whose own text asks for one.
+// checked before the command touches anything: the system calls would cut a
+// path at a NUL (so "folder\0x" would act on "folder"), and a relative path
+// would resolve against the program's working folder, which the user never
+// chose. A blank path is left to the command, whose own text asks for one.
+// A command that trims its path checks the trimmed text, after the checks
+// that come before it in its own order (the session gate, a password's
+// length): surrounding white space is not a fault of the path.
 std::optional<std::string> path_argument_error(std::string_view path);
+
+// The whole refusal of `command`'s path argument `key` ("invalid args `key`
+// for command `command`: ..."), or nothing when the path may be used.
+std::optional<std::string> path_argument_refusal(std::string_view command, std::string_view key,
+                                                 std::string_view path);
 
 // Input records provide:
 //   static constexpr std::string_view kName = "LoginInput";
@@ -118,9 +121,10 @@ class Args {
   Args(std::string_view command, ArgumentProbe& probe)
       : args_(blank_arguments()), command_(command), probe_(&probe) {}
 
-  // A key that names a file or folder (is_path_key) is also checked as a
-  // path here: see path_argument_error.
   Result<std::string> text(std::string_view key) const;
+  // A path the command uses exactly as given (never trimmed), checked here
+  // as it is read: see path_argument_error.
+  Result<std::string> path_text(std::string_view key) const;
   Result<std::optional<std::string>> opt_text(std::string_view key) const;
   Result<std::optional<std::int64_t>> opt_i64(std::string_view key) const;
 

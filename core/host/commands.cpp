@@ -28,7 +28,7 @@ CommandAnswer quit_app_binding(const Args&, CommandContext& ctx) {
 
 CommandAnswer save_text_file_binding(const Args& a, CommandContext& ctx) {
   // Every key is read before the command runs: a bad later key writes no file.
-  auto path = a.text("path");
+  auto path = a.path_text("path");
   if (!path) return CommandAnswer::failure(path.error());
   auto contents = a.text("contents");
   if (!contents) return CommandAnswer::failure(contents.error());

@@ -328,6 +328,166 @@ TEST_F(BackupTest, RemovalAndTreeCopyNeverFollowLinks) {
   EXPECT_FALSE(copy_dir_recursive(victim / "keep.txt", dir_.path() / "copy2"));
 }
 
+// Everything below `root` as text: each entry's kind, mode and content (a
+// link's target), so a write, a removal or a changed mode shows.
+std::string tree_image(const fs::path& root) {
+  std::vector<std::string> lines;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    std::string line =
+        fs::relative(e.path(), root).string() + " " + std::to_string(st.st_mode & 07777) + " ";
+    if (S_ISLNK(st.st_mode)) line += "-> " + fs::read_symlink(e.path()).string();
+    if (S_ISREG(st.st_mode)) line += read_file(e.path());
+    if (S_ISDIR(st.st_mode)) line += "folder";
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// Someone else's folders and files that planted links point at: a backup
+// must leave them exactly as they are.
+class PlantedLinks : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    victims_ = dir_.path() / "victims";
+    write_file(victims_ / "folder" / "theirs.txt", "their file");
+    write_file(victims_ / "file.txt", "their words");
+    fs::permissions(victims_ / "folder", fs::perms(0755));
+    fs::permissions(victims_ / "file.txt", fs::perms(0644));
+    victims_before_ = tree_image(victims_);
+    fix_clock(kSecond);
+  }
+  void expect_victims_untouched() {
+    EXPECT_EQ(tree_image(victims_), victims_before_) << "nothing outside the destination changed";
+  }
+  static constexpr std::int64_t kSecond = 1'760'000'500;
+  const fs::path folder() const { return outside_ / "pennaroy-backup-1760000500"; }
+  fs::path victims_;
+  std::string victims_before_;
+};
+
+// A backup folder of this second already there (the same user's) with a link
+// at each name the backup writes: every link is replaced by what the backup
+// makes, and what it pointed at is neither entered nor re-moded.
+TEST_F(PlantedLinks, LinksInsideAnExistingBackupFolderAreReplacedNeverFollowed) {
+  const struct {
+    const char* name;  // inside the backup folder
+    bool to_folder;
+  } cases[] = {
+      {"logos", true},
+      {".audit-journal", true},
+      {"logos/2024", true},
+      {"pennaroy.sqlite3", false},
+      {"README.txt", false},
+      {".audit-journal/journal-state.json", false},
+      {".audit-journal/audit-journal.jsonl", false},
+      {"logos/church-logo-1.png", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder());
+    fs::create_directories((folder() / c.name).parent_path());
+    fs::create_symlink(victims_ / (c.to_folder ? "folder" : "file.txt"), folder() / c.name);
+    auto made = create_local_backup(outside_.string(), admin_, *app_, *state_);
+    ASSERT_TRUE(made) << made.error();
+    expect_victims_untouched();
+    EXPECT_FALSE(fs::is_symlink(folder() / c.name));
+    EXPECT_EQ(mode_of(folder()), 0700u);
+    EXPECT_EQ(dump_rows(folder() / "pennaroy.sqlite3"), live_rows());
+    EXPECT_EQ(read_file(folder() / "logos/2024/a.png"), "logo of 2024");
+    EXPECT_EQ(read_file(folder() / ".audit-journal/journal-state.json"),
+              read_file(data_ / ".audit-journal/journal-state.json"));
+    EXPECT_EQ(read_file(folder() / ".audit-journal/audit-journal.jsonl"),
+              read_file(data_ / ".audit-journal/audit-journal.jsonl"));
+    EXPECT_EQ(mode_of(folder() / "README.txt"), 0600u);
+  }
+}
+
+// At the backup folder's own name: a link (to a folder or a file), a file, or
+// a folder of another user is refused with a clear text; nothing is written
+// into or through it, and no partial folder is left.
+TEST_F(PlantedLinks, SomethingNotOwnAtTheBackupFolderNameIsRefused) {
+  const std::string refused =
+      "The backup was not written: " + folder().string() +
+      " already exists and is not a folder of this user's own. Remove it or choose another "
+      "folder.";
+  auto expect_refused = [&] {
+    const std::string before = tree_image(outside_);
+    auto made = create_local_backup(outside_.string(), admin_, *app_, *state_);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), refused);
+    EXPECT_EQ(tree_image(outside_), before) << "the destination as it was, no partial left";
+    expect_victims_untouched();
+  };
+  for (const char* target : {"folder", "file.txt"}) {
+    SCOPED_TRACE(target);
+    fs::create_symlink(victims_ / target, folder());
+    expect_refused();
+    fs::remove(folder());
+  }
+  write_file(folder(), "a file, not a folder");
+  expect_refused();
+  fs::remove(folder());
+
+  // Another user's folder there, holding links, as anyone can make in a
+  // shared destination (root alone can hand a folder to another user).
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
+  fs::create_directories(folder());
+  fs::create_directory_symlink(victims_ / "folder", folder() / "logos");
+  fs::create_symlink(victims_ / "file.txt", folder() / "pennaroy.sqlite3");
+  fs::permissions(folder(), fs::perms(0777));
+  ASSERT_EQ(::lchown(folder().c_str(), 65534, 65534), 0);
+  expect_refused();
+  EXPECT_EQ(mode_of(folder()), 0777u);
+}
+
+// The encrypted file: a link at its final name is replaced by the file (its
+// target untouched); links at the hidden partial names a stopped backup
+// leaves are neither followed nor removed; a folder at the final name fails
+// without anything written into it.
+TEST_F(PlantedLinks, TheEncryptedFileNeverWritesThroughALink) {
+  const fs::path file = outside_ / "pennaroy-encrypted-backup-1760000500.bwbackup";
+  const std::string uuid = "0b7c2a64-1a2b-4c3d-8e9f-0123456789ab";
+  const fs::path partial_file =
+      outside_ / (".pennaroy-encrypted-backup-1760000500.bwbackup.partial-" + uuid);
+  const fs::path partial_folder = outside_ / (".pennaroy-backup-1760000500.partial-" + uuid);
+  fs::create_symlink(victims_ / "file.txt", file);
+  fs::create_symlink(victims_ / "file.txt", partial_file);
+  fs::create_directory_symlink(victims_ / "folder", partial_folder);
+
+  auto made = create_encrypted_backup(outside_.string(), kPassword, admin_, *app_, *state_);
+  ASSERT_TRUE(made) << made.error();
+  expect_victims_untouched();
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_EQ(mode_of(file), 0600u);
+  auto payload = decrypt_backup_payload(read_file(file), kPassword);
+  ASSERT_TRUE(payload) << payload.error();
+  EXPECT_TRUE(fs::is_symlink(partial_file)) << "a link is not a partial of ours";
+  EXPECT_TRUE(fs::is_symlink(partial_folder));
+
+  // The folder backup sweeps the same partial names first: still untouched.
+  ASSERT_TRUE(create_local_backup(outside_.string(), admin_, *app_, *state_));
+  expect_victims_untouched();
+  EXPECT_TRUE(fs::is_symlink(partial_folder));
+
+  fs::remove(file);
+  write_file(file / "inside.txt", "kept");
+  auto into_folder = create_encrypted_backup(outside_.string(), kPassword, admin_, *app_, *state_);
+  ASSERT_FALSE(into_folder);
+  EXPECT_EQ(names_in(file), std::vector<std::string>{"inside.txt"});
+  EXPECT_EQ(read_file(file / "inside.txt"), "kept");
+  std::vector<std::string> partials;
+  for (const auto& n : names_in(outside_, ".")) {
+    if (!fs::is_symlink(outside_ / n)) partials.push_back(n);
+  }
+  EXPECT_TRUE(partials.empty()) << ::testing::PrintToString(partials);
+}
+
 // Runs `body` in a child process whose `dir` is a fresh 256 KiB tmpfs (a
 // private mount namespace, so nothing outside the child sees it). Answers
 // the child's exit status, or nullopt when this machine allows no such mount.

@@ -1,12 +1,13 @@
 // What a hand-written request can send that no page would: amounts beyond
 // any church's books, dates no calendar has, and paths cut at a NUL or left
-// relative. Each is refused as it is read and leaves the books untouched;
+// relative. Each is refused before it is used and leaves the books untouched;
 // and books that already hold such amounts stay readable.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -342,61 +343,129 @@ TEST_F(InputChecks, NoChangeLandsOnADateNoCalendarHas) {
   expect_journal_sound();
 }
 
-// A path is refused with a NUL in it, or relative, before the command
-// touches anything; a blank one keeps the command's own text.
-TEST_F(InputChecks, PathsWithANulOrRelativeAreRefusedBeforeAnythingIsTouched) {
+// Every command that takes a path, with the path written four ways. A
+// command that trims its path trims first and keeps the checks that come
+// before it in its own order (the session gate, the password's length); then
+// a path with a NUL, or a relative one, is refused before anything is looked
+// at or touched; a blank one answers the command's own text. The text export
+// uses its path exactly as given, so a space in front makes it relative.
+TEST_F(InputChecks, PathsAreTrimmedThenRefusedWithANulOrRelative) {
   const fs::path folder = dir_.path() / "backups";
   fs::create_directories(folder / "older-backup");
   std::ofstream(folder / "older-backup" / "keep.txt") << "kept";
-  const std::string nul_folder = folder.string() + std::string(1, '\0') + "x";
-  const std::string nul_file = (dir_.path() / "a").string() + std::string(1, '\0') + "b";
-  fs::current_path(dir_.path());
-
-  struct Case {
-    const char* command;
-    const char* key;
-    std::string path;
-    const char* fault;
-  };
-  const char* kNul = "a path must not contain a NUL character";
-  const char* kRelative = "a path must be absolute (start with \"/\")";
-  const std::vector<Case> cases = {
-      {"create_local_backup", "destinationDir", nul_folder, kNul},
-      {"create_local_backup", "destinationDir", "backups", kRelative},
-      {"create_encrypted_backup", "destinationDir", nul_folder, kNul},
-      {"create_encrypted_backup", "destinationDir", "./backups", kRelative},
-      {"restore_local_backup", "backupDir", nul_folder, kNul},
-      {"restore_local_backup", "backupDir", "backups/older-backup", kRelative},
-      {"restore_encrypted_backup", "backupFile", nul_file, kNul},
-      {"restore_encrypted_backup", "backupFile", "a", kRelative},
-      {"save_text_file", "path", nul_file, kNul},
-      {"save_text_file", "path", std::string("a\0b", 3), kNul},
-      {"save_text_file", "path", "notes.txt", kRelative},
-      {"save_church_logo", "sourcePath", nul_file, kNul},
-      {"save_church_logo", "sourcePath", "logo.png", kRelative},
-  };
   std::ofstream(dir_.path() / "logo.png") << "png";
+  std::ofstream(dir_.path() / "not-a-backup.bwbackup") << "plain words, no magic";
+  fs::current_path(dir_.path());
+  const std::string nul = std::string(1, '\0');
+  const std::string password = "twelve-bytes";
+  const std::string short_password = "eleven-byte";
+
+  struct Command {
+    const char* name;
+    const char* key;
+    fs::path absolute;       // a real path of the right kind, written around white space
+    json trimmed_answer;     // {"ok": ...} or {"error": ...} for "  <absolute>\t"
+    std::string blank_text;  // the command's own text for a blank path
+  };
+  const std::string kRelative = "a path must be absolute (start with \"/\")";
+  const std::string kNul = "a path must not contain a NUL character";
+  const std::vector<Command> commands = {
+      {"create_local_backup",
+       "destinationDir",
+       folder,
+       {{"ok", "made"}},
+       "Please choose a valid folder for the backup."},
+      {"create_encrypted_backup",
+       "destinationDir",
+       folder,
+       {{"ok", "made"}},
+       "Please choose a valid folder for the encrypted backup."},
+      {"restore_local_backup",
+       "backupDir",
+       folder / "older-backup",
+       {{"error", "This folder does not contain a Pennaroy backup database."}},
+       "Please choose a valid backup folder."},
+      {"restore_encrypted_backup",
+       "backupFile",
+       dir_.path() / "not-a-backup.bwbackup",
+       {{"error", "This is not a valid encrypted Pennaroy backup file."}},
+       "Please choose a valid encrypted backup file."},
+      {"save_church_logo",
+       "sourcePath",
+       dir_.path() / "logo.png",
+       {{"ok", "made"}},
+       "Logo path is required."},
+      {"save_text_file",
+       "path",
+       dir_.path() / "notes.txt",
+       {{"error", "relative"}},
+       "No file path selected."},
+  };
+  auto args_for = [&](const Command& c, const std::string& path, const std::string& pass) {
+    return json{{c.key, path}, {"contents", "x"}, {"input", {{"password", pass}}}};
+  };
+  auto refusal = [](const Command& c, const std::string& fault) {
+    return "invalid args `" + std::string(c.key) + "` for command `" + c.name + "`: " + fault;
+  };
+
   const std::string before = books();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + json(c.path).dump());
-    json args = {{c.key, c.path}, {"contents", "x"}, {"input", {{"password", "pass-1234"}}}};
-    EXPECT_EQ(error_of(c.command, args), "invalid args `" + std::string(c.key) + "` for command `" +
-                                             c.command + "`: " + c.fault);
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    // Relative, NUL and blank: refused, nothing written anywhere.
+    EXPECT_EQ(error_of(c.name, args_for(c, "backups/older-backup", password)),
+              refusal(c, kRelative));
+    EXPECT_EQ(error_of(c.name, args_for(c, c.absolute.string() + nul + "x", password)),
+              refusal(c, kNul));
+    EXPECT_EQ(error_of(c.name, args_for(c, " \t ", password)), c.blank_text);
+    EXPECT_EQ(error_of(c.name, args_for(c, "", password)), c.blank_text);
+
+    // White space around an absolute path.
+    json answer = call(c.name, args_for(c, "  " + c.absolute.string() + "\t", password));
+    if (c.trimmed_answer.contains("ok")) {
+      ASSERT_TRUE(answer.contains("ok")) << answer.dump();
+    } else if (c.trimmed_answer["error"] == "relative") {
+      EXPECT_EQ(answer.value("error", ""), refusal(c, kRelative));
+    } else {
+      EXPECT_EQ(answer.value("error", ""), c.trimmed_answer["error"]);
+    }
   }
   EXPECT_EQ(books(), before);
-  EXPECT_FALSE(fs::exists(dir_.path() / "a"));
   EXPECT_FALSE(fs::exists(dir_.path() / "notes.txt"));
-  EXPECT_FALSE(fs::exists(dir_.path() / "logos"));
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"older-backup"});
   EXPECT_TRUE(fs::exists(folder / "older-backup" / "keep.txt"));
+  // Exactly the two backups of the trimmed paths, inside the trimmed folder.
+  std::vector<std::string> made;
+  for (const auto& e : fs::directory_iterator(folder)) made.push_back(e.path().filename());
+  std::sort(made.begin(), made.end());
+  ASSERT_EQ(made.size(), 3u) << ::testing::PrintToString(made);
+  EXPECT_EQ(made[0], "older-backup");
+  EXPECT_TRUE(made[1].starts_with("pennaroy-backup-")) << made[1];
+  EXPECT_TRUE(made[2].starts_with("pennaroy-encrypted-backup-")) << made[2];
+  std::size_t logos = 0;
+  for (const auto& e : fs::directory_iterator(dir_.path() / "logos")) {
+    EXPECT_EQ(e.path().extension(), ".png");
+    ++logos;
+  }
+  EXPECT_EQ(logos, 1u);
 
-  // Blank paths are the commands' own business, as before.
-  EXPECT_EQ(error_of("save_text_file", {{"path", "  "}, {"contents", "x"}}),
-            "No file path selected.");
-  EXPECT_EQ(error_of("save_church_logo", {{"sourcePath", ""}}), "Logo path is required.");
-  // An absolute path is taken.
+  // The checks the commands make before they look at the path keep their
+  // place: the session first, then an encrypted command's password.
+  for (const Command& c : commands) {
+    if (std::string(c.name) == "save_text_file") continue;  // checked as it is read
+    SCOPED_TRACE(c.name);
+    json args = args_for(c, "backups", password);
+    args["sessionToken"] = "stale-token";
+    EXPECT_EQ(error_of(c.name, args), "Session expired. Please sign in again.");
+  }
+  for (const char* name : {"create_encrypted_backup", "restore_encrypted_backup"}) {
+    SCOPED_TRACE(name);
+    for (const std::string& path : {std::string("missing.bwbackup"), "/a" + nul + "b"}) {
+      EXPECT_EQ(error_of(name, {{"destinationDir", path},
+                                {"backupFile", path},
+                                {"input", {{"password", short_password}}}}),
+                "Backup password must be at least 12 characters.");
+    }
+  }
+  // An absolute text export is written.
   ok_of("save_text_file", {{"path", (dir_.path() / "notes.txt").string()}, {"contents", "x"}});
   EXPECT_TRUE(fs::exists(dir_.path() / "notes.txt"));
 }
