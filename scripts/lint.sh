@@ -40,16 +40,12 @@ if [ ! -f "$db" ]; then
   exit 1
 fi
 known=$(mktemp)
-tidy_db=$(mktemp -d)
-trap 'rm -rf "$known" "$tidy_db"' EXIT
+trap 'rm -f "$known"' EXIT
 sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$db" | sort -u > "$known"
-# The build's precompiled header is GCC's; clang would try to read it and
-# stop. The files are checked as written, without it.
-sed 's# -Winvalid-pch -include [^ ]*/cmake_pch\.hxx##' "$db" > "$tidy_db/compile_commands.json"
 # shellcheck disable=SC2086
 find $tidy_dirs -name '*.cpp' | sort | while read -r f; do
   if grep -qx -F "$(pwd)/$f" "$known"; then echo "$f"; fi
-done | xargs -P "$jobs" -n 4 clang-tidy-16 -p "$tidy_db" --quiet
+done | xargs -P "$jobs" -n 4 clang-tidy-16 -p "$build_dir" --quiet
 
 echo "lint: eslint"
 (cd frontend && npx eslint --max-warnings 0 .)
