@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run lint format test test-core test-asan test-types test-frontend test-e2e fuzz fuzz-long clean
+.PHONY: all deps build run lint format test test-core build-asan test-asan test-types test-frontend test-e2e fuzz fuzz-long clean
 
 all: build
 
@@ -33,9 +33,11 @@ test-core: build
 
 # The same C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # (unoptimised: the sanitizers compile several times faster at -O0).
-test-asan: deps
+build-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DPENNAROY_SANITIZE=ON -DPENNAROY_WINDOW=OFF -DPENNAROY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_DIR) -j$(JOBS)
+
+test-asan: build-asan
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS)
 
@@ -66,14 +68,23 @@ fuzz-long: deps
 test-e2e: build
 	cd tests/e2e && npm test
 
-test: build
-	$(MAKE) --no-print-directory lint
-	$(MAKE) --no-print-directory test-core
-	$(MAKE) --no-print-directory test-asan
-	$(MAKE) --no-print-directory fuzz
-	$(MAKE) --no-print-directory test-types
-	$(MAKE) --no-print-directory test-frontend
-	$(MAKE) --no-print-directory test-e2e
+# Every stage in turn, each timed (scripts/timed.sh): its wall time is printed
+# as it ends and all of them at the end, also when a stage fails.
+STAGE_TIMES = $(BUILD_DIR)/stage-times.txt
+TIMED = sh scripts/timed.sh $(STAGE_TIMES)
+test:
+	@mkdir -p $(BUILD_DIR) && rm -f $(STAGE_TIMES)
+	@$(TIMED) deps $(MAKE) --no-print-directory deps
+	@$(TIMED) build $(MAKE) --no-print-directory build
+	@$(TIMED) lint $(MAKE) --no-print-directory lint
+	@$(TIMED) test-core $(MAKE) --no-print-directory test-core
+	@$(TIMED) build-asan $(MAKE) --no-print-directory build-asan
+	@$(TIMED) test-asan $(MAKE) --no-print-directory test-asan
+	@$(TIMED) fuzz $(MAKE) --no-print-directory fuzz
+	@$(TIMED) test-types $(MAKE) --no-print-directory test-types
+	@$(TIMED) test-frontend $(MAKE) --no-print-directory test-frontend
+	@$(TIMED) test-e2e $(MAKE) --no-print-directory test-e2e
+	@sh scripts/timed.sh --report $(STAGE_TIMES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz frontend/dist

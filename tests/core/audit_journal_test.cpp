@@ -434,7 +434,9 @@ TEST_F(AuditJournalFileTest, TheWalkJudgesEveryEscapeFormByTheDecodedEntry) {
       auto walked =
           walk_audit_journal_file(dir.path(), [&](const JournalLineCheck& check) -> Status {
             EXPECT_NE(check.entry, nullptr) << check.parse_error;
-            if (check.entry != nullptr) EXPECT_EQ(check.entry->summary, c.summary);
+            if (check.entry != nullptr) {
+              EXPECT_EQ(check.entry->summary, c.summary);
+            }
             hashes.push_back(check.hash_ok);
             return {};
           });

@@ -12,6 +12,7 @@ import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { batchesPage, dialog, donationsPage } from './models/ledger.mjs';
 import { shotThenSmall } from './ui.mjs';
+import { isoDateIn } from './calendar.mjs';
 
 let app;
 let page;
@@ -24,7 +25,8 @@ after(() => app?.stop());
 
 const us = (month, day) => `${month}/${day}/${year}`;
 const es = (month, day) => `${day}/${month}/${year}`;
-const today = new Date().toISOString().slice(0, 10);
+// The program runs in the machine's zone, so its default date is that zone's.
+const today = isoDateIn();
 const openRow = (title, start, end, deposit, total, action = 'Close') => [title, start, end, deposit, 'open', total, '—', '—', action];
 
 const signIn = (title) => signInTo(page, 'sam', 'password-1', title);

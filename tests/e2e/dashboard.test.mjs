@@ -8,6 +8,7 @@ import { church, english, kinds, spanish, startPrepared } from './prepared.mjs';
 import { ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { dashboardPage, shotsAtBothSizes, signInAs } from './models/admin.mjs';
+import { dollars } from './calendar.mjs';
 
 const year = new Date().getFullYear();
 const token = (r) => r.setup.ok.sessionToken;
@@ -72,7 +73,7 @@ describe('the Dashboard', () => {
           mmdd(date),
           donorId === 1 ? 'Ruth Alvarez' : 'Peter Chen',
           'General',
-          `$${(cents / 100).toLocaleString('en-US', { minimumFractionDigits: 2 })}`,
+          dollars(cents),
         ]),
       );
       assert.equal(await dashboard.letter(), 'Dear {{donorName}},\nThank you for your generous contributions to {{churchName}} during {{calendarYear}}.');

@@ -12,6 +12,7 @@ import { frame } from './models/frame.mjs';
 import { answerPrompt, fundsPage } from './models/catalog.mjs';
 import { dialog, donationsPage, donorsPage } from './models/ledger.mjs';
 import { shotThenSmall } from './ui.mjs';
+import { isoDateIn } from './calendar.mjs';
 
 let app;
 let page;
@@ -22,7 +23,8 @@ before(async () => {
 });
 after(() => app?.stop());
 
-const today = new Date().toISOString().slice(0, 10);
+// The program runs in the machine's zone, so its default date is that zone's.
+const today = isoDateIn();
 const us = (month, day) => `${month}/${day}/${year}`;
 const closedJanuary = (date, go, note) => [date, 'Ana Ruiz', 'Tithes', 'Checking', '$50.00', 'Cash', `${go} ${note}`];
 const row = (date, donor, fund, account, amount, reference, action = 'Edit Void') => [date, donor, fund, account, amount, reference, action];

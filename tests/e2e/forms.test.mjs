@@ -13,6 +13,7 @@ import { dialog, donationsPage, batchesPage } from './models/ledger.mjs';
 import { expensesPage, transfersPage, voidDialog } from './models/moneyOut.mjs';
 import { monthlyClosePage } from './models/close.mjs';
 import { auditLogPage } from './models/admin.mjs';
+import { isoDateIn, oneBlank, usClockIn } from './calendar.mjs';
 
 // The ledger church and a second user who may enter money, Tom.
 const withTom = (setup) => [
@@ -33,7 +34,7 @@ const chicago = 'America/Chicago';
 // tests run: the default date then shows whether it is local or UTC.
 const farZone = new Date().getUTCHours() < 10 ? 'Pacific/Pago_Pago' : 'Pacific/Kiritimati';
 
-const localDate = (zone, when = new Date()) => when.toLocaleDateString('en-CA', { timeZone: zone });
+const localDate = (zone) => isoDateIn(zone);
 // A date field's text as ISO: some forms show their date in the church's format at once.
 function asIso(text, language) {
   const match = /^(\d{2})\/(\d{2})\/(\d{4})$/.exec(text);
@@ -139,14 +140,13 @@ describe('English, in Chicago', () => {
       const entries = await app.invoke('list_audit_logs', { sessionToken: login.ok.sessionToken });
       const stamp = entries.ok[0].createdAt;
       const instant = new Date(`${stamp.replace(' ', 'T')}Z`);
-      const day = instant.toLocaleDateString('en-US', { timeZone: chicago, month: '2-digit', day: '2-digit', year: 'numeric' });
-      const time = instant.toLocaleTimeString('en-US', { timeZone: chicago, hour: '2-digit', minute: '2-digit' });
+      const clock = usClockIn(chicago, instant);
       await open(page, 'Audit Log');
       const audit = auditLogPage(page);
       await audit.refresh();
       await audit.waitRows(1);
       const firstCell = await page.driver.executeScript('return document.querySelector(".audit-log-page tbody tr td").innerText.trim()');
-      assert.equal(firstCell, `${day} ${time}`);
+      assert.equal(oneBlank(firstCell), `${clock.date} ${clock.hour}:${clock.minute} ${clock.dayPeriod}`);
 
       // A weekly close and a month close and reopen leave focus on the heading.
       await open(page, 'Weekly Batches');
@@ -221,7 +221,7 @@ describe('Spanish, in a zone a day apart from UTC', () => {
       await open(page, 'Donaciones');
       const donations = donationsPage(page);
       assert.equal(await donations.value('date'), localDate(farZone));
-      assert.notEqual(localDate(farZone), new Date().toISOString().slice(0, 10));
+      assert.notEqual(localDate(farZone), isoDateIn('UTC'));
 
       // "120,50" would have been $12,050.00: refused with the form's amount error.
       await donations.enter({ date: `10/03/${year}`, donor: 'Ana Ruiz', amount: '120,50', fund: 'Tithes', account: 'Checking' });
