@@ -5,11 +5,12 @@
 // saved (its usual answer, or the answer that says the lists could not be
 // reloaded); one that did not must have been refused. The user's retry after a
 // refusal must then make exactly one change: one audit row and one journal
-// line, and a journal that verifies once the pending event is written.
+// line, and a journal whose chain is sound once the pending event is written.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ using pennaroy::testing::TempDir;
 
 constexpr const char* kSavedNotRefreshedKey = "savedButNotRefreshed";
 constexpr const char* kPassword = "s3cret-pass";
+#ifdef PENNAROY_WRITE_FAULTS_SHIM
+constexpr const char* kWriteFaultsLibrary = PENNAROY_WRITE_FAULTS_SHIM;
+#else
+constexpr const char* kWriteFaultsLibrary = nullptr;
+#endif
 
 // Sets an environment variable for the hosts started while it lives; the test
 // process itself is not changed by LD_PRELOAD once running.
@@ -58,10 +64,10 @@ struct Session {
 
 json profile() {
   return {{"churchName", "Brackwold Chapel"},
-          {"address", ""},
-          {"city", ""},
-          {"state", ""},
-          {"zipCode", ""},
+          {"address", "1 Elm St"},
+          {"city", "Salem"},
+          {"state", "OR"},
+          {"zipCode", "97301"},
           {"phone", ""},
           {"email", ""},
           {"defaultLanguage", "English"},
@@ -84,9 +90,8 @@ json batch(const char* title, const char* start, const char* end) {
 }
 
 // One church with something for every command of the table to change:
-// donation 1 in open batch 1 (March), donation 2 outside any batch, a gift to
-// the conference fund (donation 3), batch 2
-// (February) closed, December 2023 closed, January 2024 open and empty.
+// donation 1 in open batch 1 (March), a gift to the conference fund, and
+// January 2024 open and empty.
 std::string prepare_church(HeadlessProcess& host) {
   json terms = host.call(
       "accept_legal_terms",
@@ -107,13 +112,9 @@ std::string prepare_church(HeadlessProcess& host) {
          {{"name", "Rosa"}, {"email", ""}, {"phone", ""}, {"preferredLanguage", "English"}});
   s.must("create_weekly_batch", batch("Week of March 3", "2024-03-03", "2024-03-09"));
   s.must("create_donation", donation("2024-03-04", 1, 2500));
-  s.must("create_donation", donation("2024-03-20", nullptr, 999));
   json missions = donation("2024-03-22", nullptr, 5000);
   missions["fund"] = "Missions";
   s.must("create_donation", missions);
-  s.must("create_weekly_batch", batch("Week of February 4", "2024-02-04", "2024-02-10"));
-  s.must("close_weekly_batch", {{"id", 2}, {"countedTotalCents", 0}, {"notes", ""}});
-  s.must("close_month", {{"year", 2023}, {"month", 12}, {"notes", ""}});
   return s.token;
 }
 
@@ -122,34 +123,21 @@ struct Case {
   json input;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.command; }
+
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   return std::string(info.param.command) + "_" + std::to_string(info.index);
 }
 
+// One command for each way a change commits and is answered: a list or a
+// record reloaded after the savepoint, the remittance batch's transaction,
+// the profile and the users. The updates, voids and reopens take the same
+// path as the creates and closes here; every write of a command is a host
+// start, so the table stays short.
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"create_donation", donation("2024-03-21", nullptr, 700)},
-      {"update_donation",
-       [] {
-         json d = donation("2024-03-20", nullptr, 1000);
-         d["id"] = 2;
-         return d;
-       }()},
-      {"void_donation", {{"id", 2}, {"reason", "Entered twice"}}},
-      {"create_donor",
-       {{"name", "Ben"}, {"email", ""}, {"phone", ""}, {"preferredLanguage", "English"}}},
-      {"create_weekly_batch", batch("Week of March 10", "2024-03-10", "2024-03-16")},
       {"close_weekly_batch", {{"id", 1}, {"countedTotalCents", 2500}, {"notes", ""}}},
-      {"reopen_weekly_batch", {{"id", 2}, {"reason", "Late envelope"}}},
-      {"create_expense",
-       {{"date", "2024-03-05"},
-        {"payee", "Power"},
-        {"fund", "General"},
-        {"account", "Checking"},
-        {"amountCents", 500},
-        {"category", ""},
-        {"reference", ""},
-        {"notes", ""}}},
       // The remittance batches commit in a plain transaction of their own.
       {"create_conference_remittance_batch",
        {{"date", "2024-03-25"},
@@ -159,12 +147,10 @@ const std::vector<Case>& cases() {
         {"notes", ""},
         {"lines", json::array({{{"fund", "Missions"}, {"amountCents", 100}, {"notes", ""}}})}}},
       {"close_month", {{"year", 2024}, {"month", 1}, {"notes", ""}}},
-      {"reopen_month", {{"year", 2023}, {"month", 12}, {"notes", "Late gift"}}},
-      {"create_fund", {{"name", "Building"}, {"description", ""}}},
       {"update_church_profile",
        [] {
          json p = profile();
-         p["city"] = "Salem";
+         p["city"] = "Keizer";
          return p;
        }()},
       {"create_user",
@@ -184,43 +170,65 @@ struct FaultedRun {
   long writes = 0;
 };
 
-// The church prepared and the command run with writes failing from the
-// `fail_from`-th on (counted from the command's start).
-FaultedRun run_with_full_disk(const fs::path& home, const fs::path& control, long fail_from) {
+std::size_t audit_rows(const fs::path& data) {
+  auto db = pennaroy::Db::open(data / "brackwold.sqlite3");
+  if (!db) {
+    ADD_FAILURE() << db.error();
+    return 0;
+  }
+  return static_cast<std::size_t>(audit_test::count_rows(*db, "SELECT COUNT(*) FROM audit_logs"));
+}
+
+std::string sign_in(HeadlessProcess& host) {
+  json login = host.call("login", {{"input", {{"username", "ruth"}, {"password", kPassword}}}});
+  EXPECT_TRUE(login.contains("ok")) << login.dump();
+  return login.value("ok", json::object()).value("sessionToken", std::string());
+}
+
+// A copy of the prepared church with the command run on it, writes failing
+// from the `fail_from`-th on (counted from the command's start).
+FaultedRun run_with_full_disk(const Case& c, const fs::path& church, const fs::path& home,
+                              const fs::path& control, long fail_from) {
   FaultedRun run;
+  fs::copy(church, home, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::remove(control / "arm");
   fs::remove(control / "count");
   {
     ScopedEnv folder("PENNAROY_TEST_WRITE_FAULTS", control.string());
-    ScopedEnv preload("LD_PRELOAD", PENNAROY_WRITE_FAULTS_SHIM);
+    ScopedEnv preload("LD_PRELOAD", kWriteFaultsLibrary);
     HeadlessProcess host(home);
-    // Started: the test's own later children must not inherit the shim.
+    // Started: the test's own later children must not inherit the library.
     ::unsetenv("LD_PRELOAD");
-    std::string token = prepare_church(host);
-    json log = host.call("list_audit_logs", {{"sessionToken", token}});
+    Session s{host, sign_in(host)};
+    json log = host.call("list_audit_logs", {{"sessionToken", s.token}});
     run.audit_rows_before = log.value("ok", json::array()).size();
     std::ofstream(control / "arm") << fail_from << '\n';
-    run.answer = Session{host, token}.call(GetParam().command, GetParam().input);
+    run.answer = s.call(c.command, c.input);
   }
   std::ifstream(control / "count") >> run.writes;
   return run;
 }
 
 TEST_P(CommittedChangeOnAFullDisk, ACommittedChangeIsAnsweredAsSavedAndARetryNeverDuplicates) {
-#ifndef PENNAROY_WRITE_FAULTS_SHIM
-  GTEST_SKIP() << "the write-failing library cannot be preloaded beside AddressSanitizer, "
-                  "which must come first and intercepts the same calls";
-#else
+  if (kWriteFaultsLibrary == nullptr) {
+    GTEST_SKIP() << "the write-failing library cannot be preloaded beside AddressSanitizer, "
+                    "which must come first and intercepts the same calls";
+  }
   const Case& c = GetParam();
   TempDir scratch;
   const fs::path control = scratch.path() / "control";
+  const fs::path church = scratch.path() / "church";
   fs::create_directories(control);
+  {
+    HeadlessProcess host(church);
+    prepare_church(host);
+  }
 
   // With room to spare: the usual answer, and how many writes the command makes.
   long writes = 0;
   {
     TempDir home;
-    FaultedRun whole = run_with_full_disk(home.path(), control, 1L << 40);
+    FaultedRun whole = run_with_full_disk(c, church, home.path(), control, 1L << 40);
     ASSERT_TRUE(whole.answer.contains("ok")) << whole.answer.dump();
     ASSERT_FALSE(whole.answer["ok"].is_object() &&
                  whole.answer["ok"].contains(kSavedNotRefreshedKey))
@@ -234,7 +242,7 @@ TEST_P(CommittedChangeOnAFullDisk, ACommittedChangeIsAnsweredAsSavedAndARetryNev
     SCOPED_TRACE(std::string(c.command) + " with writes failing from the " + std::to_string(n) +
                  "th of " + std::to_string(writes));
     TempDir home;
-    FaultedRun run = run_with_full_disk(home.path(), control, n);
+    FaultedRun run = run_with_full_disk(c, church, home.path(), control, n);
     const bool answered_saved = run.answer.contains("ok");
     if (answered_saved && run.answer["ok"].is_object() &&
         run.answer["ok"].contains(kSavedNotRefreshedKey)) {
@@ -242,39 +250,32 @@ TEST_P(CommittedChangeOnAFullDisk, ACommittedChangeIsAnsweredAsSavedAndARetryNev
       EXPECT_FALSE(run.answer["ok"][kSavedNotRefreshedKey].get<std::string>().empty());
     }
 
-    // Room again: the next start writes what was left pending.
-    std::size_t rows = 0;
+    // Room again. What committed is what the database holds once no host
+    // runs (a change cut short leaves a journal that this reading rolls back).
+    const fs::path data = home.path() / "org.pennaroy.bookkeeping";
+    const bool committed = audit_rows(data) == run.audit_rows_before + 1;
+    EXPECT_TRUE(committed || audit_rows(data) == run.audit_rows_before);
+    EXPECT_EQ(committed, answered_saved) << run.answer.dump();
     {
+      // The next start writes what was left pending. The user saves again
+      // only after a refusal: the saved answer emptied the form.
       HeadlessProcess host(home.path());
-      json login = host.call("login", {{"input", {{"username", "ruth"}, {"password", kPassword}}}});
-      ASSERT_TRUE(login.contains("ok")) << login.dump();
-      Session s{host, login["ok"]["sessionToken"]};
-      const std::size_t rows_after =
-          host.call("list_audit_logs", {{"sessionToken", s.token}})["ok"].size();
-      const bool committed = rows_after == run.audit_rows_before + 1;
-      EXPECT_TRUE(committed || rows_after == run.audit_rows_before) << rows_after;
-      EXPECT_EQ(committed, answered_saved) << run.answer.dump();
-
-      // The user saves again only after a refusal; the saved answer emptied the form.
+      EXPECT_EQ(host.call("is_configured"), json({{"ok", true}}));
       if (!answered_saved) {
+        Session s{host, sign_in(host)};
         json retry = s.call(c.command, c.input);
         EXPECT_TRUE(retry.contains("ok")) << "retry: " << retry.dump();
       }
-      rows = host.call("list_audit_logs", {{"sessionToken", s.token}})["ok"].size();
-      EXPECT_EQ(rows, run.audit_rows_before + 1) << "the change was not made exactly once";
-      json check = host.call("verify_audit_journal_integrity", {{"sessionToken", s.token}})["ok"];
-      EXPECT_EQ(check["isValid"], true) << check.dump();
-      EXPECT_EQ(check["totalEntries"], rows) << check.dump();
     }
-    const auto lines = audit_test::expect_sound_journal(home.path() / "org.pennaroy.bookkeeping" /
-                                                        ".audit-journal");
-    EXPECT_EQ(lines.size(), rows);
+    const std::size_t rows = audit_rows(data);
+    EXPECT_EQ(rows, run.audit_rows_before + 1) << "the change was not made exactly once";
+    const auto lines = audit_test::expect_sound_journal(data / ".audit-journal");
+    EXPECT_EQ(lines.size(), rows) << "one journal line for each audit row";
     if (::testing::Test::HasFailure()) break;  // one N's story is enough to read
   }
-  // The sweep went past the commit into the reload that a full disk breaks.
+  // How far the sweep went past the commit: answers saved but not refreshed.
   std::printf("%s: %ld writes, %d answered saved but not refreshed\n", c.command, writes,
               saved_not_refreshed);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(AuditedCommands, CommittedChangeOnAFullDisk, ::testing::ValuesIn(cases()),

@@ -8,6 +8,10 @@
  * file `arm` appears in it; the first write after that reads N from it and
  * counts as the first. At exit the number of writes counted since arming is
  * written to `count` in the folder (a run with a large N measures a command).
+ *
+ * A flush that does not fail returns at once without waiting for the disk:
+ * the tests end their hosts normally, so the page cache holds everything, and
+ * a sweep starts a host for every write of a command.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -76,8 +80,15 @@ FAIL_OR_PASS(fd, ssize_t, pwrite64, (int fd, const void* buf, size_t n, off64_t 
 FAIL_OR_PASS(fd, ssize_t, writev, (int fd, const struct iovec* v, int n), (fd, v, n))
 FAIL_OR_PASS(fd, ssize_t, pwritev, (int fd, const struct iovec* v, int n, off_t at),
              (fd, v, n, at))
-FAIL_OR_PASS(fd, int, fsync, (int fd), (fd))
-FAIL_OR_PASS(fd, int, fdatasync, (int fd), (fd))
+int fsync(int fd) {
+  if (must_fail(fd)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return 0;
+}
+
+int fdatasync(int fd) { return fsync(fd); }
 FAIL_OR_PASS(fd, int, fallocate, (int fd, int mode, off_t at, off_t len), (fd, mode, at, len))
 
 __attribute__((destructor)) static void report_count(void) {
