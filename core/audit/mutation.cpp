@@ -35,6 +35,8 @@ Status enqueue_audit_journal_event(Db& db, const DurableAuditJournalEvent& event
 
 namespace {
 
+thread_local std::uint64_t committed_changes = 0;
+
 // Action and entity-type words are plain lower-case vocabulary; only such a
 // word is ever written into the statement text.
 bool is_vocabulary_word(std::string_view word) {
@@ -103,6 +105,7 @@ Status commit_recoverable_audit_mutation(Db& db, AuditJournal& journal,
     PENNAROY_FAULT_POINT("before_commit");
     return {};
   }));
+  ++committed_changes;
   PENNAROY_FAULT_POINT("after_commit");
 
   if (auto flushed = flush_pending_audit_journal_events(db, journal); !flushed) {
@@ -110,6 +113,8 @@ Status commit_recoverable_audit_mutation(Db& db, AuditJournal& journal,
   }
   return {};
 }
+
+std::uint64_t audited_commits_on_this_thread() { return committed_changes; }
 
 Status enqueue_audit_row(Db& db, const AuditRow& row) {
   PR_ASSIGN(DurableAuditJournalEvent event, write_audit_row(db, row));
@@ -119,6 +124,7 @@ Status enqueue_audit_row(Db& db, const AuditRow& row) {
 Status commit_audited_transaction(Db& db, AuditJournal& journal, std::string_view pending_warning,
                                   const std::function<Status(Db&)>& body) {
   PR_TRY(with_transaction(db, [&] { return body(db); }));
+  ++committed_changes;
   if (auto flushed = flush_pending_audit_journal_events(db, journal); !flushed) {
     log_warn(std::string(pending_warning) + flushed.error());
   }

@@ -95,6 +95,13 @@ using AuditChangeStep = std::function<Result<DurableAuditJournalEvent>(Db&)>;
 Status commit_recoverable_audit_mutation(Db& db, AuditJournal& journal,
                                          const AuditChangeStep& change);
 
+// How many audited changes this thread has committed (both procedures count).
+// The dispatcher reads it before and after a command: a command that fails
+// after one of its changes committed (its lists could not be reloaded, its
+// answer could not be built) is answered as saved, never as a failure, or
+// the user would save the same change again.
+std::uint64_t audited_commits_on_this_thread();
+
 // A step's answer that carries a value out of the audited change.
 template <class T>
 struct AuditedChange {

@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "audit/mutation.h"
+#include "base/core_texts.h"
+#include "base/json_write.h"
+
 namespace pennaroy {
 
 #define PENNAROY_SUBSYSTEM(name) void register_##name(SubsystemRegistry& registry);
@@ -92,9 +96,28 @@ Status build_command_table() {
   return {};
 }
 
+std::string saved_not_refreshed_json(std::string_view reason) {
+  std::string out = "{";
+  append_json_string(out, kSavedNotRefreshedText);
+  out += ':';
+  append_json_string(out, reason);
+  out += '}';
+  return out;
+}
+
 std::optional<CommandAnswer> command_handler(std::string_view name, const nlohmann::json& args,
                                              CommandContext& ctx) {
-  return command_handler(command_table(), name, args, ctx);
+  const std::uint64_t committed_before = audited_commits_on_this_thread();
+  auto answer = command_handler(command_table(), name, args, ctx);
+  // A change that committed is saved whatever failed after it (the journal
+  // write only warns; reloading the lists or building the answer may fail on
+  // a full disk). Answered as a failure, it would be saved a second time by
+  // the user who tries again; so it is answered as saved, with the reason
+  // the lists could not be given.
+  if (answer && !answer->ok && audited_commits_on_this_thread() != committed_before) {
+    return CommandAnswer::value(saved_not_refreshed_json(answer->error));
+  }
+  return answer;
 }
 
 }  // namespace pennaroy

@@ -4,6 +4,7 @@
 // commands, assembled from the subsystem list (host/subsystems.def).
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -48,7 +49,13 @@ const CommandTable& command_table();
 // Builds command_table() now; a command registered twice is the failure.
 Status build_command_table();
 
-// command_handler over command_table().
+// The answer of a command whose change committed but whose usual answer
+// could not be built: {"savedButNotRefreshed": REASON}.
+std::string saved_not_refreshed_json(std::string_view reason);
+
+// command_handler over command_table(). A command that fails after one of
+// its audited changes committed is answered as saved: the value
+// saved_not_refreshed_json(its error text).
 std::optional<CommandAnswer> command_handler(std::string_view name, const nlohmann::json& args,
                                              CommandContext& ctx);
 

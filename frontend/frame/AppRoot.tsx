@@ -8,7 +8,7 @@ import { langAttribute, languageOf, useArrival } from "../kit";
 import { sectionLabel, sectionsForRole, showSection } from "../pages/registry";
 import type { PageContext } from "../pages/types";
 import { createAppStore, type AppState, type AppStore } from "../state";
-import { run } from "../state/run";
+import { run, setListsReload } from "../state/run";
 import { signOutAndReset } from "../state/signOut";
 import "./styles.css";
 import "../print/print.css";
@@ -38,6 +38,7 @@ import {
   loadStorageLocations,
   openMonthlyCloseFor,
   refreshMonthlyCloseStatuses,
+  reloadSessionLists,
   resolveEntryScreen,
 } from "./operations";
 import { PageSwitch } from "./PageSwitch";
@@ -61,6 +62,9 @@ export function shownLanguage(state: AppState): Language {
   if (state.appScreen === "setup") return languageOf(state.setupData.defaultLanguage);
   return uiLanguageOf(state.churchProfile);
 }
+
+// A change saved whose lists the core could not give back reloads them here.
+setListsReload(reloadSessionLists);
 
 // Every new session token reloads the month statuses; an answer for a replaced
 // token is dropped. A hook of its own, not written inside the root: the

@@ -3,6 +3,7 @@
 // period jumps of the topbar and the pages. (The sign-out is state/signOut.ts:
 // a restore ends with one too.)
 import { call } from "../commands";
+import { invoke } from "../invoke";
 import { recoveryKeyNotices } from "../kit/labels";
 import { uiLanguageOf } from "../ground/navigation";
 import { yearMonthOf } from "../ground/periods";
@@ -71,6 +72,30 @@ export function applySessionSnapshot(store: AppStore, snapshot: AppSnapshot): vo
       recoveryKeyNotice: { recoveryKey: snapshot.recoveryKey, title: texts.firstTitle, message: texts.firstMessage },
     });
   }
+}
+
+// A sign-in list named `fooBars` is given again by the core's `list_foo_bars`,
+// where the core has one (the departments have none).
+const listCommandOf = (key: string) => `list_${key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)}`;
+
+/**
+ * After a change the core saved but could not answer with its lists: each
+ * sign-in list again from its list command, then the month statuses. A list
+ * that fails again (the disk is still full) keeps what is shown.
+ */
+export async function reloadSessionLists(store: AppStore): Promise<void> {
+  const token = store.get().sessionToken;
+  if (token === "") return;
+  for (const key of snapshotKeys()) {
+    if (key === "departments") continue;
+    try {
+      const list = await invoke<unknown>(listCommandOf(key), { sessionToken: token });
+      if (Array.isArray(list)) store.patch({ [key]: list } as Partial<AppState>);
+    } catch {
+      // Kept as shown.
+    }
+  }
+  await refreshMonthlyCloseStatuses(store, token);
 }
 
 export function openMonthlyCloseFor(store: AppStore, date: string): void {

@@ -43,3 +43,15 @@ export const legalCopyLabels = labelTable(
       "Usar la aplicación significa aceptar que se usa bajo su propio riesgo y que la información importante debe ser revisada por personal autorizado y, cuando corresponda, por profesionales calificados. Si no está de acuerdo con estas condiciones, no use la aplicación para datos reales.",
   },
 );
+
+// The warning after a change the core saved but whose lists it could not give
+// back (a full disk, say): the form is emptied as after any save, so the
+// reason follows the sentence that says the change is kept.
+export const savedNotRefreshedLabels = labelTable(
+  {
+    saved: "The change was saved, but the page could not be refreshed to show it. Do not enter it again. Reason: ",
+  },
+  {
+    saved: "El cambio se guardó, pero la página no se pudo actualizar para mostrarlo. No lo vuelva a ingresar. Motivo: ",
+  },
+);

@@ -16,8 +16,18 @@
 // not check the emptied form and show a false error. Other actions keep
 // working. A refusal, the page's own or the core's, holds nothing back: the
 // form is kept, and a corrected one can be sent at once. Controls are not disabled and look the same meanwhile.
+//
+// A change the core saved but whose usual answer it could not build (its
+// lists could not be reloaded from a full disk) comes back as
+// {savedButNotRefreshed: REASON}. It is a save: the form is emptied as a
+// save empties it, so that Save again cannot record it twice; the error line
+// says it was saved and why the page is not refreshed; and the lists are
+// reloaded where they can be. Pages need nothing of their own for it.
 import { call, type AnswerOf, type ArgsOf, type CommandName } from "../commands";
-import type { AppState, AppStore, TextField } from "./index";
+import { coreTexts } from "../ground/coreTexts";
+import { uiLanguageOf } from "../ground/navigation";
+import { savedNotRefreshedLabels } from "../kit/labels";
+import { initialAppState, type AppState, type AppStore, type TextField } from "./index";
 
 export interface CommandRun<K extends CommandName> {
   /** Names the control: the form's submit, or a row's button with the row's id. */
@@ -65,6 +75,39 @@ function holdWhileUnchanged(store: AppStore, action: string, form: keyof AppStat
   store.holdRepeats(action, () => store.get()[form] === emptied);
 }
 
+/** The reason carried by the answer of a change saved but not refreshed; null for any other answer. */
+export function savedNotRefreshedReason(answer: unknown): string | null {
+  if (typeof answer !== "object" || answer === null || Array.isArray(answer)) return null;
+  const reason = (answer as Readonly<Record<string, unknown>>)[coreTexts.savedNotRefreshed];
+  return typeof reason === "string" ? reason : null;
+}
+
+type ListsReload = (store: AppStore) => Promise<void>;
+let reloadLists: ListsReload = async () => {};
+
+/** The frame's reload of the session's lists, run after a change saved but not refreshed. */
+export function setListsReload(reload: ListsReload): void {
+  reloadLists = reload;
+}
+
+async function keepSavedChange<K extends CommandName>(
+  store: AppStore,
+  step: CommandRun<K>,
+  started: AppState,
+  reason: string,
+): Promise<void> {
+  const emptied: Partial<AppState> =
+    step.emptiesForm === undefined ? {} : { [step.emptiesForm]: initialAppState()[step.emptiesForm] };
+  const warning = savedNotRefreshedLabels[uiLanguageOf(started.churchProfile)].saved + reason;
+  store.patch({ ...emptied, [step.error]: warning } as Partial<AppState>);
+  if (step.emptiesForm !== undefined) holdWhileUnchanged(store, step.action, step.emptiesForm);
+  try {
+    await reloadLists(store);
+  } catch {
+    // What could not be reloaded stays as it was shown; the warning says so.
+  }
+}
+
 export function run<K extends CommandName>(store: AppStore, step: CommandRun<K>): Promise<boolean> {
   return store.exclusive(step.action, async () => {
     const started = store.get();
@@ -83,6 +126,11 @@ export function run<K extends CommandName>(store: AppStore, step: CommandRun<K>)
     try {
       const send = call as (name: K, args: ArgsOf<K>) => Promise<AnswerOf<K>>;
       const answer = await send(step.command, step.args(store.get()));
+      const reason = savedNotRefreshedReason(answer);
+      if (reason !== null) {
+        await keepSavedChange(store, step, started, reason);
+        return;
+      }
       const changes = step.success ? await step.success(answer, started) : undefined;
       if (changes) store.patch(changes);
       if (step.emptiesForm !== undefined) holdWhileUnchanged(store, step.action, step.emptiesForm);

@@ -196,3 +196,87 @@ describe("the page command helper", () => {
     expect((pending[0].args as { input: { username: string } }).input.username).toBe("typed-after-draw");
   });
 });
+
+const { setListsReload } = await import("../run");
+const { coreTexts } = await import("../../ground/coreTexts");
+const { initialAppState } = await import("../index");
+
+describe("a change the core saved but could not answer with its lists", () => {
+  const savedAnswer = (reason: string) => ({ [coreTexts.savedNotRefreshed]: reason });
+
+  function saveDonor(store: ReturnType<typeof createAppStore>, success: (answer: unknown) => void) {
+    return run(store, {
+      action: "donor-submit",
+      emptiesForm: "newDonor",
+      clear: ["donorError"],
+      command: "logout",
+      args: (state) => ({ sessionToken: state.newDonor.name }),
+      error: "donorError",
+      success: (answer) => {
+        success(answer);
+        return { donors: [] };
+      },
+    });
+  }
+
+  it.each([
+    ["English", "The change was saved, but the page could not be refreshed to show it. Do not enter it again. Reason: database or disk is full"],
+    ["Spanish", "El cambio se guardó, pero la página no se pudo actualizar para mostrarlo. No lo vuelva a ingresar. Motivo: database or disk is full"],
+  ] as const)("is kept as a save in %s: the form emptied, the warning shown, the lists reloaded, a repeat held", async (language, warning) => {
+    const reloads: unknown[] = [];
+    setListsReload(async (store) => {
+      reloads.push(store);
+    });
+    try {
+      const store = createAppStore();
+      const profile = { ...initialAppState().setupData, defaultLanguage: language };
+      store.patch({
+        churchProfile: profile as unknown as ReturnType<typeof store.get>["churchProfile"],
+        newDonor: { ...store.get().newDonor, name: "Rosa", email: "rosa@example.org" },
+      });
+      const applied: unknown[] = [];
+      const first = saveDonor(store, (answer) => applied.push(answer));
+      pending[0].resolve(savedAnswer("database or disk is full"));
+      expect(await first).toBe(true);
+      expect(applied).toEqual([]);
+      expect(store.get().newDonor).toEqual(initialAppState().newDonor);
+      expect(store.get().donorError).toBe(warning);
+      expect(reloads).toEqual([store]);
+      // Save clicked again on the emptied form sends nothing.
+      expect(await saveDonor(store, (answer) => applied.push(answer))).toBe(false);
+      expect(pending).toHaveLength(1);
+    } finally {
+      setListsReload(async () => {});
+    }
+  });
+
+  it("is not taken for a usual answer or a refusal, which reload nothing", async () => {
+    let reloads = 0;
+    setListsReload(async () => {
+      reloads += 1;
+    });
+    try {
+      const store = createAppStore();
+      store.patch({ newDonor: { ...store.get().newDonor, name: "Rosa" } });
+      const refused = saveDonor(store, () => {});
+      pending[0].reject("database or disk is full");
+      await refused;
+      expect(store.get().donorError).toBe("database or disk is full");
+      expect(store.get().newDonor.name).toBe("Rosa");
+
+      // A record answer that happens to be an object, and a list.
+      const applied: unknown[] = [];
+      const saved = saveDonor(store, (answer) => applied.push(answer));
+      pending[1].resolve({ id: 3, name: "Rosa" });
+      await saved;
+      store.patch({ newDonor: { ...store.get().newDonor, name: "Ben" } });
+      const listed = saveDonor(store, (answer) => applied.push(answer));
+      pending[2].resolve([{ id: 4 }]);
+      await listed;
+      expect(applied).toEqual([{ id: 3, name: "Rosa" }, [{ id: 4 }]]);
+      expect(reloads).toBe(0);
+    } finally {
+      setListsReload(async () => {});
+    }
+  });
+});
