@@ -36,9 +36,13 @@ async function runFailingProgram(env, shot, binary = programBinary) {
     let id = '';
     for (let i = 0; i < 300 && !id; i++) {
       try {
-        id = onDisplay(env.DISPLAY, 'xdotool', ['search', '--onlyvisible', '--pid', String(child.pid), '--name', '^Pennaroy$'])
-          .trim()
-          .split('\n')[0];
+        // The dialog, not the program's own window (shown at once, then hidden).
+        id =
+          onDisplay(env.DISPLAY, 'xdotool', ['search', '--onlyvisible', '--pid', String(child.pid), '--name', '^Pennaroy$'])
+            .trim()
+            .split('\n')
+            .find((w) => /_NET_WM_WINDOW_TYPE_DIALOG/.test(onDisplay(env.DISPLAY, 'xprop', ['-id', w, '_NET_WM_WINDOW_TYPE']))) ?? '';
+        if (!id) await sleep(100);
       } catch {
         await sleep(100);
       }
