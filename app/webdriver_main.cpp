@@ -27,6 +27,10 @@
 //
 // PENNAROY_TEST_NO_PAGE_EXTENSION=1: the page's process runs without the page
 // extension, so those answers take the slower road that stands in for it.
+//
+// PENNAROY_TEST_STARTUP_FAILURE_LOG names a text file: when start-up fails,
+// the dialog that says so writes there the texts it shows, a line each, once
+// it is on screen (it stays open until closed, as the shipped program's).
 #include <glib.h>
 
 #include <cstdlib>
@@ -38,6 +42,7 @@
 #include <string>
 #include <string_view>
 
+#include "startup_failure.h"
 #include "window.h"
 
 namespace {
@@ -138,5 +143,14 @@ int main(int argc, char** argv) {
   }
   if (const char* off = std::getenv("PENNAROY_TEST_NO_PAGE_EXTENSION"); off != nullptr)
     options.without_page_extension = std::string_view(off) == "1";
-  return pennaroy::app::run(argc, argv, options);
+  const int status = pennaroy::app::run(argc, argv, options);
+  if (status != 0) {
+    const std::string log = env_text("PENNAROY_TEST_STARTUP_FAILURE_LOG");
+    pennaroy::app::show_startup_failure([log](const std::string& texts) {
+      if (log.empty()) return;
+      std::ofstream out(log, std::ios::trunc);
+      out << texts;
+    });
+  }
+  return status;
 }

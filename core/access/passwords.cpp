@@ -150,10 +150,23 @@ std::string auth_attempt_key(std::string_view kind, std::string_view username) {
   return std::string(kind) + ":" + name;
 }
 
+namespace {
+
+// A lock-out never lasts longer than its own length from now: after the clock
+// was set back (30 days, say) the lock's end would otherwise lie that much
+// further ahead, and the name would stay locked until the program restarts.
+void cap_lockout(AuthAttempt& entry, std::uint64_t now) {
+  if (entry.locked_until > now && entry.locked_until - now > kLockoutSeconds)
+    entry.locked_until = now + kLockoutSeconds;
+}
+
+}  // namespace
+
 Status check_auth_attempt_limit(const std::string& key, AppAuthAttempts& attempts) {
   PR_ASSIGN(std::uint64_t now, current_unix_seconds());
   PR_ASSIGN(auto map, attempts.lock());
   auto it = map->find(key);
+  if (it != map->end()) cap_lockout(it->second, now);
   if (it != map->end() && it->second.locked_until != 0 && it->second.locked_until <= now) {
     map->erase(it);
     it = map->end();
@@ -170,6 +183,7 @@ Status record_auth_failure(const std::string& key, AppAuthAttempts& attempts) {
   PR_ASSIGN(std::uint64_t now, current_unix_seconds());
   PR_ASSIGN(auto map, attempts.lock());
   AuthAttempt& entry = (*map)[key];
+  cap_lockout(entry, now);
   if (now < entry.locked_until) return {};
   if (entry.locked_until != 0) {
     entry.failures = 1;

@@ -47,7 +47,8 @@ CommandAnswer accept_legal_terms_binding(const Args& args, CommandContext& ctx) 
 
 CommandAnswer create_initial_setup_binding(const Args& args, CommandContext& ctx) {
   return with_input<InitialSetupInput>(args, [&](const InitialSetupInput& in) {
-    return answer_json_text(create_initial_setup(in, ctx.state.db, ctx.state.sessions));
+    return answer_json_text(
+        create_initial_setup(in, ctx.state.db, ctx.state.sessions, ctx.state.journal));
   });
 }
 

@@ -4,6 +4,9 @@
 #include "access/recovery_key.h"
 #include "access/sessions.h"
 #include "admin/snapshot.h"
+#include "audit/journal.h"
+#include "base/file_io.h"
+#include "base/log.h"
 #include "base/utf8.h"
 #include "store/savepoint.h"
 
@@ -101,6 +104,21 @@ Result<std::string> write_initial_setup_rows(Db& db, const InitialSetupInput& in
   return create_or_rotate_password_recovery_key(db);
 }
 
+// A journal in the folder of a database that holds no church belongs to an
+// earlier one (its database lost, emptied or replaced): continuing it would
+// chain the new church's events onto another church's. It is kept aside
+// before the new church's first event; a restore of the earlier church's
+// backup brings that church's own journal back with it.
+Status keep_aside_an_earlier_journal(AuditJournal& journal) {
+  PR_ASSIGN(auto dir, journal.lock());
+  PR_ASSIGN(std::optional<std::filesystem::path> kept, set_aside_audit_journal(*dir));
+  if (kept) {
+    log_warn("The data folder held an audit journal but no church; it was kept aside as " +
+             path_display_text(*kept) + " and the new church's journal starts afresh");
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<bool> is_configured(AppDb& db) {
@@ -109,7 +127,7 @@ Result<bool> is_configured(AppDb& db) {
 }
 
 Result<std::string> create_initial_setup(const InitialSetupInput& input, AppDb& db,
-                                         AppSessions& sessions) {
+                                         AppSessions& sessions, AuditJournal& journal) {
   if (code_point_count(input.password) < kMinPasswordChars) {
     return fail(kSetupPasswordTooShortText);
   }
@@ -119,6 +137,7 @@ Result<std::string> create_initial_setup(const InitialSetupInput& input, AppDb& 
   if (!accepted) return fail(kTermsNotAcceptedText);
   PR_ASSIGN(bool configured, church_profile_exists(*conn));
   if (configured) return fail(kAlreadyConfiguredText);
+  PR_TRY(keep_aside_an_earlier_journal(journal));
 
   // The three writes commit together: a failure in any of them leaves the
   // installation unconfigured, so setup can simply be run again.

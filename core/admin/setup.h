@@ -62,8 +62,10 @@ Result<bool> is_configured(AppDb& db);
 
 // Writes the profile, the first Admin and the recovery key together (all or
 // nothing), signs the Admin in and answers the snapshot's JSON text with the
-// recovery key in clear, the only time it is shown.
+// recovery key in clear, the only time it is shown. A journal already in the
+// journal folder (an earlier church's) is first kept aside under a new name
+// in the data folder, with a warning, so the new church's starts afresh.
 Result<std::string> create_initial_setup(const InitialSetupInput& input, AppDb& db,
-                                         AppSessions& sessions);
+                                         AppSessions& sessions, AuditJournal& journal);
 
 }  // namespace pennaroy

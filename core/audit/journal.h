@@ -170,6 +170,18 @@ Status flush_pending_audit_journal_events(Db& db, AuditJournal& journal);
 // flush, which meets and answers it.
 void preload_journal_event_keys(AuditJournal& journal, const std::atomic<bool>& stop);
 
+// Where a journal found without its church is kept, in the data folder:
+// this prefix and the UTC time it was kept aside ("20260522T143000Z").
+inline constexpr const char* kJournalKeptAsidePrefix = "audit-journal-kept-";
+
+// When the journal folder holds anything, renames it to
+// "audit-journal-kept-<UTC time>" beside it (a "-2", "-3", ... added when
+// that name is taken) and makes a new, empty journal folder in its place;
+// answers the name it was kept under, or nothing when there was nothing to
+// keep. Nothing is deleted. The caller holds the AuditJournal lock.
+Result<std::optional<std::filesystem::path>> set_aside_audit_journal(
+    const std::filesystem::path& journal_dir);
+
 template <class Visit>
 Result<std::optional<JournalChainEnd>> walk_audit_journal_file(const std::filesystem::path& dir,
                                                                Visit&& visit) {

@@ -38,16 +38,18 @@ struct JournalFileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
-  std::int64_t modified_ns = 0;
-  std::int64_t changed_ns = 0;
+  // Seconds and nanoseconds apart: a file time past 2262 (a clock set
+  // wrongly) does not fit in 64-bit nanoseconds.
+  std::int64_t modified_s = 0;
+  long modified_ns = 0;
+  std::int64_t changed_s = 0;
+  long changed_ns = 0;
   bool operator==(const JournalFileIdentity&) const = default;
 };
 
 JournalFileIdentity identity_of(const struct stat& st) {
-  auto ns = [](const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-  };
-  return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+  return {st.st_dev,          st.st_ino,         st.st_size,        st.st_mtim.tv_sec,
+          st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
 // A key in the form the program draws (a lower-case hyphenated UUID) is kept

@@ -1,6 +1,6 @@
 #include "base/clock.h"
 
-#include <chrono>
+#include <time.h>
 
 #include "base/error_text.h"
 
@@ -17,12 +17,14 @@ Result<std::uint64_t> current_unix_seconds() {
   if (clock_source()) {
     secs = clock_source()();
   } else {
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    if (micros < 0) return fail(clock_error_text());
-    secs = micros / 1000000;
+    // The seconds as the system gives them: std::chrono's system clock
+    // counts nanoseconds in 64 bits, which overflow after kLastClockSecond
+    // and read as a time before 1970 (or, later still, as a wrong date).
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return fail(clock_error_text());
+    secs = static_cast<std::int64_t>(now.tv_sec);
   }
-  if (secs < 0) return fail(clock_error_text());
+  if (secs < 0 || secs > kLastClockSecond) return fail(clock_error_text());
   return static_cast<std::uint64_t>(secs);
 }
 

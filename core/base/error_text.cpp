@@ -38,6 +38,10 @@ std::optional<std::string> path_component_text(std::string_view component) {
   return std::string(component);
 }
 
-std::string clock_error_text() { return "second time provided was later than self"; }
+std::string clock_error_text() {
+  return "The computer's clock reads a time before 1970-01-01 00:00:00 UTC or after "
+         "2262-04-11 23:47:16 UTC, which this program cannot use; set the correct date and "
+         "time.";
+}
 
 }  // namespace pennaroy

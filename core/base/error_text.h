@@ -26,6 +26,7 @@ std::optional<std::string> path_component_text(std::string_view component);
 
 inline std::string shell_error_text(std::string text) { return text; }
 
+// The one text of a clock that reads before 1970 or after kLastClockSecond.
 std::string clock_error_text();
 
 }  // namespace pennaroy

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "audit/journal.h"
@@ -22,7 +23,30 @@ namespace fs = std::filesystem;
 
 namespace pennaroy {
 
-Result<fs::path> resolve_app_data_dir() {
+namespace {
+
+struct StartupFailure {
+  std::mutex mutex;
+  std::optional<std::string> text;
+};
+
+StartupFailure& startup_failure() {
+  static StartupFailure failure;
+  return failure;
+}
+
+// Keeps the first start-up failure's text and answers the failure unchanged.
+template <class T>
+Result<T> noted_startup_failure(Result<T> outcome) {
+  if (!outcome) {
+    StartupFailure& failure = startup_failure();
+    std::lock_guard lock(failure.mutex);
+    if (!failure.text) failure.text = outcome.error();
+  }
+  return outcome;
+}
+
+Result<fs::path> resolve_app_data_dir_steps() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   fs::path base;
   if (xdg != nullptr && *xdg != '\0' && fs::path(xdg).is_absolute()) {
@@ -35,6 +59,24 @@ Result<fs::path> resolve_app_data_dir() {
     base = fs::path(home) / ".local" / "share";
   }
   return base / kAppIdentifier;
+}
+
+Result<std::unique_ptr<AppState>> setup_app_state_steps(const fs::path& data_dir);
+
+}  // namespace
+
+Result<fs::path> resolve_app_data_dir() {
+  return noted_startup_failure(resolve_app_data_dir_steps());
+}
+
+Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
+  return noted_startup_failure(setup_app_state_steps(data_dir));
+}
+
+std::optional<std::string> startup_failure_text() {
+  StartupFailure& failure = startup_failure();
+  std::lock_guard lock(failure.mutex);
+  return failure.text;
 }
 
 Result<fs::path> app_database_path(const AppHandle& app) {
@@ -90,7 +132,9 @@ Status claim_data_folder(const fs::path& data_dir) {
   return {};
 }
 
-Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
+namespace {
+
+Result<std::unique_ptr<AppState>> setup_app_state_steps(const fs::path& data_dir) {
   // Warnings go to standard error from the first step on: the restore
   // recovery below may report where it kept the previous data.
   install_standard_error_log_sink();
@@ -125,5 +169,7 @@ Result<std::unique_ptr<AppState>> setup_app_state(const fs::path& data_dir) {
       [s = state.get()] { preload_journal_event_keys(s->journal, s->stop_background); });
   return state;
 }
+
+}  // namespace
 
 }  // namespace pennaroy

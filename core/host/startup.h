@@ -3,6 +3,7 @@
 // shared state, in the fixed order the program relies on.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "access/state.h"
@@ -32,5 +33,11 @@ inline constexpr const char* kAlreadyRunningText =
 // Steps 2 to 10 of the set-up hook on an already resolved data folder,
 // after building the command table (a command registered twice fails here).
 Result<std::unique_ptr<AppState>> setup_app_state(const std::filesystem::path& data_dir);
+
+// The text of the failure that ended this process's start-up (the data
+// folder not resolved, or setup_app_state refused), kept so that the window
+// can show it once it has closed: started from a desktop menu, standard error
+// reaches no one. Nothing while start-up has not failed.
+std::optional<std::string> startup_failure_text();
 
 }  // namespace pennaroy

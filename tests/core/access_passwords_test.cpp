@@ -127,6 +127,30 @@ TEST(AttemptLimiter, FifthFailureLocksForFiveMinutes) {
   EXPECT_EQ(check(key, attempts), "ok");
 }
 
+TEST(AttemptLimiter, AClockSetBackNeverLengthensTheLockOut) {
+  ManualClock clock;
+  AppAuthAttempts attempts;
+  const std::string key = auth_attempt_key("login", "Alice");
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(record_auth_failure(key, attempts));
+  clock.advance(-30 * 86400);  // the clock set back 30 days
+  EXPECT_EQ(check(key, attempts), "Too many failed attempts. Try again in 300 seconds.");
+  // The wait shown is the one enforced: 300 s on the clock as it now reads.
+  clock.advance(299);
+  EXPECT_EQ(check(key, attempts), "Too many failed attempts. Try again in 1 seconds.");
+  clock.advance(1);
+  EXPECT_EQ(check(key, attempts), "ok");
+
+  // Set back during the lock-out and met first by a failure, not a check.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(record_auth_failure(key, attempts));
+  clock.advance(-86400);
+  ASSERT_TRUE(record_auth_failure(key, attempts));
+  EXPECT_EQ((*attempts.lock())->at(key).locked_until, clock.now() + 300);
+  // A small step back keeps the lock's own end.
+  clock.advance(100);
+  clock.advance(-50);
+  EXPECT_EQ(check(key, attempts), "Too many failed attempts. Try again in 250 seconds.");
+}
+
 TEST(AttemptLimiter, AnExpiredLockRecordedWithoutACheckRestartsAtOne) {
   ManualClock clock;
   AppAuthAttempts attempts;

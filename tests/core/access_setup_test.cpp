@@ -81,7 +81,7 @@ TEST(DateFormat, NormalisesToAListedFormatOrAuto) {
 class InitialSetup : public AccessFixture {
  protected:
   std::string setup_error(const InitialSetupInput& in) {
-    auto r = create_initial_setup(in, state().db, state().sessions);
+    auto r = create_initial_setup(in, state().db, state().sessions, state().journal);
     return r ? "ok" : r.error();
   }
   std::int64_t rows_written() {
@@ -106,7 +106,7 @@ TEST_F(InitialSetup, RefusalsInTheirOrderLeaveTheDatabaseUntouched) {
   accept_terms();
   auto first = create_initial_setup(
       setup_input("ana", "\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1"),
-      state().db, state().sessions);
+      state().db, state().sessions, state().journal);
   ASSERT_TRUE(first) << first.error();
   std::int64_t after_setup = rows_written();
   EXPECT_EQ(after_setup, 3);
@@ -123,7 +123,7 @@ TEST_F(InitialSetup, WritesTrimmedProfileAndFirstAdminAndAnswersTheKeyOnce) {
   EXPECT_EQ(outcome(is_configured(state().db)), "false");
   auto in = setup_input(" ana\u00a0", " spaced pass ");
   in.church_name = "   ";
-  auto snap = create_initial_setup(in, state().db, state().sessions);
+  auto snap = create_initial_setup(in, state().db, state().sessions, state().journal);
   ASSERT_TRUE(snap) << snap.error();
   EXPECT_EQ(outcome(is_configured(state().db)), "true");
 
@@ -186,7 +186,7 @@ TEST_F(InitialSetup, AFailureDuringTheWritesLeavesTheInstallationUnconfigured) {
     auto conn = state().db.lock();
     EXPECT_NE(sqlite3_get_autocommit((*conn)->handle()), 0);
   }
-  auto snap = create_initial_setup(setup_input(), state().db, state().sessions);
+  auto snap = create_initial_setup(setup_input(), state().db, state().sessions, state().journal);
   ASSERT_TRUE(snap) << snap.error();
   EXPECT_EQ(rows_written(), 3);
 }
@@ -198,7 +198,7 @@ TEST_F(InitialSetup, ASnapshotFailureAfterTheCommitKeepsTheSetup) {
   exec(
       "CREATE TRIGGER spoil_profile AFTER INSERT ON church_profile BEGIN "
       "UPDATE church_profile SET city = X'41' WHERE id = 1; END");
-  auto r = create_initial_setup(setup_input(), state().db, state().sessions);
+  auto r = create_initial_setup(setup_input(), state().db, state().sessions, state().journal);
   ASSERT_FALSE(r);
   EXPECT_EQ(rows_written(), 3);
   EXPECT_EQ(outcome(is_configured(state().db)), "true");

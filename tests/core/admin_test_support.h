@@ -58,8 +58,8 @@ class AdminFixture : public AccessFixture {
     AccessFixture::SetUp();
     clock_ = std::make_unique<ManualClock>();
     accept_terms();
-    auto snapshot =
-        create_initial_setup(setup_input("admin", kAdminPassword), state().db, state().sessions);
+    auto snapshot = create_initial_setup(setup_input("admin", kAdminPassword), state().db,
+                                         state().sessions, state().journal);
     ASSERT_TRUE(snapshot) << snapshot.error();
     auto answer = nlohmann::json::parse(*snapshot);
     admin_token_ = answer.at("sessionToken").get<std::string>();

@@ -242,6 +242,42 @@ TEST_F(AuditJournalFileTest, StateFileIsPrettyAndAFailedRenameKeepsTheOldOne) {
   EXPECT_TRUE(fs::is_directory(other.path() / "journal-state.json"));
 }
 
+TEST_F(AuditJournalFileTest, KeepingAsideMovesAWholeJournalAndNeverAnEmptyFolder) {
+  const fs::path data = journal_dir_.parent_path();
+  // Nothing to keep: no folder (none is made), then an empty folder.
+  auto none = set_aside_audit_journal(journal_dir_);
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_FALSE(*none);
+  EXPECT_FALSE(fs::exists(journal_dir_));
+  fs::create_directories(journal_dir_);
+  none = set_aside_audit_journal(journal_dir_);
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_FALSE(*none);
+
+  // Twice in the same second (the clock is fixed at 2023-11-14T22:13:20Z):
+  // the second name takes "-2", and each keeps its own journal.
+  std::vector<std::string> journals;
+  for (const char* name :
+       {"audit-journal-kept-20231114T221320Z", "audit-journal-kept-20231114T221320Z-2"}) {
+    ASSERT_TRUE(append(std::string("first of ") + name));
+    ASSERT_TRUE(append("second"));
+    const std::string text = read_file(journal_dir_ / "audit-journal.jsonl");
+    auto kept = set_aside_audit_journal(journal_dir_);
+    ASSERT_TRUE(kept) << kept.error();
+    ASSERT_TRUE(*kept);
+    EXPECT_EQ(**kept, data / name);
+    EXPECT_EQ(read_file(**kept / "audit-journal.jsonl"), text);
+    EXPECT_TRUE(read_file(**kept / "journal-state.json").starts_with("{\n  \"sequence\": 2,"));
+    // An empty, private folder in its place: the next append starts at 1.
+    EXPECT_TRUE(fs::is_empty(journal_dir_));
+    EXPECT_EQ(file_mode(journal_dir_), 0700u);
+    journals.push_back(text);
+  }
+  EXPECT_NE(journals[0], journals[1]);
+  ASSERT_TRUE(append("new"));
+  EXPECT_EQ(expect_sound_journal(journal_dir_).size(), 1u);
+}
+
 TEST(AuditJournalReaderTest, AcceptsWhatTheReadersAcceptAndRefusesTheRest) {
   const std::string full =
       R"({"sequence":3,"createdAtUnix":5,"action":"a","entityType":"t","entityId":-1,)"

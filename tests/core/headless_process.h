@@ -1,6 +1,7 @@
 #pragma once
 // One running pennaroy-headless with its own data home, spoken to one JSON
 // line at a time, as the front end speaks to the window's command bridge.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +18,10 @@ namespace pennaroy::testing {
 
 class HeadlessProcess {
  public:
-  // Starts the host with XDG_DATA_HOME=`xdg_data_home`.
-  explicit HeadlessProcess(const std::filesystem::path& xdg_data_home) {
+  // Starts the host with XDG_DATA_HOME=`xdg_data_home`; its standard error
+  // goes to `stderr_file` when one is given (appended), else to the test's.
+  explicit HeadlessProcess(const std::filesystem::path& xdg_data_home,
+                           const std::filesystem::path& stderr_file = {}) {
     std::signal(SIGPIPE, SIG_IGN);  // a dead host fails the test, not the test binary
     int to_child[2];
     int from_child[2];
@@ -30,6 +33,11 @@ class HeadlessProcess {
       ::dup2(from_child[1], 1);
       ::close(to_child[1]);
       ::close(from_child[0]);
+      if (!stderr_file.empty()) {
+        int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (err < 0) ::_exit(126);
+        ::dup2(err, 2);
+      }
       ::setenv("XDG_DATA_HOME", xdg_data_home.c_str(), 1);
       ::execl(PENNAROY_HEADLESS_BIN, PENNAROY_HEADLESS_BIN, static_cast<char*>(nullptr));
       ::_exit(127);

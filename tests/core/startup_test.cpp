@@ -157,8 +157,14 @@ TEST(StartupErrorTexts, ClockBefore1970AnswersTheClockError) {
     std::int64_t source;
     bool ok;
     std::uint64_t value;
-  } cases[] = {
-      {-1, false, 0}, {-86400 * 365, false, 0}, {0, true, 0}, {1700000000, true, 1700000000}};
+  } cases[] = {{-1, false, 0},
+               {-86400 * 365, false, 0},
+               {0, true, 0},
+               {1700000000, true, 1700000000},
+               // The last second 64-bit nanoseconds can count, and the one after it.
+               {9223372036, true, 9223372036},
+               {9223372037, false, 0},
+               {INT64_MAX, false, 0}};
   for (const auto& c : cases) {
     set_clock_source_for_testing([&] { return c.source; });
     auto now = current_unix_seconds();

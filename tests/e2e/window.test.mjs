@@ -3,7 +3,7 @@
 // shell facilities.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -22,13 +22,53 @@ function mode(p) {
   return fs.statSync(p).mode & 0o777;
 }
 
-// Runs the shipped program and answers its exit status and error output.
-function runProgram(env) {
-  return new Promise((resolve) => {
-    execFile(programBinary, [], { env: { PATH: process.env.PATH, ...env }, timeout: 30000 }, (error, stdout, stderr) => {
-      resolve({ status: error ? error.code : 0, stderr });
-    });
-  });
+// Runs a program that is to fail at start-up (the shipped one unless `binary`
+// names another) on `env.DISPLAY`: waits for the error dialog, a window of its
+// own process, saves a picture of it as `shot`, checks that the program waits
+// for it, closes it with the keyboard as a person would, and answers the exit
+// status, the error output and the dialog's size.
+async function runFailingProgram(env, shot, binary = programBinary) {
+  const child = spawn(binary, [], { env: { PATH: process.env.PATH, NO_AT_BRIDGE: '1', ...env } });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
+  try {
+    let id = '';
+    for (let i = 0; i < 300 && !id; i++) {
+      try {
+        // The dialog, not the program's own window (shown at once, then hidden).
+        id =
+          onDisplay(env.DISPLAY, 'xdotool', ['search', '--onlyvisible', '--pid', String(child.pid), '--name', '^Pennaroy$'])
+            .trim()
+            .split('\n')
+            .find((w) => /_NET_WM_WINDOW_TYPE_DIALOG/.test(onDisplay(env.DISPLAY, 'xprop', ['-id', w, '_NET_WM_WINDOW_TYPE']))) ?? '';
+        if (!id) await sleep(100);
+      } catch {
+        await sleep(100);
+      }
+    }
+    assert.ok(id, `the error dialog appeared; error output: ${stderr}`);
+    fs.mkdirSync(screenshotDir, { recursive: true });
+    // Once it is drawn: a window not yet viewable cannot be read.
+    for (let i = 0; ; i++) {
+      await sleep(300);
+      try {
+        onDisplay(env.DISPLAY, 'import', ['-window', id, path.join(screenshotDir, `${shot}.png`)]);
+        break;
+      } catch (e) {
+        if (i === 20) throw e;
+      }
+    }
+    const size = /Width: (\d+)[\s\S]*Height: (\d+)/.exec(onDisplay(env.DISPLAY, 'xwininfo', ['-id', id]));
+    await sleep(500);
+    assert.equal(child.exitCode, null, 'the program waits while its dialog is open');
+    onDisplay(env.DISPLAY, 'xdotool', ['windowfocus', '--sync', id]);
+    onDisplay(env.DISPLAY, 'xdotool', ['key', '--window', id, 'Return']);
+    const status = await Promise.race([exited, sleep(15000).then(() => 'still running')]);
+    return { status, stderr, width: Number(size[1]), height: Number(size[2]) };
+  } finally {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  }
 }
 
 function fetchInPage(driver, url) {
@@ -573,17 +613,20 @@ describe('printing and quitting', () => {
 });
 
 describe('start-up failures', () => {
-  test('a second copy on the same data folder exits with a clear message and no window', async () => {
+  test('a second copy on the same data folder says so in a dialog and on standard error, and opens no window', async () => {
     const app = await startApp();
     try {
-      const { status, stderr } = await runProgram({
-        DISPLAY: app.display,
-        XDG_DATA_HOME: app.dataHome,
-        HOME: path.join(app.tmp, 'home'),
-        XDG_CACHE_HOME: path.join(app.tmp, 'second-cache'),
-      });
-      assert.notEqual(status, 0);
-      assert.match(stderr, /already running/);
+      const { status, stderr } = await runFailingProgram(
+        {
+          DISPLAY: app.display,
+          XDG_DATA_HOME: app.dataHome,
+          HOME: path.join(app.tmp, 'home'),
+          XDG_CACHE_HOME: path.join(app.tmp, 'second-cache'),
+        },
+        'startup-failure-second-copy',
+      );
+      assert.equal(status, 1);
+      assert.match(stderr, /^Pennaroy could not start: Pennaroy is already running with this data folder; close the other window first\.$/m);
       const windows = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$'])
         .split('\n')
         .filter(Boolean);
@@ -593,27 +636,44 @@ describe('start-up failures', () => {
     }
   });
 
-  test('a database file that is not a database ends start-up naming the cause', async () => {
-    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-e2e-bad-'));
-    const screen = await startDisplay();
-    try {
-      const dataDir = path.join(tmp, 'data', 'org.pennaroy.bookkeeping');
-      fs.mkdirSync(dataDir, { recursive: true });
-      const text = 'this is not a database\n'.repeat(200);
-      fs.writeFileSync(path.join(dataDir, 'brackwold.sqlite3'), text);
-      const { status, stderr } = await runProgram({
-        DISPLAY: screen.display,
-        XDG_DATA_HOME: path.join(tmp, 'data'),
-        HOME: tmp,
-      });
-      assert.notEqual(status, 0);
-      assert.match(stderr, /file is not a database/);
-      assert.equal(fs.readFileSync(path.join(dataDir, 'brackwold.sqlite3'), 'utf8'), text);
-    } finally {
-      await screen.stop();
-      removeTree(tmp);
-    }
-  });
+  // The shipped program, and the test build, whose dialog reports the texts
+  // its labels show once it is on screen.
+  for (const binary of [programBinary, webdriverBinary]) {
+    const name = path.basename(binary);
+    test(`${name}: a database file that is not a database ends start-up naming the cause in a dialog`, async () => {
+      const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-e2e-bad-'));
+      const screen = await startDisplay();
+      try {
+        const dataDir = path.join(tmp, 'data', 'org.pennaroy.bookkeeping');
+        fs.mkdirSync(dataDir, { recursive: true });
+        const text = 'this is not a database\n'.repeat(200);
+        fs.writeFileSync(path.join(dataDir, 'brackwold.sqlite3'), text);
+        const shown = path.join(tmp, 'dialog.txt');
+        const { status, stderr, width, height } = await runFailingProgram(
+          {
+            DISPLAY: screen.display,
+            XDG_DATA_HOME: path.join(tmp, 'data'),
+            HOME: tmp,
+            XDG_CACHE_HOME: path.join(tmp, 'cache'),
+            PENNAROY_TEST_STARTUP_FAILURE_LOG: shown,
+          },
+          `startup-failure-not-a-database-${name}`,
+          binary,
+        );
+        assert.equal(status, 1);
+        assert.match(stderr, /^Pennaroy could not start: file is not a database$/m);
+        assert.equal(fs.readFileSync(path.join(dataDir, 'brackwold.sqlite3'), 'utf8'), text);
+        // A dialog a person can read, not a sliver: the message needs room.
+        assert.ok(width >= 250 && height >= 100, `${width} x ${height}`);
+        if (binary === webdriverBinary) {
+          assert.equal(fs.readFileSync(shown, 'utf8'), 'Pennaroy could not start\nfile is not a database\n');
+        }
+      } finally {
+        await screen.stop();
+        removeTree(tmp);
+      }
+    });
+  }
 });
 
 describe('start-up look', () => {

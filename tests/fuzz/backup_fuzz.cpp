@@ -452,7 +452,11 @@ class Harness {
     }
     args["backupFile"] = file.string();
     args["input"] = {{"password", spec.password}};
-    return nlohmann::json{{"cmd", "restore_encrypted_backup"}, {"args", args}}.dump();
+    // A request is JSON text, which cannot carry bytes that are not UTF-8: a
+    // page could only send such a password with each bad byte replaced, so
+    // the request carries it that way (dump() would throw).
+    return nlohmann::json{{"cmd", "restore_encrypted_backup"}, {"args", args}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 
   std::string live_image() {
