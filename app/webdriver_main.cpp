@@ -27,6 +27,10 @@
 //
 // PENNAROY_TEST_NO_PAGE_EXTENSION=1: the page's process runs without the page
 // extension, so those answers take the slower road that stands in for it.
+//
+// PENNAROY_TEST_DRAW_THROUGH_GL=1: the page is drawn through GL, the engine's
+// default, rather than by the processor as the program draws it; for the
+// benchmarks that compare the two.
 #include <glib.h>
 
 #include <cstdlib>
@@ -138,5 +142,7 @@ int main(int argc, char** argv) {
   }
   if (const char* off = std::getenv("PENNAROY_TEST_NO_PAGE_EXTENSION"); off != nullptr)
     options.without_page_extension = std::string_view(off) == "1";
+  if (const char* gl = std::getenv("PENNAROY_TEST_DRAW_THROUGH_GL"); gl != nullptr)
+    options.draw_through_gl = std::string_view(gl) == "1";
   return pennaroy::app::run(argc, argv, options);
 }
