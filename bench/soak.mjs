@@ -236,6 +236,7 @@ try {
 
   console.log(`soak: ${minutes} min at ${width} x ${height}, drawn ${throughGl ? 'through GL' : 'by the processor'}`);
   const started = Date.now();
+  const loads = [os.loadavg()[0]];
   const deadline = started + minutes * 60000;
   for (let n = 1; Date.now() < deadline; n++) {
     for (const church of churches) {
@@ -262,8 +263,10 @@ try {
         await church.app.stop();
         church.app = await open(church);
       }
+      loads.push(os.loadavg()[0]);
       console.log(
-        `  ${((Date.now() - started) / 60000).toFixed(1)} min: ${church.name}, ${church.rounds} rounds, ${church.ends.length} ends`,
+        `  ${((Date.now() - started) / 60000).toFixed(1)} min: ${church.name}, ${church.rounds} rounds, ` +
+          `${church.ends.length} ends; machine load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`,
       );
     }
   }
@@ -278,6 +281,8 @@ try {
   }
   const total = churches.reduce((t, c) => t + c.ends.length, 0);
   console.log(`  page process ends in all: ${total} (goal: 0)`);
+  const meanLoad = loads.reduce((t, l) => t + l, 0) / loads.length;
+  console.log(`  machine load (1-minute average) over the run: mean ${meanLoad.toFixed(1)}, least ${Math.min(...loads).toFixed(1)}, on ${os.cpus().length} cores`);
 } finally {
   for (const home of homes) home.remove();
   if (!keep) removeTree(work);
