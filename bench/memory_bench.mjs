@@ -11,9 +11,11 @@
 // (Rss) memory and each process's resident peak (VmHWM): after sign-in, at
 // the end, and after a further idle time; and the total after each step.
 //
-//   node bench/memory_bench.mjs [--saves N] [--idle S] [--keep DIR]
+//   node bench/memory_bench.mjs [--saves N] [--idle S] [--keep DIR] [--gl]
 //     --saves N   donation saves (default 50; fewer for a quick try)
 //     --idle S    seconds idle after the session before the last figures (default 60)
+//     --gl        the page drawn through GL (the engine's default, which the
+//                 program drew with before) instead of by the processor
 //
 // The church is prepared with build/bin/pennaroy-bench-signin (250,000
 // donations, a real Argon2id user), once per --keep folder. Prints figures
@@ -34,6 +36,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const saves = Number(option('--saves', '50'));
 const idleSeconds = Number(option('--idle', '60'));
 const keep = option('--keep', null);
+const drawThroughGl = process.argv.includes('--gl');
 
 // The memory of one process, in MiB.
 function memoryOf(pid) {
@@ -212,7 +215,8 @@ try {
   await display.stop();
 
   // The program, through a session as a treasurer works it.
-  const app = await startApp({ dataHome, keepFiles: false });
+  const app = await startApp({ dataHome, keepFiles: false, drawThroughGl });
+  console.log(`\nthe page drawn ${drawThroughGl ? 'through GL' : 'by the processor'}`);
   try {
     const driver = app.driver;
     const page = ui(driver);
