@@ -539,7 +539,15 @@ void Shell::create_view(WebKitUserContentManager* content) {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  // Drawn by the processor, never through GL.
+  // Drawn by the processor, never through GL. Through GL the engine paints
+  // on two threads, each with a GL context on one screen; where that GL is
+  // Mesa's software one (a desktop without a GPU driver, a virtual machine,
+  // a remote desktop, Xvfb), the driver of Debian 12 races between them
+  // (one thread adds to its scene while the other walks every context's
+  // scenes) and the page's process crashed now and then under load, losing
+  // the session and whatever was typed. There it also held more memory.
+  // The pages are forms and tables: the processor draws them as fast, and
+  // deciding needs no GL context opened at start-up to ask which GL there is.
   webkit_settings_set_hardware_acceleration_policy(
       settings, options_.draw_through_gl ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                          : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

@@ -103,6 +103,21 @@ function report(title, root) {
 }
 
 
+// Waits until the window's processes have come up and stopped growing: its
+// web process is there and their resident total moved by less than 1% in 3 s
+// (a minute at most). On a loaded machine a fixed wait of 8 s read the bare
+// window before its web process had loaded its page.
+async function settled(root) {
+  await sleep(4000);
+  let last = -1;
+  for (const deadline = Date.now() + 60000; Date.now() < deadline; await sleep(3000)) {
+    const rows = processTree(root).map(memoryOf).filter(Boolean);
+    const total = rows.reduce((t, r) => t + r.rss, 0);
+    if (rows.some((r) => r.name.startsWith('WebKitWebProces')) && Math.abs(total - last) < total * 0.01) return;
+    last = total;
+  }
+}
+
 // One line: the total proportional memory of the program now, and its largest peak so far.
 function step(title, root) {
   const rows = processTree(root).map(memoryOf).filter(Boolean);
@@ -209,7 +224,7 @@ try {
     env: { ...process.env, DISPLAY: display.display, NO_AT_BRIDGE: '1', GTK_A11Y: 'none' },
     stdio: 'ignore',
   });
-  await sleep(8000);
+  await settled(bare.pid);
   const floor = report('bare WebKitGTK window with a static page (floor)', bare.pid);
   bare.kill('SIGTERM');
   await display.stop();
