@@ -394,6 +394,16 @@ for (const road of ['through the page extension', 'without the page extension'])
   });
 }
 
+// The page extension runs inside the engine's process: it calls only what the
+// engine's headers publish. A symbol looked up by name (the engine's debugging
+// entry points were) shows as an import of the loader's look-up calls.
+test('the page extension looks nothing up by name', () => {
+  const extension = path.join(path.dirname(webdriverBinary), '..', 'lib', 'pennaroy', 'web-extensions', 'libpennaroy-page.so');
+  const imported = execFileSync('nm', ['-D', '--undefined-only', extension], { encoding: 'utf8' });
+  assert.match(imported, /\bJSGarbageCollect\b/);
+  assert.doesNotMatch(imported, /\b(dlsym|dlvsym|dlopen)\b/);
+});
+
 // The page is drawn by the processor: a software GL's painting threads (two
 // painting threads with a GL context each on one Mesa screen) raced inside
 // the driver and crashed the page's process. The test build can still draw
