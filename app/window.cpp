@@ -545,9 +545,10 @@ void Shell::create_view(WebKitUserContentManager* content) {
   // a remote desktop, Xvfb), the driver of Debian 12 races between them
   // (one thread adds to its scene while the other walks every context's
   // scenes) and the page's process crashed now and then under load, losing
-  // the session and whatever was typed. There it also held more memory.
-  // The pages are forms and tables: the processor draws them as fast, and
-  // deciding needs no GL context opened at start-up to ask which GL there is.
+  // the session and whatever was typed. There it also held about twice the
+  // memory (README.md has the figures). Drawn so on every machine: the pages
+  // are forms and tables, and no GL context is opened at each start to ask
+  // which GL there is.
   webkit_settings_set_hardware_acceleration_policy(
       settings, options_.draw_through_gl ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                          : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
