@@ -546,7 +546,8 @@ void Shell::create_view(WebKitUserContentManager* content) {
   // (one thread adds to its scene while the other walks every context's
   // scenes) and the page's process crashed now and then under load, losing
   // the session and whatever was typed. There it also held about twice the
-  // memory (README.md has the figures). Drawn so on every machine: the pages
+  // memory while signed in (README.md has the figures). Drawn so on every
+  // machine: the pages
   // are forms and tables, and no GL context is opened at each start to ask
   // which GL there is.
   webkit_settings_set_hardware_acceleration_policy(
