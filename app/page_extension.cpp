@@ -17,7 +17,6 @@
 // It answers nothing but this one message (any other message is left to the
 // engine), and keeps the page's process near its live size (see `collect`).
 #include <JavaScriptCore/JSContextRef.h>
-#include <dlfcn.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,8 +24,6 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 #include "page_message.h"
 
@@ -35,7 +32,6 @@ namespace {
 using pennaroy::app::kAnswerGivenReply;
 using pennaroy::app::kAnswerMessageName;
 using pennaroy::app::kAnswerNotGivenReply;
-using pennaroy::app::kPageMemoryLimitMiB;
 
 // Where a page keeps its top frame's script context.
 constexpr const char* kContextKey = "pennaroy-script-context";
@@ -75,8 +71,6 @@ GBytes* mapped_text(WebKitUserMessage* message) {
       mapping);
 }
 
-void make_room(WebKitWebPage* page, std::size_t answer_bytes);
-
 // Gives the answer, parsed, to the page's drop under its key. False when the
 // message is malformed, the text does not parse or the page has no drop (a
 // reload meanwhile): the window then takes the slower road, where the page's
@@ -94,7 +88,6 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
     g_bytes_unref(bytes);
     return false;
   }
-  make_room(page, g_bytes_get_size(bytes));
   bool given = false;
   JSCValue* drop = jsc_context_get_value(context, "__pennaroyAnswers");
   gsize size = 0;
@@ -124,43 +117,22 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
   return given;
 }
 
-// Keeping the page's process near its live size. The engine's collector
-// runs when its own heuristics say, and its allocator gives freed pages back
-// to the system in its own time; meanwhile the process holds the garbage of
-// every replaced list and drawn-over page: at a large church some 250 MB
-// after a round of the sections, and up to 1.4 GB during a run of saves.
+// Keeping the page's process near its live size, through the engine's
+// public interface alone. The engine's collector runs when its own
+// heuristics say; meanwhile the process holds the garbage of every replaced
+// list. The window's memory-pressure settings (app/window.cpp) make the
+// engine collect and give memory back itself as the process grows; here the
+// collector is told, with `JSGarbageCollect`, that a large graph was let go,
+// which makes its next collection a full one and brings it sooner. The call
+// is a hint: it neither collects on the spot nor waits for a collection.
 //  - A moment after a large answer is given (the page has drawn it and let
-//    the replaced lists go), a full collection: 30-150 ms of the page's
-//    thread at a large church, while the treasurer reads the saved row. Its
-//    freed pages stay, so the next save's parse reuses them (pages taken
-//    afresh from the system cost it some 100-250 ms more).
+//    the replaced lists go).
 //  - When the page is still (it calls `__pennaroyTidy()` a moment after its
 //    last change, frontend/frame/AppRoot.tsx) and the process has grown by
-//    `kTidyGrowth` since the last tidy, a full collection, then the
-//    allocator's free pages given back at once, on a thread of its own (it
-//    can take a few hundred ms and needs nothing of the page's thread). On a
-//    timer of its own, the collection landed in the middle of opening a
-//    section often enough to make it slow. The size is read from
+//    `kTidyGrowth` since the last hint. The size is read from
 //    /proc/self/statm, a cheap read.
 constexpr guint kCollectAfterMs = 300;
 constexpr long kTidyGrowth = 32L << 20;
-
-// Two of the engine's exported calls that its public headers leave out: a
-// full collection now, and its allocator giving free pages back now. Looked
-// up when the module loads: with an engine without them, the collector is
-// only told that a large graph was abandoned (its next collection comes
-// sooner).
-using CollectNow = void (*)(JSContextRef);
-using GiveBackNow = void (*)();
-CollectNow collect_now = nullptr;
-GiveBackNow give_back_now = nullptr;
-
-void find_collector_calls() {
-  collect_now =
-      reinterpret_cast<CollectNow>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
-  give_back_now =
-      reinterpret_cast<GiveBackNow>(dlsym(RTLD_DEFAULT, "pas_scavenger_run_synchronously_now"));
-}
 
 // The process's resident bytes, or -1.
 long resident_bytes() {
@@ -173,73 +145,27 @@ long resident_bytes() {
   return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
 
-// A full collection of the page's heap now (or, without the engine's call
-// for it, the hint that makes the next one come sooner).
+// Tells the page's collector that a large graph was let go.
 void collect(WebKitWebPage* page) {
   auto global = static_cast<JSGlobalContextRef>(g_object_get_data(G_OBJECT(page), kGlobalKey));
-  if (global == nullptr) return;
-  if (collect_now != nullptr) {
-    collect_now(global);
-  } else {
-    JSGarbageCollect(global);
-  }
+  if (global != nullptr) JSGarbageCollect(global);
 }
+
+// The resident size at the last hint, 0 before one.
+long hinted_at = 0;
 
 gboolean collect_after_answer(gpointer data) {
   collect(static_cast<WebKitWebPage*>(data));
-  return G_SOURCE_REMOVE;
-}
-
-// The resident size after the last tidy, read a moment after it (the pages
-// go back on their own thread); 0 until then.
-long tidied_at = 0;
-
-gboolean note_tidied_size(gpointer) {
-  tidied_at = resident_bytes();
+  hinted_at = resident_bytes();
   return G_SOURCE_REMOVE;
 }
 
 // What the page calls when it is still.
 void tidy_from_page(gpointer data) {
   const long resident = resident_bytes();
-  if (resident < 0 || (tidied_at > 0 && resident - tidied_at < kTidyGrowth)) return;
+  if (resident < 0 || (hinted_at > 0 && resident - hinted_at < kTidyGrowth)) return;
   collect(static_cast<WebKitWebPage*>(data));
-  if (give_back_now != nullptr) std::thread(give_back_now).detach();
-  tidied_at = 0;
-  g_timeout_add_seconds_full(G_PRIORITY_LOW, 1, &note_tidied_size, nullptr, nullptr);
-}
-
-// What the parse of an answer adds to the process at its height, per byte of
-// its text: the text mapped, the engine's copy of it, and the lists it
-// makes beside the ones they replace (measured at a large church: 51 MB of
-// text took the page's process up by some 320 MB).
-constexpr std::size_t kParseGrowthPerByte = 7;
-
-// The resident size when the last large answer's parse began, 0 before one.
-long last_parse_began_at = 0;
-
-// Before a large answer's parse: when the process, as large as it is now,
-// would pass its limit at the parse's height, and it has grown since the
-// last answer's parse began (garbage of other work: opening sections, say),
-// the garbage is collected and the free pages given back first. Seen after
-// a quick round of the sections, nothing still long enough for a tidy: the
-// process at 740 MB took the first save to 1,060 MB (collected alone, the
-// parse still took fresh pages beside the freed ones: 1,031 MB). Costs that
-// save some 100-400 ms. A run of saves does not pay it: each parse reuses
-// the memory the last answer's collection freed, so the process stays at
-// the size it had when the run began.
-void make_room(WebKitWebPage* page, std::size_t answer_bytes) {
-  const long resident = resident_bytes();
-  if (resident < 0) return;
-  const long limit = static_cast<long>(kPageMemoryLimitMiB) << 20;
-  const bool would_pass = resident + static_cast<long>(answer_bytes * kParseGrowthPerByte) > limit;
-  const bool grew_apart = resident - last_parse_began_at > kTidyGrowth * 2;
-  if (would_pass && grew_apart) {
-    collect(page);
-    if (give_back_now != nullptr) give_back_now();
-    tidied_at = 0;
-  }
-  last_parse_began_at = resident_bytes();
+  hinted_at = resident;
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -284,7 +210,6 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
-  find_collector_calls();
   g_signal_connect(extension, "page-created", G_CALLBACK(&on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(&on_window_object_cleared), nullptr);

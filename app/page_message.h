@@ -16,8 +16,7 @@ inline constexpr const char* kAnswerGivenReply = "pennaroy.answer.given";
 inline constexpr const char* kAnswerNotGivenReply = "pennaroy.answer.not-given";
 
 // The memory the page's process is held to (the engine's memory-pressure
-// limit, set by the window); the extension makes room before a large answer
-// that would take the process past it.
+// limit, set by the window).
 inline constexpr unsigned kPageMemoryLimitMiB = 1024;
 
 // Where the extension lies, from the folder of the running program: the

@@ -31,6 +31,10 @@
 // PENNAROY_TEST_STARTUP_FAILURE_LOG names a text file: when start-up fails,
 // the dialog that says so writes there the texts it shows, a line each, once
 // it is on screen (it stays open until closed, as the shipped program's).
+//
+// PENNAROY_TEST_DRAW_THROUGH_GL=1: the page is drawn through GL, the engine's
+// default, rather than by the processor as the program draws it; for the
+// benchmarks that compare the two.
 #include <glib.h>
 
 #include <cstdlib>
@@ -143,6 +147,8 @@ int main(int argc, char** argv) {
   }
   if (const char* off = std::getenv("PENNAROY_TEST_NO_PAGE_EXTENSION"); off != nullptr)
     options.without_page_extension = std::string_view(off) == "1";
+  if (const char* gl = std::getenv("PENNAROY_TEST_DRAW_THROUGH_GL"); gl != nullptr)
+    options.draw_through_gl = std::string_view(gl) == "1";
   const int status = pennaroy::app::run(argc, argv, options);
   if (status != 0) {
     const std::string log = env_text("PENNAROY_TEST_STARTUP_FAILURE_LOG");

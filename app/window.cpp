@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/loaders.h"
 #include "answer_handoff.h"
 #include "app_config.h"
 #include "facility_logic.h"
@@ -37,6 +38,8 @@ constexpr std::size_t kLargeAnswerBytes = std::size_t{8} * 1024 * 1024;
 
 // The query a page reloaded after its web process ended carries, so that it
 // can tell the user what happened: the page keeps nothing in web storage.
+// The church's name and language follow it (`church`, `language`), so that
+// the sign-in screen is the church's own, as it was before the crash.
 constexpr std::string_view kRestartedQuery = "?restarted=1";
 
 // Tells the window the page's `lang` attribute, now and whenever it changes,
@@ -177,6 +180,7 @@ class Shell {
   static void on_page_lang(WebKitUserContentManager*, WebKitJavascriptResult* result,
                            gpointer self);
   void restart_page();
+  std::string restarted_query() const;
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(&Shell::on_download_destination),
                      nullptr);
@@ -295,7 +299,27 @@ void Shell::restart_page() {
     }
   }
   page_lang_.clear();
-  load_page(kRestartedQuery);
+  load_page(restarted_query());
+}
+
+// The restart's query: its marker, then the church's name and language
+// when a church is set up (read from the database: what the page held is
+// gone with it). A first run has no church yet: the marker alone.
+std::string Shell::restarted_query() const {
+  std::string query(kRestartedQuery);
+  if (!state_) return query;
+  auto db = state_->db.lock();
+  if (!db) return query;
+  auto profile = load_church_profile(**db);
+  if (!profile || profile->church_name.empty()) return query;
+  auto add = [&query](const char* key, const std::string& value) {
+    gchar* escaped = g_uri_escape_string(value.c_str(), nullptr, FALSE);
+    query += std::string("&") + key + "=" + escaped;
+    g_free(escaped);
+  };
+  add("church", profile->church_name);
+  add("language", profile->default_language);
+  return query;
 }
 
 // Loads the page at its address, `query` after it. The window gives the
@@ -515,6 +539,20 @@ void Shell::create_view(WebKitUserContentManager* content) {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Drawn by the processor, never through GL. Through GL the engine paints
+  // on two threads, each with a GL context on one screen; where that GL is
+  // Mesa's software one (a desktop without a GPU driver, a virtual machine,
+  // a remote desktop, Xvfb), the driver of Debian 12 races between them
+  // (one thread adds to its scene while the other walks every context's
+  // scenes) and the page's process crashed now and then under load, losing
+  // the session and whatever was typed. There it also held about twice the
+  // memory while signed in (README.md has the figures). Drawn so on every
+  // machine: the pages
+  // are forms and tables, and no GL context is opened at each start to ask
+  // which GL there is.
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, options_.draw_through_gl ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                         : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (options_.console_to_stdout)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   // Until the page paints, the view and the window show the page's own

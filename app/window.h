@@ -50,6 +50,10 @@ struct WindowOptions {
   // WebDriver test build only: the page's process runs without the page
   // extension, so large answers take the slower road it stands in for.
   bool without_page_extension = false;
+  // WebDriver test build only: the page is drawn through GL, as the engine
+  // does by default, instead of by the processor; for the benchmarks that
+  // set the two side by side.
+  bool draw_through_gl = false;
 };
 
 // The program's entry: builds the application context, starts GTK, creates

@@ -11,9 +11,11 @@
 // (Rss) memory and each process's resident peak (VmHWM): after sign-in, at
 // the end, and after a further idle time; and the total after each step.
 //
-//   node bench/memory_bench.mjs [--saves N] [--idle S] [--keep DIR]
+//   node bench/memory_bench.mjs [--saves N] [--idle S] [--keep DIR] [--gl]
 //     --saves N   donation saves (default 50; fewer for a quick try)
 //     --idle S    seconds idle after the session before the last figures (default 60)
+//     --gl        the page drawn through GL (the engine's default, which the
+//                 program drew with before) instead of by the processor
 //
 // The church is prepared with build/bin/pennaroy-bench-signin (250,000
 // donations, a real Argon2id user), once per --keep folder. Prints figures
@@ -34,6 +36,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const saves = Number(option('--saves', '50'));
 const idleSeconds = Number(option('--idle', '60'));
 const keep = option('--keep', null);
+const drawThroughGl = process.argv.includes('--gl');
 
 // The memory of one process, in MiB.
 function memoryOf(pid) {
@@ -99,6 +102,21 @@ function report(title, root) {
   return { ...total, peak };
 }
 
+
+// Waits until the window's processes have come up and stopped growing: its
+// web process is there and their resident total moved by less than 1% in 3 s
+// (a minute at most). On a loaded machine a fixed wait of 8 s read the bare
+// window before its web process had loaded its page.
+async function settled(root) {
+  await sleep(4000);
+  let last = -1;
+  for (const deadline = Date.now() + 60000; Date.now() < deadline; await sleep(3000)) {
+    const rows = processTree(root).map(memoryOf).filter(Boolean);
+    const total = rows.reduce((t, r) => t + r.rss, 0);
+    if (rows.some((r) => r.name.startsWith('WebKitWebProces')) && Math.abs(total - last) < total * 0.01) return;
+    last = total;
+  }
+}
 
 // One line: the total proportional memory of the program now, and its largest peak so far.
 function step(title, root) {
@@ -206,13 +224,14 @@ try {
     env: { ...process.env, DISPLAY: display.display, NO_AT_BRIDGE: '1', GTK_A11Y: 'none' },
     stdio: 'ignore',
   });
-  await sleep(8000);
+  await settled(bare.pid);
   const floor = report('bare WebKitGTK window with a static page (floor)', bare.pid);
   bare.kill('SIGTERM');
   await display.stop();
 
   // The program, through a session as a treasurer works it.
-  const app = await startApp({ dataHome, keepFiles: false });
+  const app = await startApp({ dataHome, keepFiles: false, drawThroughGl });
+  console.log(`\nthe page drawn ${drawThroughGl ? 'through GL' : 'by the processor'}`);
   try {
     const driver = app.driver;
     const page = ui(driver);

@@ -2,7 +2,10 @@
 // large church, beside the Help page (a page of fixed text: the floor),
 // opened in the same rounds of the same run.
 //
-//   node bench/section_open_bench.mjs [--rounds N] [--keep DIR]    (default 5; window build)
+//   node bench/section_open_bench.mjs [--rounds N] [--keep DIR] [--compare-gl]    (default 5; window build)
+//
+// With --compare-gl the same rounds are then run again in a window drawn
+// through GL (the engine's default, which the program drew with before).
 //
 // The church is prepared with build/bin/pennaroy-bench-signin (250,000
 // donations, a real Argon2id user) and signed in through the real window
@@ -29,6 +32,7 @@ const option = (name, fallback) => {
 };
 const rounds = Number(option('--rounds', 5));
 const kept = option('--keep', null);
+const compareGl = process.argv.includes('--compare-gl');
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -41,41 +45,43 @@ fs.mkdirSync(work, { recursive: true });
 try {
   execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--keep', work], { stdio: 'inherit' });
   const dataHome = path.join(work, 'scale-1');
-  const app = await startApp({ dataHome, keepFiles: false });
-  try {
-    const page = ui(app.driver);
-    await page.fill('#login-username', 'ada');
-    await page.fill('#login-password', password);
-    await page.click('#login-form button[type="submit"]');
-    await app.driver.wait(
-      async () => (await app.driver.executeScript('return !document.querySelector("#login-form")')) === true,
-      180000,
-      'the sign-in did not finish',
-    );
-    await new Promise((r) => setTimeout(r, 3000));
-    const sections = await sectionNames(app.driver);
-    await app.driver.manage().setTimeouts({ script: 120000 });
-    // Start from the last section, so the first timed opening changes the section.
-    await openSection(app.driver, sections.length - 1);
-    const times = new Map(sections.map((s) => [s, []]));
-    for (let round = 0; round < rounds; round++) {
-      for (let i = 0; i < sections.length; i++) {
-        times.get(sections[i]).push(await openSection(app.driver, i));
-      }
-    }
-    const floor = median(times.get('Help'));
-    console.log(`\nopening each section at the large church, median of ${rounds} (the first with the page's code fetched):`);
-    console.log(`  ${'section'.padEnd(20)} ${'median ms'.padStart(10)} ${'x Help'.padStart(7)}   every opening, ms`);
-    for (const [section, list] of times) {
-      const m = median(list);
-      console.log(
-        `  ${section.padEnd(20)} ${m.toFixed(1).padStart(10)} ${(m / floor).toFixed(2).padStart(7)}   ${list.map((t) => t.toFixed(0)).join(' ')}`,
+  for (const drawThroughGl of compareGl ? [false, true] : [false]) {
+    const app = await startApp({ dataHome, keepFiles: false, drawThroughGl });
+    try {
+      const page = ui(app.driver);
+      await page.fill('#login-username', 'ada');
+      await page.fill('#login-password', password);
+      await page.click('#login-form button[type="submit"]');
+      await app.driver.wait(
+        async () => (await app.driver.executeScript('return !document.querySelector("#login-form")')) === true,
+        180000,
+        'the sign-in did not finish',
       );
+      await new Promise((r) => setTimeout(r, 3000));
+      const sections = await sectionNames(app.driver);
+      await app.driver.manage().setTimeouts({ script: 120000 });
+      // Start from the last section, so the first timed opening changes the section.
+      await openSection(app.driver, sections.length - 1);
+      const times = new Map(sections.map((s) => [s, []]));
+      for (let round = 0; round < rounds; round++) {
+        for (let i = 0; i < sections.length; i++) {
+          times.get(sections[i]).push(await openSection(app.driver, i));
+        }
+      }
+      const floor = median(times.get('Help'));
+      console.log(`\nopening each section at the large church, drawn ${drawThroughGl ? 'through GL' : 'by the processor'}, median of ${rounds} (the first with the page's code fetched):`);
+      console.log(`  ${'section'.padEnd(20)} ${'median ms'.padStart(10)} ${'x Help'.padStart(7)}   every opening, ms`);
+      for (const [section, list] of times) {
+        const m = median(list);
+        console.log(
+          `  ${section.padEnd(20)} ${m.toFixed(1).padStart(10)} ${(m / floor).toFixed(2).padStart(7)}   ${list.map((t) => t.toFixed(0)).join(' ')}`,
+        );
+      }
+      const slowest = [...times].map(([s, list]) => [s, median(list)]).sort((a, b) => b[1] - a[1])[0];
+      console.log(`\nslowest: ${slowest[0]} ${slowest[1].toFixed(0)} ms (goal: every section at most 300 ms); Help (floor) ${floor.toFixed(0)} ms`);
+    } finally {
+      await app.stop();
     }
-    const slowest = [...times].map(([s, list]) => [s, median(list)]).sort((a, b) => b[1] - a[1])[0];
-    console.log(`\nslowest: ${slowest[0]} ${slowest[1].toFixed(0)} ms (goal: every section at most 300 ms); Help (floor) ${floor.toFixed(0)} ms`);
-  } finally {
-    await app.stop();
   }
 } finally {
   if (!kept) removeTree(work);

@@ -3,7 +3,10 @@
 // displays of their own in the same run, and the script the program loads
 // before its first paint and before its sign-in screen.
 //
-//   node bench/startup_bench.mjs [--runs N]     (default 9; window build)
+//   node bench/startup_bench.mjs [--runs N] [--compare-gl]     (default 9; window build)
+//
+// With --compare-gl each run also starts the program drawn through GL (the
+// engine's default, which the program drew with before), printed beside.
 //
 // Each start is timed from the process's start (its start time in /proc) to
 // the page's first contentful paint (its performance timeline); the time
@@ -26,6 +29,7 @@ import { preparedDataHome } from '../tests/e2e/prepared.mjs';
 const runsIndex = process.argv.indexOf('--runs');
 const runs = runsIndex > 0 ? Number(process.argv[runsIndex + 1]) : 9;
 const bin = (name) => path.join(repoRoot, 'build', 'bin', name);
+const compareGl = process.argv.includes('--compare-gl');
 
 // When a process started, in milliseconds since the epoch (to 10 ms: the
 // clock ticks of /proc), from its start in ticks after boot.
@@ -199,8 +203,8 @@ const scriptsScript = `
     return { beforePaint, beforeSignIn: [...seen] };
   })().then(done, (e) => done(String(e)));`;
 
-async function programStart(dataHome, details) {
-  const app = await startApp({ dataHome });
+async function programStart(dataHome, details, drawThroughGl = false) {
+  const app = await startApp({ dataHome, drawThroughGl });
   try {
     const started = startedAt(windowPid('pennaroy-webdri', dataHome));
     const paint = await app.driver.executeAsyncScript(firstPaintScript);
@@ -223,14 +227,17 @@ const home = await preparedDataHome('englishChurch');
 try {
   const bare = [];
   const program = [];
+  const throughGl = [];
   const details = {};
   for (let run = 0; run < runs; run++) {
     bare.push(await bareStart());
     program.push(await programStart(home.path, run === 0 ? details : null));
+    if (compareGl) throughGl.push(await programStart(home.path, null, true));
     const last = (list) => list[list.length - 1];
     console.log(
       `run ${run + 1}: bare window ${last(bare).total.toFixed(0)} ms (${last(bare).sincePage.toFixed(0)} ms after its page's navigation), ` +
-        `program ${last(program).total.toFixed(0)} ms (${last(program).sincePage.toFixed(0)} ms after its page's navigation)`,
+        `program ${last(program).total.toFixed(0)} ms (${last(program).sincePage.toFixed(0)} ms after its page's navigation)` +
+        (compareGl ? `, drawn through GL ${last(throughGl).total.toFixed(0)} ms` : ''),
     );
   }
   const bareMedian = median(bare.map((r) => r.total));
@@ -244,6 +251,13 @@ try {
     `  Pennaroy (the loading card)    ${programMedian.toFixed(0)} ms = ${(programMedian / bareMedian).toFixed(2)}x the floor (goal: at most 1.05x); ` +
       `${median(program.map((r) => r.sincePage)).toFixed(0)} ms of it after the page's navigation`,
   );
+  if (compareGl) {
+    const glMedian = median(throughGl.map((r) => r.total));
+    console.log(
+      `  Pennaroy drawn through GL     ${glMedian.toFixed(0)} ms = ${(glMedian / bareMedian).toFixed(2)}x the floor; ` +
+        `${median(throughGl.map((r) => r.sincePage)).toFixed(0)} ms of it after the page's navigation`,
+    );
+  }
   if (details.scripts?.beforePaint) {
     const sum = (list) => list.reduce((total, [, bytes]) => total + bytes, 0);
     const { beforePaint, beforeSignIn } = details.scripts;

@@ -11,7 +11,10 @@
 // beside its floor measured in the same run: the core's time plus JSON.parse
 // of the same answer's text in the page (medians).
 //
-//   node bench/window_bench.mjs [--saves N] [--scale N] [--keep DIR]
+//   node bench/window_bench.mjs [--saves N] [--scale N] [--keep DIR] [--compare-gl]
+//
+// With --compare-gl the same session is then run again in a window drawn
+// through GL (the engine's default, which the program drew with before).
 //
 // The church is prepared with build/bin/pennaroy-bench-signin (250,000
 // donations times --scale, default 1; a real Argon2id user), once per scale
@@ -26,6 +29,7 @@ import { bin, donationEntry, median, option, password, signIn } from './window_s
 const saves = Number(option('--saves', '5'));
 const keep = option('--keep', null);
 const scale = Math.min(Math.max(Math.trunc(Number(option('--scale', '1'))) || 1, 1), 16);
+const compareGl = process.argv.includes('--compare-gl');
 
 // The page's marks of the last call of `cmd` (see frontend/invoke.ts).
 function marks(driver, cmd) {
@@ -100,51 +104,54 @@ try {
   if (!fs.existsSync(dataHome)) {
     execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--scale', String(scale), '--keep', work], { stdio: 'inherit' });
   }
-  const app = await startApp({ dataHome, commandTimes: true, screen: [1920, 1080] });
-  try {
-    const driver = app.driver;
+  for (const drawThroughGl of compareGl ? [false, true] : [false]) {
+    console.log(`\nthe page drawn ${drawThroughGl ? 'through GL' : 'by the processor'}`);
+    const app = await startApp({ dataHome, commandTimes: true, screen: [1920, 1080], drawThroughGl });
+    try {
+      const driver = app.driver;
 
-    // Sign-in through the sign-in screen.
-    const signInSeen = await signIn(app);
-    const signInMarks = await marks(driver, 'login');
-    const signInCore = coreTimeOf(app, 'login');
-    const signInFloor = await parseFloor(driver, 'login', { input: { username: 'ada', password } });
-    if (signInFloor.failed) throw new Error(signInFloor.failed);
-    // Donation saves on the Donations page.
-    const entry = await donationEntry(app);
-    const saveRuns = [];
-    for (let i = 0; i < saves; i++) {
-      const seen = await entry.save(`bench-${Date.now()}-${i}`);
-      const mark = await marks(driver, 'create_donation');
-      const core = coreTimeOf(app, 'create_donation');
-      saveRuns.push({ seen, mark, core });
+      // Sign-in through the sign-in screen.
+      const signInSeen = await signIn(app);
+      const signInMarks = await marks(driver, 'login');
+      const signInCore = coreTimeOf(app, 'login');
+      const signInFloor = await parseFloor(driver, 'login', { input: { username: 'ada', password } });
+      if (signInFloor.failed) throw new Error(signInFloor.failed);
+      // Donation saves on the Donations page.
+      const entry = await donationEntry(app);
+      const saveRuns = [];
+      for (let i = 0; i < saves; i++) {
+        const seen = await entry.save(`bench-${Date.now()}-${i}`);
+        const mark = await marks(driver, 'create_donation');
+        const core = coreTimeOf(app, 'create_donation');
+        saveRuns.push({ seen, mark, core });
+      }
+      // The floor's parse, of a save's answer as the bridge hands it over.
+      const lastSave = coreTimeOf(app, 'create_donation');
+      const saveFloor = await parseFloor(driver, 'create_donation', {
+        ...lastSave.args,
+        input: { ...lastSave.args.input, reference: 'bench-floor' },
+      });
+
+      const church = `the large church at ${scale}x (${String(250000 * scale).replace(/\B(?=(\d{3})+(?!\d))/g, ',')} donations)`;
+      console.log(`\nsaved gifts dated ${entry.giftDate}, the first row of the Donations list`);
+      header(`sign-in at ${church}, ${(signInCore.bytes / 1e6).toFixed(1)} MB answer`);
+      const signInSplit = split(signInSeen, signInMarks, signInCore, signInFloor.ms);
+      line('sign-in', signInSplit);
+      console.log(`  floor: core ${signInCore.coreMs.toFixed(0)} ms + JSON.parse ${signInFloor.ms.toFixed(0)} ms in the page; goal: at most 1.30x`);
+
+      if (saveFloor.failed || !saveFloor.ms) {
+        console.log(`\n(the save floor's own call failed: ${JSON.stringify(saveFloor)}; the sign-in's parse speed stands in)`);
+      }
+      const saveParse = saveFloor.ms && !saveFloor.failed ? saveFloor.ms : (signInFloor.ms * saveRuns[0].core.bytes) / signInCore.bytes;
+      header(`donation saves at ${church}, ${(saveRuns[0].core.bytes / 1e6).toFixed(1)} MB answer`);
+      const splits = saveRuns.map((r) => split(r.seen, r.mark, r.core, saveParse));
+      splits.forEach((s, i) => line(`save ${i + 1}`, s));
+      const med = Object.fromEntries(Object.keys(splits[0]).map((k) => [k, median(splits.map((s) => s[k]))]));
+      line('median', med);
+      console.log(`  floor: core + JSON.parse ${saveParse.toFixed(0)} ms in the page; goal: at most 1.30x`);
+    } finally {
+      await app.stop();
     }
-    // The floor's parse, of a save's answer as the bridge hands it over.
-    const lastSave = coreTimeOf(app, 'create_donation');
-    const saveFloor = await parseFloor(driver, 'create_donation', {
-      ...lastSave.args,
-      input: { ...lastSave.args.input, reference: 'bench-floor' },
-    });
-
-    const church = `the large church at ${scale}x (${(250000 * scale).toLocaleString('en-US')} donations)`;
-    console.log(`\nsaved gifts dated ${entry.giftDate}, the first row of the Donations list`);
-    header(`sign-in at ${church}, ${(signInCore.bytes / 1e6).toFixed(1)} MB answer`);
-    const signInSplit = split(signInSeen, signInMarks, signInCore, signInFloor.ms);
-    line('sign-in', signInSplit);
-    console.log(`  floor: core ${signInCore.coreMs.toFixed(0)} ms + JSON.parse ${signInFloor.ms.toFixed(0)} ms in the page; goal: at most 1.30x`);
-
-    if (saveFloor.failed || !saveFloor.ms) {
-      console.log(`\n(the save floor's own call failed: ${JSON.stringify(saveFloor)}; the sign-in's parse speed stands in)`);
-    }
-    const saveParse = saveFloor.ms && !saveFloor.failed ? saveFloor.ms : (signInFloor.ms * saveRuns[0].core.bytes) / signInCore.bytes;
-    header(`donation saves at ${church}, ${(saveRuns[0].core.bytes / 1e6).toFixed(1)} MB answer`);
-    const splits = saveRuns.map((r) => split(r.seen, r.mark, r.core, saveParse));
-    splits.forEach((s, i) => line(`save ${i + 1}`, s));
-    const med = Object.fromEntries(Object.keys(splits[0]).map((k) => [k, median(splits.map((s) => s[k]))]));
-    line('median', med);
-    console.log(`  floor: core + JSON.parse ${saveParse.toFixed(0)} ms in the page; goal: at most 1.30x`);
-  } finally {
-    await app.stop();
   }
 } finally {
   if (!keep) removeTree(work);

@@ -29,7 +29,7 @@ import { LegalTermsScreen } from "./entry/LegalTermsScreen";
 import { LoadingScreen } from "./entry/LoadingScreen";
 import { LoginScreen } from "./entry/LoginScreen";
 import { RecoveryKeyDialog } from "./entry/RecoveryKeyDialog";
-import { dismissRestartNotice } from "./entry/RestartNotice";
+import { dismissRestartNotice, entryChurch } from "./entry/RestartNotice";
 import { SetupScreen } from "./entry/SetupScreen";
 import { roleLabel } from "../ground/labels";
 import { canEditRole, isAdminRole, uiLanguageOf, yearOptions } from "../ground/navigation";
@@ -60,7 +60,7 @@ export function topbarYearFor(
 export function shownLanguage(state: AppState): Language {
   if (state.appScreen === "legal") return state.legalLanguage;
   if (state.appScreen === "setup") return languageOf(state.setupData.defaultLanguage);
-  return uiLanguageOf(state.churchProfile);
+  return entryChurch(state.churchProfile)?.language ?? uiLanguageOf(null);
 }
 
 // A change saved whose lists the core could not give back reloads them here.
@@ -118,7 +118,7 @@ export function AppRoot() {
   const state = useSyncExternalStore(store.subscribe, store.get);
 
   // Values derived on every drawing.
-  const uiLanguage = uiLanguageOf(state.churchProfile);
+  const uiLanguage = entryChurch(state.churchProfile)?.language ?? uiLanguageOf(null);
   const dateFormat = state.churchProfile ? state.churchProfile.dateFormat : state.setupData.dateFormat || "Auto";
   const role = state.user?.role;
   const topbarYear = topbarYearFor(state);
@@ -198,7 +198,7 @@ export function AppRoot() {
         <>
           <LoginScreen
             language={uiLanguage}
-            churchName={state.churchProfile?.churchName ?? "Pennaroy"}
+            churchName={entryChurch(state.churchProfile)?.name ?? "Pennaroy"}
             loginData={state.loginData}
             loginError={state.loginError}
             recoveryForm={state.recoveryForm}

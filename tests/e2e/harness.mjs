@@ -239,6 +239,8 @@ export function onDisplay(display, cmd, args) {
  *    handed to the page apart from the reply, as a large church's are (0: all).
  *  - withoutPageExtension: the page's process runs without the page extension,
  *    so those answers take the slower road that stands in for it.
+ *  - drawThroughGl: the page is drawn through GL (the engine's default)
+ *    instead of by the processor as the program draws it; for benchmarks.
  */
 export async function startApp(options = {}) {
   if (!fs.existsSync(webdriverBinary)) {
@@ -287,6 +289,7 @@ export async function startApp(options = {}) {
       ? { PENNAROY_TEST_ANSWER_BY_SCRIPT_BYTES: String(options.answerByScriptBytes) }
       : {}),
     ...(options.withoutPageExtension ? { PENNAROY_TEST_NO_PAGE_EXTENSION: '1' } : {}),
+    ...(options.drawThroughGl ? { PENNAROY_TEST_DRAW_THROUGH_GL: '1' } : {}),
   };
   let driverLog = '';
   const driverProc = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });

@@ -122,8 +122,37 @@ async function capture(driver, name, scroll) {
     'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 250)));',
   );
   const file = path.join(screenshotDir, `${name}.png`);
-  fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  fs.writeFileSync(file, await takeScreenshot(driver));
   return file;
+}
+
+// WebKitWebDriver hands a screenshot over only after the view's next drawing
+// update. Drawn by the processor, a page where nothing changes (focus on a
+// heading: no caret blinks, nothing moves) draws none, and the picture never
+// came back. So while it is taken, one pixel in the top left corner, all but
+// transparent, is drawn afresh every frame; it is gone once the picture is in.
+const redrawWhileShot = `
+  const mark = document.createElement('div');
+  mark.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+  document.documentElement.appendChild(mark);
+  window.__e2eRedrawMark = mark;
+  let odd = false;
+  const tick = () => {
+    if (!mark.isConnected) return;
+    odd = !odd;
+    mark.style.backgroundColor = odd ? 'rgba(128,128,128,0.01)' : 'rgba(128,128,128,0.02)';
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);`;
+
+/** The view's picture as PNG bytes, as WebDriver takes it. */
+export async function takeScreenshot(driver) {
+  await driver.executeScript(redrawWhileShot);
+  try {
+    return Buffer.from(await driver.takeScreenshot(), 'base64');
+  } finally {
+    await driver.executeScript('window.__e2eRedrawMark?.remove(); delete window.__e2eRedrawMark;');
+  }
 }
 
 function xpathText(text) {

@@ -3,13 +3,14 @@
 // shell facilities.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, execFileSync, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary, webProcessPid, By } from './harness.mjs';
 import { startPrepared, year } from './prepared.mjs';
-import { legalPage, signInTo, ui } from './models/entry.mjs';
+import { legalPage, signInPage, signInTo, ui } from './models/entry.mjs';
+import { frame } from './models/frame.mjs';
 import { screenshotDir } from './ui.mjs';
 import { dashboardPage } from './models/admin.mjs';
 
@@ -433,6 +434,49 @@ for (const road of ['through the page extension', 'without the page extension'])
   });
 }
 
+// The page extension runs inside the engine's process: it calls only what the
+// engine's headers publish. A symbol looked up by name (the engine's debugging
+// entry points were) shows as an import of the loader's look-up calls.
+test('the page extension looks nothing up by name', () => {
+  const extension = path.join(path.dirname(webdriverBinary), '..', 'lib', 'pennaroy', 'web-extensions', 'libpennaroy-page.so');
+  const imported = execFileSync('nm', ['-D', '--undefined-only', extension], { encoding: 'utf8' });
+  assert.match(imported, /\bJSGarbageCollect\b/);
+  assert.doesNotMatch(imported, /\b(dlsym|dlvsym|dlopen)\b/);
+});
+
+// The page is drawn by the processor: a software GL's painting threads (two
+// painting threads with a GL context each on one Mesa screen) raced inside
+// the driver and crashed the page's process. The test build can still draw
+// through GL, for the benchmarks; that road is looked at too, so that the
+// threads looked for are known to show when GL paints.
+describe('how the page is drawn', () => {
+  const glThreads = (pid) =>
+    fs
+      .readdirSync(`/proc/${pid}/task`)
+      .map((task) => fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim())
+      .filter((name) => /^(llvmpipe|SkiaGPU|.*Compositor)/.test(name));
+
+  for (const [road, drawThroughGl] of [['by the processor, as shipped', false], ['through GL, in the test build only', true]]) {
+    test(`${road}: ${drawThroughGl ? 'GL painting threads' : 'no GL painting thread'} in the page's process`, async () => {
+      const app = await startPrepared('englishLedger', { drawThroughGl });
+      try {
+        const page = ui(app.driver);
+        await signInTo(page, 'sam', 'password-1', 'Dashboard');
+        for (const section of ['Donations', 'Audit Log', 'Settings']) {
+          await page.press(section);
+          await page.waitText('.topbar h1', section);
+        }
+        await page.shot(drawThroughGl ? 'drawn-through-gl' : 'drawn-by-processor');
+        const threads = glThreads(webProcessPid(app));
+        if (drawThroughGl) assert.ok(threads.some((t) => t.startsWith('llvmpipe')), `threads: ${threads}`);
+        else assert.deepEqual(threads, []);
+      } finally {
+        await app.stop();
+      }
+    });
+  }
+});
+
 // The page's process ends as a crash ends it (SIGKILL): the window must not
 // stay frozen. It reloads the page with its marker and the first entry
 // screen says what happened, in its language. WebKitWebDriver ends its
@@ -478,6 +522,65 @@ describe('a web process that ends', () => {
       await legalPage(ui(app.driver)).waitShown('Antes de usar Pennaroy');
       fs.mkdirSync(screenshotDir, { recursive: true });
       assert.ok((await crashAndLook(app, 'restarted-legal-es')) > 10000, 'no notice on the screen');
+    } finally {
+      await app.stop();
+    }
+  });
+
+  // Where the program's window lies on the virtual screen.
+  function windowOrigin(app) {
+    const geometry = onDisplay(app.display, 'xdotool', ['getwindowgeometry', '--shell', app.windowId()]);
+    return { x: Number(geometry.match(/^X=(\d+)/m)[1]), y: Number(geometry.match(/^Y=(\d+)/m)[1]) };
+  }
+
+  // Where, in the strip of the screen picture below `box`'s columns, the
+  // picture `part` lies pixel for pixel: its top in window coordinates, or null.
+  function findBelow(screen, part, box, origin, dir) {
+    const strip = path.join(dir, 'strip.png');
+    execFileSync('convert', [screen, '-crop', `${box.width}x${box.windowHeight}+${origin.x + box.left}+${origin.y}`, '+repage', strip]);
+    // The count of differing pixels at the best place, and the place, on its error output.
+    const said = spawnSync('compare', ['-metric', 'AE', '-subimage-search', strip, part, 'null:'], { encoding: 'utf8' }).stderr;
+    const [, differing, , top] = said.match(/^(\d+) @ (\d+),(\d+)/) ?? [];
+    return differing === '0' ? Number(top) : null;
+  }
+
+  test('Spanish, 1100 x 720, typing in Settings: back at the church\'s own sign-in screen, in Spanish', async () => {
+    const app = await startPrepared('spanishChurch');
+    try {
+      const page = ui(app.driver);
+      await app.resize(1100, 720);
+      // The church's own sign-in screen, as a sign-out shows it: its heading
+      // (the church's name above "Iniciar sesión") is what the restart must show.
+      await signInTo(page, 'ana', 'secreto-123', 'Panel principal');
+      await frame(page).signOut();
+      await signInPage(page).waitShown('Iniciar sesión');
+      const box = await app.driver.executeScript(`
+        const intro = document.querySelector('.auth-intro').getBoundingClientRect();
+        const eyebrow = document.querySelector('.auth-intro .eyebrow').getBoundingClientRect();
+        const title = document.querySelector('.auth-intro h1').getBoundingClientRect();
+        return { left: Math.round(intro.left), width: Math.round(intro.width), top: Math.floor(eyebrow.top),
+                 height: Math.ceil(title.bottom) - Math.floor(eyebrow.top), windowHeight: innerHeight };`);
+      const origin = windowOrigin(app);
+      const heading = path.join(app.tmp, 'heading.png');
+      execFileSync('convert', [app.screenshot(path.join(app.tmp, 'signed-out.png')), '-crop',
+        `${box.width}x${box.height}+${origin.x + box.left}+${origin.y + box.top}`, '+repage', heading]);
+      assert.equal(findBelow(path.join(app.tmp, 'signed-out.png'), heading, box, origin, app.tmp), box.top);
+
+      // Signed in again, typing the new user's name when the page's process ends.
+      await signInTo(page, 'ana', 'secreto-123', 'Panel principal', 'Iniciar sesión');
+      await frame(page).open('Configuración');
+      await frame(page).waitShown('Configuración');
+      await page.fill('[name="newUserFullName"]', 'Marta Quiñ');
+      assert.ok((await crashAndLook(app, 'restarted-small-signin-es')) > 10000, 'no notice on the screen');
+      assert.match(app.logs(), /loaded pennaroy:\/\/app\/index\.html\?restarted=1&church=Iglesia%20Central&language=Spanish\n/);
+      // The loading card comes first (in Spanish too); then the sign-in screen.
+      const shown = path.join(screenshotDir, 'restarted-small-signin-es.png');
+      let found = null;
+      for (const deadline = Date.now() + 20000; found === null && Date.now() < deadline; ) {
+        await sleep(500);
+        found = findBelow(app.screenshot(shown), heading, box, origin, app.tmp);
+      }
+      assert.notEqual(found, null, 'the church\'s own heading is not on the screen');
     } finally {
       await app.stop();
     }

@@ -9,6 +9,7 @@ import type { Language } from "../../ground/types";
 import type { AppStore, LoginData } from "../../state";
 import { run } from "../../state/run";
 import { firstFailure, recoveryChecks, setupChecks } from "./checks";
+import { entryChurch } from "./RestartNotice";
 import { recoveryKeyNotices } from "../../kit/labels";
 import { legalMessages, recoverySuccessSpanish } from "./labels";
 
@@ -98,7 +99,7 @@ export function setRecoveryForm(store: AppStore, recoveryForm: RecoveryForm): vo
 }
 
 export function handleRecoverySubmit(store: AppStore): Promise<boolean> {
-  const language = uiLanguageOf(store.get().churchProfile);
+  const language = entryChurch(store.get().churchProfile)?.language ?? uiLanguageOf(null);
   return run(store, {
     action: "recovery-submit",
     clear: ["recoveryError", "recoveryMessage"],
