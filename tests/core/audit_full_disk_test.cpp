@@ -14,20 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "audit/journal.h"
+#include "audit_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace pennaroy;
-
-namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace
+using audit_test::read_file;
 
 TEST(AuditJournalFullDisk, PartialLineIsTakenBackAndLaterAppendsWork) {
   fs::path dir = fs::temp_directory_path() / ("pennaroy-full-disk-" + std::to_string(::getpid()));

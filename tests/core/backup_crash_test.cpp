@@ -17,7 +17,7 @@ namespace {
 
 using namespace backup_test;
 
-constexpr const char* kPassword = "a backup password";
+constexpr const char* kCrashPassword = "a backup password";
 
 class BackupCrashTest : public ::testing::Test {
  protected:
@@ -61,7 +61,7 @@ TEST_F(BackupCrashTest, AKilledBackupLeavesTheBooksAndNoFinishedLookingFile) {
   for (const auto& c : crashes) {
     SCOPED_TRACE(std::string(c.kind) + " at " + c.point);
     std::vector<std::string> args = {c.kind, dest_.string()};
-    if (std::string(c.kind) == "encrypted") args.push_back(kPassword);
+    if (std::string(c.kind) == "encrypted") args.push_back(kCrashPassword);
     auto killed = run(args, c.point);
     ASSERT_TRUE(killed.killed) << "the crash point was not reached: " << killed.output;
     EXPECT_TRUE(final_names().empty()) << "nothing at a final name";
@@ -77,7 +77,7 @@ TEST_F(BackupCrashTest, AKilledBackupLeavesTheBooksAndNoFinishedLookingFile) {
     ASSERT_EQ(names.size(), 1u);
     fs::path made = dest_ / names[0];
     if (std::string(c.kind) == "encrypted") {
-      auto payload = decrypt_backup_payload(read_file(made), kPassword);
+      auto payload = decrypt_backup_payload(read_file(made), kCrashPassword);
       ASSERT_TRUE(payload) << payload.error();
       write_file(dir_.path() / "decoded.sqlite3", payload->database);
       EXPECT_EQ(dump_rows(dir_.path() / "decoded.sqlite3"), books);
@@ -102,7 +102,7 @@ TEST_F(BackupCrashTest, TheNextStartOrBackupClearsWhatAKilledOneLeft) {
     return names;
   };
   // A plaintext copy of the books left in the data folder: gone at start-up.
-  auto killed = run({"encrypted", dest_.string(), kPassword}, "backup_after_vacuum:1");
+  auto killed = run({"encrypted", dest_.string(), kCrashPassword}, "backup_after_vacuum:1");
   ASSERT_TRUE(killed.killed) << killed.output;
   ASSERT_FALSE(hidden_in(data_, ".pennaroy-backup-").empty()) << "the kill left the copy";
   ASSERT_EQ(run({"recover"}).status, 0);
@@ -116,7 +116,7 @@ TEST_F(BackupCrashTest, TheNextStartOrBackupClearsWhatAKilledOneLeft) {
        {std::pair<std::string, std::string>{"local", "folder_backup_before_rename:1"},
         {"encrypted", "encrypted_backup_sealed:1"}}) {
     std::vector<std::string> args = {kind, dest_.string()};
-    if (kind == "encrypted") args.push_back(kPassword);
+    if (kind == "encrypted") args.push_back(kCrashPassword);
     ASSERT_TRUE(run(args, point).killed) << kind;
   }
   ASSERT_EQ(hidden_in(dest_, ".pennaroy-").size(), 2u) << "one partial of each kind";

@@ -21,7 +21,7 @@ namespace {
 using namespace backup_test;
 
 // Six two-byte characters: 12 UTF-8 bytes, the shortest accepted password.
-const std::string kPassword = "\xc3\xa1\xc3\xa9\xc3\xad\xc3\xb3\xc3\xba\xc3\xb1";
+const std::string kAccentedPassword = "\xc3\xa1\xc3\xa9\xc3\xad\xc3\xb3\xc3\xba\xc3\xb1";
 
 class BackupTest : public ChurchFixture {
  protected:
@@ -34,8 +34,8 @@ class BackupTest : public ChurchFixture {
 TEST_F(BackupTest, EncryptedBackupDecodesIndependentlyToTheSameData) {
   fix_clock(1'760'000'123);
   std::string before = live_rows();
-  auto path =
-      create_encrypted_backup("  " + outside_.string() + "\t", kPassword, admin_, *app_, *state_);
+  auto path = create_encrypted_backup("  " + outside_.string() + "\t", kAccentedPassword, admin_,
+                                      *app_, *state_);
   ASSERT_TRUE(path) << path.error();
   fs::path file = outside_ / "pennaroy-encrypted-backup-1760000123.bwbackup";
   EXPECT_EQ(*path, file.string());
@@ -44,7 +44,7 @@ TEST_F(BackupTest, EncryptedBackupDecodesIndependentlyToTheSameData) {
       << "nothing but the finished file in the destination";
   EXPECT_TRUE(names_in(data_, ".pennaroy-backup-").empty()) << "no transient copy is left";
 
-  auto json_text = independent_open(read_file(file), kPassword);
+  auto json_text = independent_open(read_file(file), kAccentedPassword);
   ASSERT_TRUE(json_text);
   auto payload = nlohmann::ordered_json::parse(*json_text);
   std::vector<std::string> keys;
@@ -74,7 +74,7 @@ TEST_F(BackupTest, EncryptedBackupDecodesIndependentlyToTheSameData) {
 
   // The program's own reader agrees, and a second file of the same data
   // differs (fresh salt and nonce).
-  auto read_back = decrypt_backup_payload(read_file(file), kPassword);
+  auto read_back = decrypt_backup_payload(read_file(file), kAccentedPassword);
   ASSERT_TRUE(read_back) << read_back.error();
   EXPECT_EQ(read_back->database, bytes_of(payload["database"]));
   EXPECT_EQ(read_back->logos.size(), 2u);
@@ -219,14 +219,17 @@ TEST_F(BackupTest, RefusalsComeFirstAndWriteNothing) {
     const char* local_text;
     const char* encrypted_text;
   } cases[] = {
-      {"stale-token", outside_.string(), kPassword, kSessionExpiredText, kSessionExpiredText},
-      {viewer_, outside_.string(), kPassword, kAdminRoleDeniedText, kAdminRoleDeniedText},
-      {treasurer_, outside_.string(), kPassword, kAdminRoleDeniedText, kAdminRoleDeniedText},
-      {admin_, (dir_.path() / "plain-file").string(), kPassword, kChooseBackupFolderText,
+      {"stale-token", outside_.string(), kAccentedPassword, kSessionExpiredText,
+       kSessionExpiredText},
+      {viewer_, outside_.string(), kAccentedPassword, kAdminRoleDeniedText, kAdminRoleDeniedText},
+      {treasurer_, outside_.string(), kAccentedPassword, kAdminRoleDeniedText,
+       kAdminRoleDeniedText},
+      {admin_, (dir_.path() / "plain-file").string(), kAccentedPassword, kChooseBackupFolderText,
        kChooseEncryptedBackupFolderText},
-      {admin_, (dir_.path() / "missing").string(), kPassword, kChooseBackupFolderText,
+      {admin_, (dir_.path() / "missing").string(), kAccentedPassword, kChooseBackupFolderText,
        kChooseEncryptedBackupFolderText},
-      {admin_, " \t ", kPassword, kChooseBackupFolderText, kChooseEncryptedBackupFolderText},
+      {admin_, " \t ", kAccentedPassword, kChooseBackupFolderText,
+       kChooseEncryptedBackupFolderText},
       // 11 bytes: refused before the (also invalid) folder is looked at.
       {admin_, (dir_.path() / "missing").string(), "elevenbytes", kChooseBackupFolderText,
        kBackupPasswordTooShortText},
@@ -460,12 +463,12 @@ TEST_F(PlantedLinks, TheEncryptedFileNeverWritesThroughALink) {
   fs::create_symlink(victims_ / "file.txt", partial_file);
   fs::create_directory_symlink(victims_ / "folder", partial_folder);
 
-  auto made = create_encrypted_backup(outside_.string(), kPassword, admin_, *app_, *state_);
+  auto made = create_encrypted_backup(outside_.string(), kAccentedPassword, admin_, *app_, *state_);
   ASSERT_TRUE(made) << made.error();
   expect_victims_untouched();
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
   EXPECT_EQ(mode_of(file), 0600u);
-  auto payload = decrypt_backup_payload(read_file(file), kPassword);
+  auto payload = decrypt_backup_payload(read_file(file), kAccentedPassword);
   ASSERT_TRUE(payload) << payload.error();
   EXPECT_TRUE(fs::is_symlink(partial_file)) << "a link is not a partial of ours";
   EXPECT_TRUE(fs::is_symlink(partial_folder));
@@ -477,7 +480,8 @@ TEST_F(PlantedLinks, TheEncryptedFileNeverWritesThroughALink) {
 
   fs::remove(file);
   write_file(file / "inside.txt", "kept");
-  auto into_folder = create_encrypted_backup(outside_.string(), kPassword, admin_, *app_, *state_);
+  auto into_folder =
+      create_encrypted_backup(outside_.string(), kAccentedPassword, admin_, *app_, *state_);
   ASSERT_FALSE(into_folder);
   EXPECT_EQ(names_in(file), std::vector<std::string>{"inside.txt"});
   EXPECT_EQ(read_file(file / "inside.txt"), "kept");

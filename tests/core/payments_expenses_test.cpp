@@ -10,8 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kClosedMonth =
-    "This month is closed. Reopen the month before changing transactions.";
 constexpr const char* kClosedYear =
     "This year is closed. Reopen the year before changing transactions.";
 constexpr const char* kMoneyRoleDenied =

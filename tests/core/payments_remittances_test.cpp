@@ -15,9 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kClosedMonth =
-    "This month is closed. Reopen the month before changing transactions.";
-
 class PaymentsRemittances : public PaymentsFixture {
  protected:
   void SetUp() override {

@@ -28,6 +28,9 @@
 
 namespace pennaroy::testing {
 
+inline constexpr const char* kClosedMonth =
+    "This month is closed. Reopen the month before changing transactions.";
+
 class NoApp : public AppHandle {
  public:
   Result<std::filesystem::path> app_data_dir() const override { return fail("no data folder"); }

@@ -11,9 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kClosedMonth =
-    "This month is closed. Reopen the month before changing transactions.";
-
 class PaymentsTransfers : public PaymentsFixture {
  protected:
   void SetUp() override {

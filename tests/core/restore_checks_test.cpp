@@ -17,7 +17,7 @@ namespace {
 
 using namespace backup_test;
 
-constexpr const char* kPassword = "restore checks password";
+constexpr const char* kChecksPassword = "restore checks password";
 
 class RestoreChecksTest : public ChurchFixture {
  protected:
@@ -108,11 +108,11 @@ TEST_F(RestoreChecksTest, OnlyAChurchSomeoneCanSignInToIsInstalled) {
   expect_untouched(rows, "other program");
 
   // An encrypted payload whose database entry is empty.
-  write_file(
-      outside_ / "empty.bwbackup",
-      independent_seal(R"({"version":2,"createdAtUnix":1,"database":[],"logos":[]})", kPassword));
-  r = restore_encrypted_backup((outside_ / "empty.bwbackup").string(), kPassword, admin_, *app_,
-                               *state_);
+  write_file(outside_ / "empty.bwbackup",
+             independent_seal(R"({"version":2,"createdAtUnix":1,"database":[],"logos":[]})",
+                              kChecksPassword));
+  r = restore_encrypted_backup((outside_ / "empty.bwbackup").string(), kChecksPassword, admin_,
+                               *app_, *state_);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "This backup cannot be restored: its database is empty.");
   expect_untouched(rows, "empty encrypted database");
@@ -151,11 +151,11 @@ TEST_F(RestoreChecksTest, APayloadThatInflatesFarBeyondItsFileIsRefusedAtTheCeil
   // few hundred KiB.
   std::string gz =
       deflated_with_spaces(R"({"version":2,"createdAtUnix":1,"logos":[],)", 300u << 20);
-  write_file(outside_ / "bomb.bwbackup", independent_seal_gzip(gz, kPassword));
+  write_file(outside_ / "bomb.bwbackup", independent_seal_gzip(gz, kChecksPassword));
   ASSERT_LT(fs::file_size(outside_ / "bomb.bwbackup"), 1u << 20);
   const std::string rows = live_rows();
-  auto r = restore_encrypted_backup((outside_ / "bomb.bwbackup").string(), kPassword, admin_, *app_,
-                                    *state_);
+  auto r = restore_encrypted_backup((outside_ / "bomb.bwbackup").string(), kChecksPassword, admin_,
+                                    *app_, *state_);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), kBackupInflatesTooFarText);
   expect_untouched(rows, "bomb");
@@ -182,9 +182,9 @@ TEST_F(RestoreChecksTest, EntryBytesBeforeTheirPathAreStagedUnderThatPath) {
       R"({"logos":[{"bytes":[104,105],"relativePath":"sub/hi.png"},["plain.png",[33]]],)"
       R"("database":)" +
       bytes.dump() + R"(,"createdAtUnix":7,"version":1})";
-  write_file(outside_ / "reordered.bwbackup", independent_seal(json, kPassword));
-  auto r = restore_encrypted_backup((outside_ / "reordered.bwbackup").string(), kPassword, admin_,
-                                    *app_, *state_);
+  write_file(outside_ / "reordered.bwbackup", independent_seal(json, kChecksPassword));
+  auto r = restore_encrypted_backup((outside_ / "reordered.bwbackup").string(), kChecksPassword,
+                                    admin_, *app_, *state_);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(read_file(data_ / "logos" / "sub" / "hi.png"), "hi");
   EXPECT_EQ(read_file(data_ / "logos" / "plain.png"), "!");

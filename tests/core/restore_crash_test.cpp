@@ -13,7 +13,7 @@ namespace {
 
 using namespace backup_test;
 
-constexpr const char* kPassword = "restore crash password";
+constexpr const char* kRestoreCrashPassword = "restore crash password";
 
 struct Books {
   std::string rows;
@@ -64,7 +64,7 @@ class RestoreCrashTest : public ::testing::Test {
 
 TEST_F(RestoreCrashTest, AKillAtAnyStepOfTheInstallLeavesOneWholeSetOfBooks) {
   // The backup (three donors), then the previous data it will replace.
-  auto made = run({"encrypted", (dir_.path() / "dest").string(), kPassword});
+  auto made = run({"encrypted", (dir_.path() / "dest").string(), kRestoreCrashPassword});
   ASSERT_EQ(made.status, 0) << made.output;
   const std::string backup_file = only_entry(dir_.path() / "dest");
   ASSERT_EQ(run({"seed", "2"}).status, 0);
@@ -86,7 +86,7 @@ TEST_F(RestoreCrashTest, AKillAtAnyStepOfTheInstallLeavesOneWholeSetOfBooks) {
   };
   for (const auto& [point, restored] : crashes) {
     SCOPED_TRACE(point);
-    auto killed = run({"restore-encrypted", backup_file, kPassword}, point);
+    auto killed = run({"restore-encrypted", backup_file, kRestoreCrashPassword}, point);
     ASSERT_TRUE(killed.killed) << "the crash point was not reached: " << killed.output;
     auto restart = run({"recover"});
     ASSERT_EQ(restart.status, 0) << restart.output;
@@ -148,7 +148,7 @@ TEST_F(RestoreCrashTest, AKillWhileStartUpUndoesAnInstallIsFinishedByTheNextStar
 }
 
 TEST_F(RestoreCrashTest, StartUpClearsWhatAKilledRestoreLeftAndKeepsThePreviousBooks) {
-  auto made = run({"encrypted", (dir_.path() / "dest").string(), kPassword});
+  auto made = run({"encrypted", (dir_.path() / "dest").string(), kRestoreCrashPassword});
   ASSERT_EQ(made.status, 0) << made.output;
   const std::string backup_file = only_entry(dir_.path() / "dest");
   ASSERT_EQ(run({"seed", "2"}).status, 0);
@@ -174,7 +174,7 @@ TEST_F(RestoreCrashTest, StartUpClearsWhatAKilledRestoreLeftAndKeepsThePreviousB
   };
   for (const auto& c : crashes) {
     SCOPED_TRACE(c.point);
-    auto killed = run({"restore-encrypted", backup_file, kPassword}, c.point);
+    auto killed = run({"restore-encrypted", backup_file, kRestoreCrashPassword}, c.point);
     ASSERT_TRUE(killed.killed) << killed.output;
     if (*c.left != '\0') {
       auto names = leftovers();

@@ -16,7 +16,7 @@ namespace {
 
 using namespace backup_test;
 
-constexpr const char* kPassword = "restore password 1";
+constexpr const char* kRestorePassword = "restore password 1";
 
 // Everything a restore may change, read from disk: database rows, and the
 // bytes of every file below logos and .audit-journal.
@@ -174,11 +174,12 @@ TEST_F(RestoreTest, LocalRestoreInstallsTheBackupAndKeepsThePreviousDataAside) {
 }
 
 TEST_F(RestoreTest, EncryptedRestoreOfVersionTwoAndOne) {
-  auto file = create_encrypted_backup(outside_.string(), kPassword, admin_, *app_, *state_);
+  auto file = create_encrypted_backup(outside_.string(), kRestorePassword, admin_, *app_, *state_);
   ASSERT_TRUE(file) << file.error();
   const std::string backup_rows = live_rows();
   change_after_backup();
-  auto answer = restore_encrypted_backup(" " + *file + " ", kPassword, admin_, *app_, *state_);
+  auto answer =
+      restore_encrypted_backup(" " + *file + " ", kRestorePassword, admin_, *app_, *state_);
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(*answer, "Encrypted backup restored. Please log in again.");
   EXPECT_FALSE(session_alive(admin_));
@@ -207,11 +208,11 @@ TEST_F(RestoreTest, EncryptedRestoreOfVersionTwoAndOne) {
   }
   v1.database = read_file(dir_.path() / "v1.sqlite3");
   v1.logos = {{"only.png", "only"}};
-  auto sealed = encrypt_backup_payload(v1, kPassword);
+  auto sealed = encrypt_backup_payload(v1, kRestorePassword);
   ASSERT_TRUE(sealed);
   write_file(outside_ / "v1.bwbackup", *sealed);
-  auto again = restore_encrypted_backup((outside_ / "v1.bwbackup").string(), kPassword, admin,
-                                        *app_, *state_);
+  auto again = restore_encrypted_backup((outside_ / "v1.bwbackup").string(), kRestorePassword,
+                                        admin, *app_, *state_);
   ASSERT_TRUE(again) << again.error();
   lines = journal_lines();
   ASSERT_EQ(lines.size(), 1u);
@@ -286,7 +287,7 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
     auto local = restore_local_backup(good.string(), token, *app_, *state_);
     ASSERT_FALSE(local);
     EXPECT_EQ(local.error(), text);
-    auto encrypted = restore_encrypted_backup("missing", kPassword, token, *app_, *state_);
+    auto encrypted = restore_encrypted_backup("missing", kRestorePassword, token, *app_, *state_);
     ASSERT_FALSE(encrypted);
     EXPECT_EQ(encrypted.error(), text);
   }
@@ -295,7 +296,7 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
   auto seal = [&](const std::string& json) {
     fs::path f =
         outside_ / ("case-" + std::to_string(std::hash<std::string>{}(json)) + ".bwbackup");
-    write_file(f, independent_seal(json, kPassword));
+    write_file(f, independent_seal(json, kRestorePassword));
     return f.string();
   };
   auto payload_with_logo = [&](const std::string& path) {
@@ -311,19 +312,19 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
     std::string file, password, text;
   } file_cases[] = {
       {(dir_.path() / "missing").string(), "elevenbytes", kBackupPasswordTooShortText},
-      {"  ", kPassword, kChooseBackupFileText},
-      {outside_.string(), kPassword, kChooseBackupFileText},
-      {(dir_.path() / "a-file").string(), kPassword, kNotABackupFileText},
+      {"  ", kRestorePassword, kChooseBackupFileText},
+      {outside_.string(), kRestorePassword, kChooseBackupFileText},
+      {(dir_.path() / "a-file").string(), kRestorePassword, kNotABackupFileText},
       {valid, "restore password 2", kCouldNotDecryptText},
-      {damaged, kPassword, kCouldNotDecryptText},
-      {seal(R"({"version":3,"createdAtUnix":1,"database":[],"logos":[]})"), kPassword,
+      {damaged, kRestorePassword, kCouldNotDecryptText},
+      {seal(R"({"version":3,"createdAtUnix":1,"database":[],"logos":[]})"), kRestorePassword,
        kUnsupportedBackupVersionText},
-      {seal(R"({"version":2,"createdAtUnix":1,"database":[1,2,3],"logos":[]})"), kPassword,
+      {seal(R"({"version":2,"createdAtUnix":1,"database":[1,2,3],"logos":[]})"), kRestorePassword,
        kStagedOpenFailedPrefix},
-      {seal(payload_with_logo("/etc/passwd")), kPassword, kUnsafeBackupPathText},
-      {seal(payload_with_logo("../outside.png")), kPassword, kUnsafeBackupPathText},
-      {seal(payload_with_logo("2024/../../outside.png")), kPassword, kUnsafeBackupPathText},
-      {seal(payload_with_logo(std::string("a\0b", 3))), kPassword, kUnsafeBackupPathText},
+      {seal(payload_with_logo("/etc/passwd")), kRestorePassword, kUnsafeBackupPathText},
+      {seal(payload_with_logo("../outside.png")), kRestorePassword, kUnsafeBackupPathText},
+      {seal(payload_with_logo("2024/../../outside.png")), kRestorePassword, kUnsafeBackupPathText},
+      {seal(payload_with_logo(std::string("a\0b", 3))), kRestorePassword, kUnsafeBackupPathText},
   };
   for (const auto& c : file_cases) {
     auto r = restore_encrypted_backup(c.file, c.password, admin_, *app_, *state_);
@@ -453,7 +454,8 @@ TEST_F(InstallFaultTest, AFailedReopenLeavesNoDatabaseRatherThanAnEmptyOne) {
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error(), kDatabaseNotOpenText);
   }
-  auto backup = create_encrypted_backup(outside_.string(), kPassword, admin_, *app_, *state_);
+  auto backup =
+      create_encrypted_backup(outside_.string(), kRestorePassword, admin_, *app_, *state_);
   EXPECT_FALSE(backup) << "a backup of no database is refused";
   auto local = create_local_backup(outside_.string(), admin_, *app_, *state_);
   EXPECT_FALSE(local);
