@@ -70,3 +70,10 @@ export function addedStateFields(): { fields: string[]; keptBySignOut: string[] 
   }
   return { fields, keptBySignOut: kept };
 }
+
+/** The sign-in lists the added sections read that none of the program's own sections reads. */
+export function addedSnapshotKeys(): string[] {
+  const fixedKeys = new Set(fixedSections.flatMap((name) => sectionNamed(name)?.snapshotKeys ?? []));
+  const added = addedSections().flatMap((name) => sectionNamed(name)!.snapshotKeys ?? []);
+  return [...new Set(added)].filter((key) => !fixedKeys.has(key));
+}

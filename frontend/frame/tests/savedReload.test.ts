@@ -12,6 +12,7 @@ vi.mock("../../invoke", () => ({
 }));
 
 const { createAppStore } = await import("../../state");
+const { addedSnapshotKeys } = await import("../../testing/addedSections");
 const { reloadSessionLists } = await import("../operations");
 
 describe("the lists reloaded after a change saved but not refreshed", () => {
@@ -29,19 +30,24 @@ describe("the lists reloaded after a change saved but not refreshed", () => {
     // Refused again: what is shown stays.
     expect(store.get().donors).toEqual([{ id: 1 }]);
     expect(store.get().funds).toEqual([{ id: 7 }]);
-    // The core's list commands, one for each sign-in list but the departments, which have none.
-    expect([...asked].sort()).toEqual([
-      "list_accounts",
-      "list_conference_remittance_batches",
-      "list_conference_remittances",
-      "list_donations",
-      "list_donors",
-      "list_expenses",
-      "list_funds",
-      "list_internal_transfers",
-      "list_monthly_close_statuses",
-      "list_weekly_batches",
-    ]);
+    // The core's list commands, one for each sign-in list but the departments, which have none,
+    // and one for each list an added page reads (pledgeRows: list_pledge_rows).
+    const added = addedSnapshotKeys().map((key) => `list_${key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)}`);
+    expect([...asked].sort()).toEqual(
+      [
+        "list_accounts",
+        "list_conference_remittance_batches",
+        "list_conference_remittances",
+        "list_donations",
+        "list_donors",
+        "list_expenses",
+        "list_funds",
+        "list_internal_transfers",
+        "list_monthly_close_statuses",
+        "list_weekly_batches",
+        ...added,
+      ].sort(),
+    );
   });
 
   it("asks nothing when signed out", async () => {
