@@ -120,8 +120,8 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'dist/**'],
     // One test file per processor. Vitest's default leaves one processor to
-    // its own process, which mostly waits: on two processors that ran the
-    // files one at a time: 95 s, against about 70 s with two.
+    // its own process, which mostly waits, so on two processors it ran the
+    // files one at a time: 95 s, against about 70 s with two workers.
     maxWorkers: '100%',
     minWorkers: 1,
   },

@@ -76,7 +76,7 @@ export function applySessionSnapshot(store: AppStore, snapshot: AppSnapshot): vo
 
 // A sign-in list named `fooBars` is given again by the core's `list_foo_bars`,
 // where the core has one (the departments have none).
-const listCommandOf = (key: string) => `list_${key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)}`;
+export const listCommandOf = (key: string) => `list_${key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)}`;
 
 /**
  * After a change the core saved but could not answer with its lists: each

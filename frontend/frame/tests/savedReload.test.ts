@@ -13,7 +13,7 @@ vi.mock("../../invoke", () => ({
 
 const { createAppStore } = await import("../../state");
 const { addedSnapshotKeys } = await import("../../testing/addedSections");
-const { reloadSessionLists } = await import("../operations");
+const { listCommandOf, reloadSessionLists } = await import("../operations");
 
 describe("the lists reloaded after a change saved but not refreshed", () => {
   it("asks each sign-in list's command and the month statuses, keeping a list that fails again", async () => {
@@ -31,8 +31,8 @@ describe("the lists reloaded after a change saved but not refreshed", () => {
     expect(store.get().donors).toEqual([{ id: 1 }]);
     expect(store.get().funds).toEqual([{ id: 7 }]);
     // The core's list commands, one for each sign-in list but the departments, which have none,
-    // and one for each list an added page reads (pledgeRows: list_pledge_rows).
-    const added = addedSnapshotKeys().map((key) => `list_${key.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`)}`);
+    // and one for each list an added page reads.
+    const added = addedSnapshotKeys().map(listCommandOf);
     expect([...asked].sort()).toEqual(
       [
         "list_accounts",
