@@ -1,8 +1,11 @@
 // The month's period tables: for each fund (or account) of interest, its
 // balance at the start of a calendar month, the month's money in and out, and
 // its balance at the month's end, computed from the record lists held in
-// memory. Accounts start at zero here: an account's opening balance is left
-// out, so both balances are the net of the movements alone.
+// memory. An account row starts from the account's opening balance, so its
+// beginning and ending balances are the account's balance on those days: the
+// figure the entry forms show as available and the month review checks
+// (`accountBalanceThrough`). A board that reads the table must never see two
+// balances for one account. Funds have no opening balance.
 import { padTwo } from "../ground/dates";
 import { accountSide, fundSide, isVoidedStatus, type Side } from "../ground/balances";
 import type { Account, ConferenceRemittance, Donation, Fund, InternalTransfer } from "../ground/types";
@@ -84,7 +87,17 @@ interface MovementLists {
   unassigned: string;
 }
 
-function periodTable(side: TableSide, seeds: readonly Seed[], lists: MovementLists): PeriodBalanceRow[] {
+// `openings` holds the opening balance of each record by id. A row keyed by a
+// record's id starts from it, whether the record is seeded or, archived, only
+// named by a movement. A row of movements without ids (named as written) has
+// no record of its own and starts at zero; its movements then stand beside the
+// record's row instead of in it, and the two rows together hold the balance.
+function periodTable(
+  side: TableSide,
+  seeds: readonly Seed[],
+  lists: MovementLists,
+  openings: ReadonlyMap<number, number> = new Map(),
+): PeriodBalanceRow[] {
   const window = monthWindow(lists.year, lists.month);
   const rows = new Map<string, PeriodBalanceRow>();
   const makeRow = (id: number | null | undefined, rawName: string | null | undefined): PeriodBalanceRow => {
@@ -93,7 +106,8 @@ function periodTable(side: TableSide, seeds: readonly Seed[], lists: MovementLis
     const key = recordKey(id, name);
     let row = rows.get(key);
     if (!row) {
-      row = { name, beginningBalanceCents: 0, incomeCents: 0, expenseCents: 0, endingBalanceCents: 0 };
+      const opening = typeof id === "number" ? (openings.get(id) ?? 0) : 0;
+      row = { name, beginningBalanceCents: opening, incomeCents: 0, expenseCents: 0, endingBalanceCents: 0 };
       rows.set(key, row);
     }
     return row;
@@ -185,11 +199,15 @@ export function fundPeriodTable(query: FundPeriodQuery): PeriodBalanceRow[] {
 }
 
 export interface AccountPeriodQuery extends MovementLists {
-  accounts: readonly Pick<Account, "id" | "name" | "status">[];
+  accounts: readonly Pick<Account, "id" | "name" | "status" | "openingBalanceCents">[];
 }
 
 export function accountPeriodTable(query: AccountPeriodQuery): PeriodBalanceRow[] {
-  return periodTable(accountTableSide, query.accounts, query);
+  const openings = new Map<number, number>();
+  for (const account of query.accounts) {
+    if (typeof account.id === "number") openings.set(account.id, account.openingBalanceCents ?? 0);
+  }
+  return periodTable(accountTableSide, query.accounts, query, openings);
 }
 
 /** The unassigned row's name in a language. */

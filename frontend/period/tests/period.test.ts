@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { monthlyCloseLabels } from "../../pages/monthlyClose/labels";
 import { criticalReviewItems, monthlySmartReview } from "../review";
 import { accountPeriodTable, fundPeriodTable, monthWindow, recordKey, type PeriodBalanceRow } from "../tables";
-import { account, batch, donation, fund, ledger, noMovements, remittance, transfer } from "./fixture";
+import { accountBalanceThrough } from "../../ground/balances";
+import { account, batch, donation, expense, fund, ledger, noMovements, remittance, transfer } from "./fixture";
 
 // name, beginning, income, expense, ending
 type Row = [string, number, number, number, number];
@@ -91,19 +92,79 @@ describe("fundPeriodTable", () => {
 });
 
 describe("accountPeriodTable", () => {
-  it("gives March of the hand-worked ledger, starting accounts at zero", () => {
-    // Checking: before 10000 - 4000 - 2000; in 20000 + 15000 + 500 and the transfer to itself (1500 both ways),
-    // out 2500 + 12000. Savings has an opening balance of 5000 that the table leaves out.
+  it("gives March of the hand-worked ledger, each account from its opening balance", () => {
+    // Checking: opening 100000, before 10000 - 4000 - 2000 = 104000; in 20000 + 15000 + 500 and the transfer to
+    // itself (1500 both ways), out 2500 + 12000. The id-less " Checking" donation has no record: a row from zero.
+    // Savings: opening 5000 + 2000 = 7000, out 8000: -1000, the -$10.00 the review finds. Old Box is archived
+    // and never named: no row.
     expect(flat(accountPeriodTable({ ...ledger, ...march }))).toEqual([
-      ["Checking", 4000, 37000, 16000, 25000],
+      ["Checking", 104000, 37000, 16000, 125000],
       ["Checking", 0, 700, 0, 700],
-      ["Savings", 2000, 0, 8000, -6000],
+      ["Savings", 7000, 0, 8000, -1000],
     ]);
   });
 
-  it("shows an account with an opening balance and no movements at zero", () => {
-    const accounts = [account(1, "Cash Box", 12345)];
-    expect(flat(accountPeriodTable({ ...noMovements, accounts, ...march }))).toEqual([["Cash Box", 0, 0, 0, 0]]);
+  it("shows an opening balance without movements as the beginning and ending balance, archived accounts too", () => {
+    const accounts = [account(1, "Cash Box", 12345), account(2, "Old Safe", 900, "Inactive"), account(3, "Empty", 0)];
+    // Old Safe is not seeded, but a later transfer names it: its row holds its opening balance, untouched.
+    const internalTransfers = [transfer("2026-04-02", [5, "General"], [5, "General"], [2, "Old Safe"], [1, "Cash Box"], 100)];
+    expect(flat(accountPeriodTable({ ...noMovements, accounts, internalTransfers, ...march }))).toEqual([
+      ["Cash Box", 12345, 0, 0, 12345],
+      ["Empty", 0, 0, 0, 0],
+      ["Old Safe", 900, 0, 0, 900],
+    ]);
+  });
+
+  describe("a month worked by hand: October 2026", () => {
+    const General: [number, string] = [1, "General"];
+    const Missions: [number, string] = [2, "Missions"];
+    const Operating: [number, string] = [10, "Operating Checking"];
+    const Savings: [number, string] = [11, "Savings"];
+    const month = {
+      ...noMovements,
+      funds: [fund(1, "General"), fund(2, "Missions", "Active", "conference")],
+      accounts: [account(10, "Operating Checking", 425000), account(11, "Savings", 100000)],
+      donations: [
+        donation("2026-09-14", General, Operating, 30000),
+        donation("2026-10-04", General, Operating, 120000),
+        donation("2026-10-11", Missions, Operating, 25000),
+        donation("2026-10-12", General, Operating, 77700, "Voided"),
+        donation("2026-11-02", General, Operating, 9900),
+      ],
+      expenses: [expense("2026-09-20", General, Operating, 7550), expense("2026-10-15", General, Operating, 31025)],
+      internalTransfers: [transfer("2026-10-18", General, General, Operating, Savings, 50000)],
+      conferenceRemittances: [remittance("2026-10-25", Missions, Operating, 20000)],
+      year: 2026,
+      month: 10,
+      unassigned: "Unassigned",
+    };
+
+    it("gives each account its balance on September 30 and October 31", () => {
+      // Operating Checking: opening 4,250.00 + September's gift 300.00 - expense 75.50 = 4,474.50;
+      //   in: gifts 1,200.00 + 250.00 (the voided 777.00 left out) = 1,450.00;
+      //   out: expense 310.25 + transfer to Savings 500.00 + remittance 200.00 = 1,010.25;
+      //   end: 4,474.50 + 1,450.00 - 1,010.25 = 4,914.25. November's 99.00 is after the month.
+      // Savings: opening 1,000.00; in: the transfer 500.00; end 1,500.00.
+      expect(flat(accountPeriodTable(month))).toEqual([
+        ["Operating Checking", 447450, 145000, 101025, 491425],
+        ["Savings", 100000, 50000, 0, 150000],
+      ]);
+      // Funds are as before: General 300.00 - 75.50 = 224.50, in 1,200.00 + 500.00, out 310.25 + 500.00;
+      // Missions in 250.00, out 200.00.
+      expect(flat(fundPeriodTable(month))).toEqual([
+        ["General", 22450, 170000, 81025, 111425],
+        ["Missions", 0, 25000, 20000, 5000],
+      ]);
+    });
+
+    it("agrees with the balance the forms show on the day before the month and on its last day", () => {
+      const through = (throughDate: string, name: string) =>
+        accountBalanceThrough({ ...month, throughDate, account: name, accounts: month.accounts });
+      for (const row of accountPeriodTable(month)) {
+        expect([row.name, row.beginningBalanceCents]).toEqual([row.name, through("2026-09-30", row.name)]);
+        expect([row.name, row.endingBalanceCents]).toEqual([row.name, through("2026-10-31", row.name)]);
+      }
+    });
   });
 });
 
