@@ -49,9 +49,10 @@ async function settle(page) {
 }
 
 // The focused element and where it stands: whole inside the window and inside
-// every box around it that clips (a scroller), and the topmost element at its
-// centre is it (nothing covers it). Answers null when all holds, else a line
-// saying what is wrong.
+// every box around it that clips (a scroller), and the topmost element at the
+// middle of what shows of it is it (nothing covers it). A box larger than the
+// window (a list given the focus) counts when a good part of it shows. Answers
+// null when all holds, else a line saying what is wrong.
 const whereFocusIs = `
   const e = document.activeElement;
   if (!e || e === document.body) return 'nothing focused';
@@ -65,11 +66,16 @@ const whereFocusIs = `
     top = Math.max(top, b.top + n.clientTop); bottom = Math.min(bottom, b.top + n.clientTop + n.clientHeight);
     left = Math.max(left, b.left + n.clientLeft); right = Math.min(right, b.left + n.clientLeft + n.clientWidth);
   }
+  const shows = (from, to, start, end) => to - from > end - start
+    ? Math.min(to, end) - Math.max(from, start) >= 40
+    : from >= start - 0.5 && to <= end + 0.5;
   const box = (a, b, c, d) => Math.round(a) + ',' + Math.round(b) + '..' + Math.round(c) + ',' + Math.round(d);
-  if (r.width === 0 || r.top < top - 0.5 || r.bottom > bottom + 0.5 || r.left < left - 0.5 || r.right > right + 0.5) {
+  if (r.width === 0 || !shows(r.top, r.bottom, top, bottom) || !shows(r.left, r.right, left, right)) {
     return name + ' at ' + box(r.left, r.top, r.right, r.bottom) + ', shown ' + box(left, top, right, bottom);
   }
-  const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const x = (Math.max(r.left, left) + Math.min(r.right, right)) / 2;
+  const y = (Math.max(r.top, top) + Math.min(r.bottom, bottom)) / 2;
+  const hit = document.elementFromPoint(x, y);
   if (!hit || !e.contains(hit)) return name + ' covered by ' + (hit ? hit.tagName + '.' + hit.className : 'nothing');
   return null;`;
 
@@ -101,12 +107,10 @@ const sectionIn = (language, name) => fixedSections[language][fixedSections.Engl
 
 for (const [language, kind, user, password, words] of [
   ['English', 'focusEnglish', 'sam', 'password-1', {
-    dashboard: 'Dashboard', quick: ['New Donation', 'New Donor', 'New Expense', 'Annual Statement'], cancel: 'Cancel',
-    tag: 'en',
+    dashboard: 'Dashboard', quick: ['New Donation', 'New Donor', 'New Expense', 'Annual Statement'], tag: 'en',
   }],
   ['Spanish', 'focusSpanish', 'ana', 'secreto-123', {
-    dashboard: 'Panel principal', quick: ['Nueva donación', 'Nuevo donante', 'Nuevo gasto', 'Estado anual'],
-    cancel: 'Cancelar', tag: 'es',
+    dashboard: 'Panel principal', quick: ['Nueva donación', 'Nuevo donante', 'Nuevo gasto', 'Estado anual'], tag: 'es',
   }],
 ]) {
   describe(`focus in view at a church with 300 gifts and 300 expenses (${language})`, () => {
@@ -172,7 +176,7 @@ for (const [language, kind, user, password, words] of [
         await page.click('.page-panel tbody tr:first-child [data-edit-id]');
         await check(`${section}: Edit`);
         // Cancel gives it back to that row's Edit button, far above.
-        await page.press(words.cancel);
+        await page.click('.form-panel button.full-width[type="button"]');
         await check(`${section}: Cancel`);
         assert.equal(await page.driver.executeScript('return document.activeElement.hasAttribute("data-edit-id")'), true);
         // A dialog opened from the list and shut gives the focus back to its opener in view.
