@@ -178,7 +178,9 @@ for (const [language, kind, user, password, words] of [
         // Cancel gives it back to that row's Edit button, far above.
         await page.click('.form-panel button.full-width[type="button"]');
         await check(`${section}: Cancel`);
-        assert.equal(await page.driver.executeScript('return document.activeElement.hasAttribute("data-edit-id")'), true);
+        if (!(await page.driver.executeScript('return document.activeElement.hasAttribute("data-edit-id")'))) {
+          faults.push(`${section}: Cancel left the focus off the row's Edit`);
+        }
         // A dialog opened from the list and shut gives the focus back to its opener in view.
         await page.driver.executeScript('window.scrollTo(0, 0)');
         await page.click('.page-panel tbody tr:nth-child(2) button.danger');
@@ -194,11 +196,9 @@ for (const [language, kind, user, password, words] of [
         await page.click('[aria-modal="true"] button[type="submit"]');
         await page.waitGone('[aria-modal="true"]');
         await check(`${section}: row voided`);
-        assert.equal(
-          await page.driver.executeScript('return document.activeElement.closest(".page-panel") !== null'),
-          true,
-          `${section}: the focus left the list after a void`,
-        );
+        if (!(await page.driver.executeScript('return document.activeElement.closest(".page-panel") !== null'))) {
+          faults.push(`${section}: the focus left the list after a void`);
+        }
       }
       await page.shotHere(`focus-dialog-closed-${words.tag}`);
       assert.deepEqual(faults, []);
