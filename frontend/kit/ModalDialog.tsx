@@ -2,9 +2,10 @@
 // of the page is inert (no Tab, Enter or click reaches it, and screen readers
 // skip it), focus moves into the dialog and Tab cycles inside it, Escape
 // closes it only when `onEscape` is given, and on closing focus goes back to
-// where it was.
+// where it was, in view.
 import { useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { focusArrival } from "./arrival";
+import { focusInView } from "./focusInView";
 
 export interface ModalDialogProps {
   /** The accessible name: the dialog's title. */
@@ -58,15 +59,23 @@ export function ModalDialog({ label, className, onEscape, children }: ModalDialo
     const dialog = backdrop.current;
     if (!dialog) return;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    // A row's action (Void, say) may take its row away: focus then goes to
+    // the row's list, where the user was, not to the page's first field,
+    // which may be a form thousands of pixels further down.
+    const list = previous?.closest("tr")?.closest<HTMLElement>("section") ?? null;
     const undoInert = makeOutsideInert(dialog);
     const first = focusableIn(dialog)[0];
-    (first ?? dialog).focus({ preventScroll: true });
+    focusInView(first ?? dialog);
     return () => {
       undoInert();
-      // The control that opened the dialog, or, when the screen under it is new
-      // (the dialog came with it), that screen's first field.
-      if (previous && previous.isConnected && previous !== document.body) previous.focus({ preventScroll: true });
-      else focusArrival();
+      // The control that opened the dialog, or its list when its row is gone,
+      // or, when the screen under it is new (the dialog came with it), that
+      // screen's first field. Each is brought into view.
+      if (previous && previous.isConnected && previous !== document.body) focusInView(previous);
+      else if (list && list.isConnected) {
+        if (!list.hasAttribute("tabindex")) list.setAttribute("tabindex", "-1");
+        focusInView(list);
+      } else focusArrival();
     };
   }, []);
 

@@ -2,10 +2,13 @@
 // focus goes to its first field still waiting for input (so a sign-in with
 // the user name filled in starts on the password, and a form whose date is
 // filled in starts on its first empty choice or text), else its first field,
-// or its heading when it has no field. The scope is the element marked `data-arrival`; controls inside
+// or its heading when it has no field; a field below the fold (a form under
+// a long list) is brought into view, since typing goes into it.
+// The scope is the element marked `data-arrival`; controls inside
 // `data-arrival-skip` (the topbar) are passed over. An open modal dialog keeps
 // the focus; it hands focus back through here when it closes.
 import { useEffect } from "react";
+import { focusInView } from "./focusInView";
 
 const fieldSelector = "input:not([type=hidden]):not([disabled]), select:not([disabled]), textarea:not([disabled])";
 
@@ -28,7 +31,7 @@ export function focusArrival(): void {
   const target = fields.find(isEmptyText) ?? fields[0] ?? scope.querySelector<HTMLElement>("h1");
   if (!target) return;
   if (target.tagName === "H1" && !target.hasAttribute("tabindex")) target.setAttribute("tabindex", "-1");
-  target.focus({ preventScroll: true });
+  focusInView(target);
 }
 
 export function resetScroll(): void {
@@ -57,6 +60,6 @@ export function focusPageHeading(): void {
     const heading = document.querySelector<HTMLElement>(".topbar h1") ?? document.querySelector<HTMLElement>("h1");
     if (!heading) return;
     if (!heading.hasAttribute("tabindex")) heading.setAttribute("tabindex", "-1");
-    heading.focus({ preventScroll: true });
+    focusInView(heading);
   }, 0);
 }

@@ -8,6 +8,7 @@
 import { useEffect, useLayoutEffect, useRef, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from "react";
 import { dateFormatHint } from "../ground/dates";
 import type { Language } from "../ground/types";
+import { focusInView } from "./focusInView";
 
 interface FieldBase {
   label: ReactNode;
@@ -84,7 +85,7 @@ export function Select({ value, onChange, ...select }: SelectProps) {
   useLayoutEffect(() => {
     if (!refocus.current) return;
     refocus.current = false;
-    element.current?.focus({ preventScroll: true });
+    if (element.current) focusInView(element.current);
   });
   return (
     <select
@@ -198,16 +199,18 @@ export function useCorrectionFocus(editingId: number | null) {
       const form = formRef.current;
       const panel = form?.closest("section") ?? form;
       if (panel && typeof panel.scrollIntoView === "function") panel.scrollIntoView({ block: "nearest" });
-      form?.querySelector<HTMLElement>(focusableField)?.focus({ preventScroll: true });
+      // The panel may be taller than the window: its first field is then checked on its own.
+      const field = form?.querySelector<HTMLElement>(focusableField);
+      if (field) focusInView(field);
     } else if (editingId === null && returnTo.current !== null) {
       const id = returnTo.current;
       returnTo.current = null;
       const list = listRef.current;
       const button = list?.querySelector<HTMLElement>(`[data-edit-id="${id}"]`);
-      if (button) button.focus();
+      if (button) focusInView(button);
       else if (list) {
         if (!list.hasAttribute("tabindex")) list.setAttribute("tabindex", "-1");
-        list.focus();
+        focusInView(list);
       }
     }
   }, [editingId]);

@@ -83,3 +83,57 @@ describe("ModalDialog", () => {
     expect(document.activeElement).toBe(opener);
   });
 });
+
+// A list whose rows' Void opens a dialog; confirming takes the row away.
+function VoidList() {
+  const [rows, setRows] = useState(["Gift 1", "Gift 2"]);
+  const [voiding, setVoiding] = useState<string | null>(null);
+  return (
+    <main data-arrival>
+      <section aria-label="Donations">
+        <table>
+          <tbody>
+            {rows.map((row) => (
+              <tr key={row}>
+                <td>{row}</td>
+                <td>
+                  <button type="button" onClick={() => setVoiding(row)}>
+                    Void {row}
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </section>
+      <form aria-label="New donation">
+        <input aria-label="donor" />
+      </form>
+      {voiding !== null && (
+        <ModalDialog label="Void donation">
+          <button type="button" onClick={() => setVoiding(null)}>
+            Cancel
+          </button>
+          <button type="button" onClick={() => (setRows(rows.filter((r) => r !== voiding)), setVoiding(null))}>
+            Void donation
+          </button>
+        </ModalDialog>
+      )}
+    </main>
+  );
+}
+
+describe("ModalDialog opened from a row", () => {
+  it.each([
+    ["Cancel", () => screen.getByRole("button", { name: "Void Gift 1" })],
+    ["Void donation", () => screen.getByRole("region", { name: "Donations" })],
+  ])("gives focus on %s to the opener, or to its list when its row is gone, not to the form", (button, expected) => {
+    render(<VoidList />);
+    const opener = screen.getByRole("button", { name: "Void Gift 1" });
+    opener.focus();
+    fireEvent.click(opener);
+    fireEvent.click(screen.getByRole("button", { name: button }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(expected());
+  });
+});
