@@ -179,7 +179,7 @@ for (const card of document.querySelectorAll('.summary-card')) {
     faults.push(label + ' runs out of its card (' + Math.round(left) + '-' + Math.round(right) + ' px in a card ' + Math.round(inside.left) + '-' + Math.round(inside.right) + ' px)');
     continue;
   }
-  const amount = /^-?\$\d/.test(text);
+  const amount = /^-?\\$\\d/.test(text);
   if (amount && spansLines(wholeFigure())) faults.push(label + ' breaks across lines');
   if (amount) {
     const shownNodes = [...figure.childNodes];
