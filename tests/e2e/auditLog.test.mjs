@@ -13,6 +13,12 @@ import { frame } from './models/frame.mjs';
 import { auditLogPage, shotsAtBothSizes, signInAs } from './models/admin.mjs';
 import { waitFile } from './models/statements.mjs';
 
+// The table's line before the first load.
+const notLoaded = {
+  English: 'Audit entries are not loaded yet. Click “Refresh audit” to load them.',
+  Spanish: 'Las entradas de auditoría todavía no están cargadas. Haz clic en “Actualizar auditoría” para cargarlas.',
+};
+
 describe('the Audit Log page', () => {
   test('English: refresh, verify the journal, export the CSV; a Viewer sees no check', async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-audit-csv-'));
@@ -26,7 +32,8 @@ describe('the Audit Log page', () => {
       await signInAs(page, 'sam', 'password-1', 'Dashboard');
       await top.open('Audit Log');
       await top.waitShown('Audit Log');
-      assert.deepEqual(await audit.rows(), [['No audit entries yet.']]);
+      // Nothing is loaded on opening: the table says so, not that the log is empty.
+      assert.deepEqual(await audit.rows(), [[notLoaded.English]]);
       assert.equal(await audit.exportEnabled(), false);
       assert.deepEqual(await audit.buttons(), ['Refresh audit', 'Verify hidden journal', 'Export CSV']);
 
@@ -62,6 +69,7 @@ describe('the Audit Log page', () => {
       await signInPage(page).waitShown('Sign in');
       await signInAs(page, 'val', 'viewer-pass', 'Dashboard');
       await top.open('Audit Log');
+      assert.deepEqual(await audit.rows(), [[notLoaded.English]], "the last user's entries went with the sign-out");
       assert.deepEqual(await audit.buttons(), ['Refresh audit', 'Export CSV']);
       assert.equal(await audit.help(), 0);
       assert.equal((await page.all('.journal-result')).length, 0);
@@ -86,7 +94,7 @@ describe('the Audit Log page', () => {
       await signInAs(page, 'ana', 'secreto-123', 'Panel principal');
       await top.open('Auditoría');
       await top.waitShown('Auditoría');
-      assert.deepEqual(await audit.rows(), [['Todavía no hay entradas de auditoría.']]);
+      assert.deepEqual(await audit.rows(), [[notLoaded.Spanish]]);
       await audit.refresh();
       await audit.waitRows(1);
       const rows = await audit.rows();

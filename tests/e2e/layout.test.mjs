@@ -3,15 +3,16 @@
 // church whose every table is full and whose names, amounts and phone
 // numbers are long (tests/e2e/prepared.mjs: the full church). At 1280 every
 // column shows; at 1100 a wide table scrolls inside its panel with a visible
-// sign; no cell is cut, no amount, date or word breaks; an open dialog's
-// buttons are on screen. Screenshots of each page at both sizes are saved.
+// sign; no cell is cut, no amount, date or word breaks; every summary card
+// holds its whole figure, up to eight figures before the point; an open
+// dialog's buttons are on screen. Screenshots of each page at both sizes are saved.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { english, spanish, startPrepared } from './prepared.mjs';
 import { recoveryKeyDialog, setupPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { answerPrompt, settingsPage } from './models/admin.mjs';
-import { layoutFaults, pageHeight } from './models/tableLayout.mjs';
+import { cardFigures, layoutFaults, pageHeight } from './models/tableLayout.mjs';
 import { registeredSectionCount } from './sections.mjs';
 
 // The buttons that fill a page's tables (the summaries, the audit entries,
@@ -70,10 +71,13 @@ for (const [language, kind, user, password, texts] of [
     });
     after(() => app?.stop());
 
-    test('every table shows its columns whole at 1280 x 820 and scrolls visibly at 1100 x 720', async () => {
+    test('every table shows its columns whole at 1280 x 820 and scrolls visibly at 1100 x 720; every card holds its figure', async () => {
       const sections = await frame(page).sections();
       assert.equal(sections.length, registeredSectionCount(), 'the Admin sees every section');
       const found = [];
+      // Cards of totals whose largest amount has fewer than eight figures
+      // before the point: the church's figures no longer test the widest.
+      const small = [];
       for (const [index, section] of sections.entries()) {
         await app.resize(1280, 820);
         await frame(page).open(section);
@@ -86,6 +90,10 @@ for (const [language, kind, user, password, texts] of [
             await app.resize(1280, 820);
             await (await page.all('.report-tab'))[view].click();
             await fillTables(page);
+          }
+          const amounts = (await cardFigures(page)).filter((figure) => /^-?\$\d/.test(figure));
+          if (amounts.length > 0 && !amounts.some((figure) => /^-?\$\d{2},\d{3},\d{3}\.\d{2}$/.test(figure))) {
+            small.push(`${section}${views > 1 ? ` tab ${view + 1}` : ''}: no card figure of eight places among ${amounts.join(' ')}`);
           }
           for (const [width, height, mustFit] of sizes) {
             await app.resize(width, height);
@@ -105,7 +113,7 @@ for (const [language, kind, user, password, texts] of [
           }
         }
       }
-      assert.deepEqual(found, []);
+      assert.deepEqual([...found, ...small], []);
     });
 
     test('a full page of audit entries stays readable and bounded at 1100 x 720', async () => {

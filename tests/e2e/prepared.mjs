@@ -148,8 +148,8 @@ const manyGifts = Array.from({ length: 510 }, (_, i) => (r) =>
  * and a closed weekly batch, donations, expenses and transfers in this month
  * and the month before (one donation and one expense voided), two conference
  * remittances this month, a closed previous month, a full church profile and
- * users; this month also moves seven-figure amounts through the long fund and
- * account (`longNames`). 180 small gifts more give the Audit Log a full page of entries.
+ * users; this month also moves eight-figure amounts through the long fund and
+ * account (`longNames`) and to the conference fund. 180 small gifts more give the Audit Log a full page of entries.
  */
 const thisMonth = new Date().getUTCMonth() + 1;
 /** The longest names of the full church: a fund, an account and a donor. */
@@ -202,7 +202,7 @@ const fullData = (setup) => [
     [day(earlier, 2), 0, 'Tithes', 'Operating Checking', 1234567, 'Check 10442', true],
     [day(earlier, 3), 1, 'Youth Scholarship and Camp Fund', 'Savings Reserve Account', 205650, 'Online transfer', false],
     [day(earlier, 4), 2, 'World Missions Offering', 'Operating Checking', 45000, 'Check 2291', false],
-    [day(thisMonth, 1), 2, 'World Missions Offering', 'Operating Checking', 8735, 'Cash', false],
+    [day(thisMonth, 1), 2, 'World Missions Offering', 'Operating Checking', 1234567890, 'Cash', false],
     [day(thisMonth, 1), 0, 'Tithes', 'Operating Checking', 987654, 'Check 10458', false],
     [day(thisMonth, 1), 3, 'World Missions Offering', 'Savings Reserve Account', 250000, 'Returned check', false],
   ].map(([date, donor, fund, account, amountCents, reference, inBatch]) => (r) =>
@@ -213,15 +213,17 @@ const fullData = (setup) => [
       weeklyBatchId: inBatch ? r.batches.ok.find((b) => b.weekStartDate === day(earlier, 1)).id : null,
       fund, account, amountCents, reference,
     }, 'gifts')(r)),
-  // Seven figures through the long fund and account, this month: a gift, an
-  // expense, a transfer and a remittance.
+  // Eight figures through the long fund and account, this month: a gift, an
+  // expense, a transfer and a remittance. With the conference gift above, the
+  // month's and the year's totals run to eight figures too (and stay below
+  // $100,000,000.00): the widest figure a summary card must hold.
   (r) => asAdmin('create_donation', {
     date: day(thisMonth, 2), donorId: r.donors.ok.find((d) => d.name === longNames.donor).id, weeklyBatchId: null,
-    fund: longNames.fund, account: longNames.account, amountCents: 123456789, reference: 'Wire 2026-0042-BANK',
+    fund: longNames.fund, account: longNames.account, amountCents: 7654321098, reference: 'Wire 2026-0042-BANK',
   })(r),
   asAdmin('create_expense', {
     date: day(thisMonth, 2), payee: 'Northwestern Roofing and Restoration Contractors', fund: longNames.fund,
-    account: longNames.account, amountCents: 104857625, category: 'Building Maintenance', reference: 'Contract 2026-17',
+    account: longNames.account, amountCents: 1048576250, category: 'Building Maintenance', reference: 'Contract 2026-17',
     notes: '',
   }),
   asAdmin('create_internal_transfer', {

@@ -10,7 +10,8 @@ import { auditLogLabels } from "./labels";
 export interface AuditLogPageProps {
   language: Language;
   dateFormat: string;
-  auditLogs: readonly AuditLogEntry[];
+  /** Null until the first load: nothing is loaded on opening the page. */
+  auditLogs: readonly AuditLogEntry[] | null;
   error: string;
   journalIntegrity: AuditJournalIntegrityResult | null;
   journalIntegrityError: string;
@@ -25,6 +26,7 @@ const jsonCell = (json: string) => (json === "" ? "—" : <code>{json}</code>);
 export function AuditLogPage(props: AuditLogPageProps) {
   const { language, dateFormat, auditLogs, journalIntegrity, canVerifyJournal } = props;
   const labels = auditLogLabels[language];
+  const rows = auditLogs ?? [];
   const columns: DataColumn<AuditLogEntry>[] = [
     { header: labels.date, nowrap: true, cell: (entry) => formatDateTime(entry.createdAt, dateFormat, language) },
     { header: labels.action, cell: (entry) => auditDisplayText(entry.action, language) },
@@ -51,7 +53,7 @@ export function AuditLogPage(props: AuditLogPageProps) {
               {labels.verifyJournal}
             </button>
           )}
-          <button type="button" onClick={props.onExportCsv} disabled={auditLogs.length === 0}>
+          <button type="button" onClick={props.onExportCsv} disabled={rows.length === 0}>
             {labels.exportCsv}
           </button>
         </div>
@@ -75,7 +77,12 @@ export function AuditLogPage(props: AuditLogPageProps) {
       )}
       {canVerifyJournal && <ErrorLine text={props.journalIntegrityError} className="journal-error" />}
       <ErrorLine text={props.error} className="audit-error" />
-      <DataTable columns={columns} rows={auditLogs} rowKey={(entry) => entry.id} emptyMessage={labels.noAuditEntries} />
+      <DataTable
+        columns={columns}
+        rows={rows}
+        rowKey={(entry) => entry.id}
+        emptyMessage={auditLogs === null ? labels.auditNotLoaded : labels.noAuditEntries}
+      />
     </section>
   );
 }

@@ -21,7 +21,7 @@ export function AuditLogRoute({ app }: PageProps) {
       onExportCsv={() =>
         void store.exclusive("export-audit-csv", () => {
           const now = store.get();
-          return exportAuditLogCsv(now.auditLogs, language, dateFormat, now.sessionToken);
+          return exportAuditLogCsv(now.auditLogs ?? [], language, dateFormat, now.sessionToken);
         })
       }
     />

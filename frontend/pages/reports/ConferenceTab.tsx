@@ -90,7 +90,7 @@ export function ConferenceTab({ page, reportLanguage, onReportLanguageChange, pr
         />
         {loaded && (
           <>
-            <div className="summary-grid">
+            <div className="summary-grid conference-summary-grid">
               <article className="summary-card">
                 <span>{report.totalToSend}</span>
                 <strong>{formatMoney(loaded.totalCents)}</strong>

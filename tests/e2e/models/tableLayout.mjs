@@ -16,6 +16,10 @@
 //  - breaks no word, amount, date, time or phone number across two lines (text
 //    may wrap between words and after a hyphen); data images in `code` blocks
 //    are exempt.
+// A summary card (the totals above a page's tables): its figure lies whole
+// inside the card's border, on top (not under the next card), and an amount
+// stays on one line; a card of an amount would hold the widest, "-$99,999,999.99",
+// so too (tried in its place for the measure, then put back).
 // An open dialog: nothing in its card needs sideways scrolling; every button
 // lies inside the window and is the topmost thing at its centre (not scrolled
 // away inside the card, not covered).
@@ -152,6 +156,53 @@ for (const table of document.querySelectorAll('table')) {
   }
 }
 
+for (const card of document.querySelectorAll('.summary-card')) {
+  const figure = card.querySelector('strong');
+  if (!shown(card) || card.closest('.print-only') || !figure || !shown(figure)) continue;
+  const text = figure.textContent.trim();
+  const label = 'the card figure "' + text + '"';
+  const wholeFigure = () => {
+    const range = document.createRange();
+    range.selectNodeContents(figure);
+    return range;
+  };
+  const textRects = () => [...wholeFigure().getClientRects()].filter((r) => r.width > 0);
+  card.scrollIntoView({ block: 'center' });
+  await frame();
+  const style = getComputedStyle(card);
+  const box = card.getBoundingClientRect();
+  const inside = { left: box.left + parseFloat(style.borderLeftWidth), right: box.right - parseFloat(style.borderRightWidth) };
+  const rects = textRects();
+  const left = Math.min(...rects.map((r) => r.left));
+  const right = Math.max(...rects.map((r) => r.right));
+  if (left < inside.left - 1 || right > inside.right + 1) {
+    faults.push(label + ' runs out of its card (' + Math.round(left) + '-' + Math.round(right) + ' px in a card ' + Math.round(inside.left) + '-' + Math.round(inside.right) + ' px)');
+    continue;
+  }
+  const amount = /^-?\\$\\d/.test(text);
+  if (amount && spansLines(wholeFigure())) faults.push(label + ' breaks across lines');
+  if (amount) {
+    const shownNodes = [...figure.childNodes];
+    figure.replaceChildren(document.createTextNode('-$99,999,999.99'));
+    const widest = textRects();
+    if (Math.max(...widest.map((r) => r.right)) > inside.right + 1 || Math.min(...widest.map((r) => r.left)) < inside.left - 1 || spansLines(wholeFigure())) {
+      faults.push('the card of "' + text + '" cannot hold "-$99,999,999.99" on one line (' + Math.round(inside.right - inside.left) + ' px inside its border)');
+    }
+    figure.replaceChildren(...shownNodes);
+  }
+  for (const r of rects) {
+    for (const x of document.querySelector('[role=dialog]') ? [] : [r.left + 1, r.right - 1]) {
+      const top = document.elementFromPoint(x, r.top + r.height / 2);
+      if (!top || !card.contains(top)) {
+        faults.push(label + ' is covered by ' + (top ? top.tagName + '.' + top.className : 'nothing'));
+        break;
+      }
+    }
+  }
+}
+window.scrollTo(0, 0);
+await frame();
+
 for (const dialog of document.querySelectorAll('[role=dialog]')) {
   for (const card of dialog.querySelectorAll('.modal-card')) {
     if (shown(card) && card.scrollWidth > card.clientWidth + 1) {
@@ -179,6 +230,15 @@ done([...new Set(faults)]);
 export async function layoutFaults(page, { mustFit }) {
   await page.driver.executeScript('window.scrollTo(0, 0)');
   return page.driver.executeAsyncScript(`(async () => { ${measure} })(...arguments)`, mustFit);
+}
+
+/** The figures of the summary cards on screen, in page order. */
+export function cardFigures(page) {
+  return page.driver.executeScript(
+    `return [...document.querySelectorAll('.summary-card strong')]
+       .filter((e) => e.getClientRects().length > 0 && !e.closest('.print-only'))
+       .map((e) => e.textContent.trim())`,
+  );
 }
 
 /** How tall the whole page is, in pixels. */

@@ -45,7 +45,7 @@ function draw(props: Partial<AuditLogPageProps>) {
     <AuditLogPage
       language="English"
       dateFormat="Auto"
-      auditLogs={[]}
+      auditLogs={null}
       error=""
       journalIntegrity={null}
       journalIntegrityError=""
@@ -80,11 +80,21 @@ describe("the Audit Log page", () => {
     expect(document.querySelectorAll("tbody code")).toHaveLength(3);
   });
 
-  it("offers the export only once entries are loaded, and an empty table says so", () => {
-    draw({});
-    expect(rowsText()).toEqual([["No audit entries yet."]]);
-    expect((screen.getByRole("button", { name: "Export CSV" }) as HTMLButtonElement).disabled).toBe(true);
-    cleanup();
+  // Nothing is loaded on opening the page: until a load answers, the table
+  // must not claim the log is empty (a church with a thousand entries read
+  // "No audit entries yet.").
+  it.each([
+    ["English", null, "Audit entries are not loaded yet. Click “Refresh audit” to load them."],
+    ["Spanish", null, "Las entradas de auditoría todavía no están cargadas. Haz clic en “Actualizar auditoría” para cargarlas."],
+    ["English", [], "No audit entries yet."],
+    ["Spanish", [], "Todavía no hay entradas de auditoría."],
+  ] as const)("in %s, an empty table with entries %j reads its line, and offers no export", (language, auditLogs, line) => {
+    draw({ language, auditLogs });
+    expect(rowsText()).toEqual([[line]]);
+    expect((screen.getByRole("button", { name: language === "English" ? "Export CSV" : "Exportar CSV" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("offers the export once entries are loaded", () => {
     const handlers = draw({ auditLogs: entries });
     screen.getByRole("button", { name: "Export CSV" }).click();
     expect(handlers.onExportCsv).toHaveBeenCalledTimes(1);

@@ -26,11 +26,19 @@ describe("the Audit Log handlers", () => {
     await loadAuditLogs(store);
     const rows = store.get().auditLogs;
     expect(rows).toEqual(reply("list_audit_logs").ok as AuditLogEntry[]);
-    expect(rows.map((row) => row.summary)).toContain("User created: val (Viewer)");
+    expect(rows?.map((row) => row.summary)).toContain("User created: val (Viewer)");
 
     core.fail("list_audit_logs", "Session expired. Please sign in again.");
     await loadAuditLogs(store);
     expect(store.get().auditLogs).toBe(rows);
+    expect(store.get().auditLogsError).toBe("Session expired. Please sign in again.");
+  });
+
+  it("leave the log not loaded, rather than empty, when the first load fails", async () => {
+    expect(store.get().auditLogs).toBeNull();
+    core.fail("list_audit_logs", "Session expired. Please sign in again.");
+    await loadAuditLogs(store);
+    expect(store.get().auditLogs).toBeNull();
     expect(store.get().auditLogsError).toBe("Session expired. Please sign in again.");
   });
 
