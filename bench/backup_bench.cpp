@@ -144,8 +144,8 @@ void run_scale(const fs::path& root, int scale, int lines, int runs) {
     bench::check(opened ? Status{} : fail(opened.error()), "open");
     bench::check(init_database(*opened), "init_database");
     bench::build_large_church(*opened, scale);
+    bench::write_journal(data / ".audit-journal", lines, &*opened);
   }
-  bench::write_journal(data / ".audit-journal", lines);
   std::ofstream(data / "logos" / "church-logo-1.png") << std::string(200 * 1024, 'L');
 
   auto db = Db::open(data / "brackwold.sqlite3");

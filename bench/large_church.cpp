@@ -278,13 +278,27 @@ BenchFolder::~BenchFolder() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-void write_journal(const std::filesystem::path& journal_dir, int lines) {
+void write_journal(const std::filesystem::path& journal_dir, int lines, pennaroy::Db* church) {
   using namespace pennaroy;
   std::filesystem::create_directories(journal_dir);
   std::FILE* f = std::fopen((journal_dir / kJournalFileName).c_str(), "wb");
   if (f == nullptr) {
     std::perror("journal");
     std::exit(1);
+  }
+  std::optional<Stmt> audit_row, outbox_row;
+  if (church != nullptr) {
+    check(church->exec("BEGIN"), "begin");
+    auto prepared_audit = church->prepare(
+        "INSERT INTO audit_logs (action, entity_type, entity_id, summary, after_json) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)");
+    auto prepared_outbox = church->prepare(
+        "INSERT INTO audit_journal_outbox (event_key, action, entity_type, entity_id, summary, "
+        "after_json, exported_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, CURRENT_TIMESTAMP)");
+    check(prepared_audit ? Status{} : fail(prepared_audit.error()), "prepare");
+    check(prepared_outbox ? Status{} : fail(prepared_outbox.error()), "prepare");
+    audit_row.emplace(std::move(*prepared_audit));
+    outbox_row.emplace(std::move(*prepared_outbox));
   }
   AuditJournalEntry e;
   for (int i = 1; i <= lines; ++i) {
@@ -304,11 +318,23 @@ void write_journal(const std::filesystem::path& journal_dir, int lines) {
     e.previous_hash = e.entry_hash;
     e.event_key = random_uuid_v4();
     e.entry_hash = audit_journal_entry_hash(e);
+    if (church != nullptr) {
+      check(audit_row->reset(), "reset");
+      check(audit_row->bind_all(e.action, e.entity_type, e.entity_id, e.summary, e.after_json),
+            "bind");
+      check(audit_row->run(), "audit row");
+      check(outbox_row->reset(), "reset");
+      check(outbox_row->bind_all(*e.event_key, e.action, e.entity_type, e.entity_id, e.summary,
+                                 e.after_json),
+            "bind");
+      check(outbox_row->run(), "outbox row");
+    }
     std::string line = audit_journal_line_text(e);
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), f);
   }
   std::fclose(f);
+  if (church != nullptr) check(church->exec("COMMIT"), "commit");
   check(write_audit_journal_state(journal_dir, {e.sequence, e.entry_hash}), "state file");
 }
 

@@ -80,7 +80,10 @@ SqliteFloorRun run_sqlite3_floor(const std::filesystem::path& db_path,
 
 // A journal of `lines` sound entries (about 560 bytes each, with event keys
 // and non-ASCII text) and its state file, written without the program's
-// per-line syncs.
-void write_journal(const std::filesystem::path& journal_dir, int lines);
+// per-line syncs. With `church` given, each entry's audit row and written
+// outbox event go into it too, so the journal belongs with those books (a
+// restore refuses a journal whose events its database does not hold).
+void write_journal(const std::filesystem::path& journal_dir, int lines,
+                   pennaroy::Db* church = nullptr);
 
 }  // namespace bench

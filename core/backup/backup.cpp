@@ -88,22 +88,24 @@ Status fill_backup_folder(AppState& state, const fs::path& data_dir, int folder,
   return sync_fd(folder);
 }
 
-std::string folder_not_own_text(const fs::path& folder) {
-  std::string text = kBackupFolderNotOwnText;
-  text.replace(text.find("{path}"), 6, path_display_text(folder));
-  return text;
-}
-
-// The existing backup folder of this second, opened without following a
-// link: only a real folder this user owns is written into.
-Result<UniqueFd> open_existing_backup_folder(int destination, const std::string& name,
-                                             const fs::path& final_path) {
-  auto folder = open_folder_at(destination, name);
-  if (!folder) return fail(folder_not_own_text(final_path));
-  struct stat st {};
-  if (::fstat(folder->get(), &st) != 0) return fail(io_error_text(errno));
-  if (st.st_uid != ::geteuid()) return fail(folder_not_own_text(final_path));
-  return std::move(*folder);
+// The finished folder takes the first free name of "pennaroy-backup-<secs>",
+// "pennaroy-backup-<secs>-2", "-3", ...: a name where anything stands (an
+// earlier backup of the same second above all, or a link, a file, someone
+// else's folder) is never written into, through or over. Answers the name.
+Result<std::string> move_to_free_backup_name(int destination, const fs::path& destination_path,
+                                             const std::string& work_name,
+                                             const std::string& base_name) {
+  for (int n = 1; n <= kMaxBackupNamesPerSecond; ++n) {
+    std::string name = n == 1 ? base_name : base_name + "-" + std::to_string(n);
+    PR_ASSIGN(bool moved, rename_at_no_replace(destination, destination_path, work_name, name));
+    if (moved) return name;
+  }
+  std::string text = kBackupNamesTakenText;
+  text.replace(text.find("{first}"), 7, path_display_text(destination_path / base_name));
+  text.replace(text.find("{last}"), 6,
+               path_display_text(destination_path /
+                                 (base_name + "-" + std::to_string(kMaxBackupNamesPerSecond))));
+  return fail(text);
 }
 
 }  // namespace
@@ -117,64 +119,33 @@ Result<std::string> create_local_backup(std::string_view destination_dir,
   const int dest = destination.folder.get();
   remove_stale_backup_partials(dest, destination.path);
   PR_ASSIGN(std::uint64_t seconds, current_unix_seconds());
-  const std::string final_name = "pennaroy-backup-" + std::to_string(seconds);
-  const fs::path final_folder = destination.path / final_name;
+  const std::string base_name = "pennaroy-backup-" + std::to_string(seconds);
 
-  // A new backup is built in a hidden folder and renamed into place whole, so
-  // the final name never shows a half-written backup. A second backup in the
-  // same second updates the existing folder file by file, each file replaced
-  // only by a complete, synchronised copy. Anything else at the final name (a
-  // link, a file, another user's folder) is refused: the destination may be
-  // shared, and a backup writes only into what this user made.
-  struct stat st {};
-  bool merge = false;
-  if (::fstatat(dest, final_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISDIR(st.st_mode)) return fail(folder_not_own_text(final_folder));
-    merge = true;
-  } else if (errno != ENOENT) {
-    return fail(io_error_text(errno));
-  }
+  // Built in a hidden folder of its own and renamed to a free final name
+  // only when complete and on disk: a finished backup is never written
+  // into again, and a failed or stopped one shows under no final name.
   const std::string work_name =
-      merge ? final_name
-            : ".pennaroy-backup-" + std::to_string(seconds) + ".partial-" + random_uuid_v4();
-  UniqueFd work;
-  if (merge) {
-    PR_ASSIGN(work, open_existing_backup_folder(dest, final_name, final_folder));
+      ".pennaroy-backup-" + std::to_string(seconds) + ".partial-" + random_uuid_v4();
+  if (::mkdirat(dest, work_name.c_str(), 0700) != 0) return fail(io_error_text(errno));
+  auto built = [&]() -> Result<std::string> {
+    PR_ASSIGN(UniqueFd work, open_folder_at(dest, work_name));
     if (::fchmod(work.get(), 0700) != 0) return fail(io_error_text(errno));
-  } else {
-    if (::mkdirat(dest, work_name.c_str(), 0700) != 0) return fail(io_error_text(errno));
-    auto opened = open_folder_at(dest, work_name);
-    if (opened && ::fchmod(opened->get(), 0700) != 0) opened = fail(io_error_text(errno));
-    if (!opened) {
-      (void)remove_tree_at(dest, work_name);
-      return fail(opened.error());
-    }
-    work = std::move(*opened);
-  }
-  auto discard_work = [&] {
-    if (!merge) (void)remove_tree_at(dest, work_name);
-  };
-  auto data_dir = app.app_data_dir();
-  if (!data_dir) {
-    discard_work();
-    return fail(data_dir.error());
-  }
-  if (auto filled = fill_backup_folder(state, *data_dir, work.get(), destination.path / work_name);
-      !filled) {
-    discard_work();
-    return fail(filled.error());
-  }
-  if (!merge) {
+    PR_ASSIGN(fs::path data_dir, app.app_data_dir());
+    PR_TRY(fill_backup_folder(state, data_dir, work.get(), destination.path / work_name));
     PENNAROY_FAULT_POINT("folder_backup_before_rename");
-    // A folder cannot be renamed over a link or a file (ENOTDIR), nor over a
-    // folder with anything in it: what appeared meanwhile is never written.
-    if (auto moved = rename_at(dest, destination.path, work_name, final_name); !moved) {
-      discard_work();
-      return fail(moved.error());
-    }
-    PR_TRY(sync_fd(dest));
+    return move_to_free_backup_name(dest, destination.path, work_name, base_name);
+  }();
+  if (!built) {
+    (void)remove_tree_at(dest, work_name);
+    return fail(built.error());
   }
-  return path_display_text(final_folder);
+  // An error answer means no new backup: a name that could not be made
+  // durable is taken back and the folder removed.
+  if (auto synced = sync_fd(dest); !synced) {
+    if (rename_at(dest, destination.path, *built, work_name)) (void)remove_tree_at(dest, work_name);
+    return fail(synced.error());
+  }
+  return path_display_text(destination.path / *built);
 }
 
 Result<std::string> create_encrypted_backup(std::string_view destination_dir,

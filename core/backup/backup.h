@@ -15,10 +15,13 @@ inline constexpr const char* kChooseBackupFolderText =
     "Please choose a valid folder for the backup.";
 inline constexpr const char* kChooseEncryptedBackupFolderText =
     "Please choose a valid folder for the encrypted backup.";
-// "{path}" stands for the backup folder's path.
-inline constexpr const char* kBackupFolderNotOwnText =
-    "The backup was not written: {path} already exists and is not a folder of this user's own. "
-    "Remove it or choose another folder.";
+// How many folder backups one second may have in one destination
+// ("pennaroy-backup-<secs>", then "-2" up to this number).
+inline constexpr int kMaxBackupNamesPerSecond = 1000;
+// "{first}" and "{last}" stand for the paths of the first and last names tried.
+inline constexpr const char* kBackupNamesTakenText =
+    "The backup was not written: every name from {first} to {last} is already taken. Choose "
+    "another folder.";
 inline constexpr const char* kBackupPendingEventsWarning =
     "Backup contains pending audit-journal events for later recovery: ";
 inline constexpr const char* kEncryptedBackupPendingEventsWarning =
@@ -41,7 +44,9 @@ struct BackupPasswordInput {
   }
 };
 
-// Admin only. Writes <destination>/pennaroy-backup-<secs>/ and answers its path.
+// Admin only. Builds the backup in a hidden folder of <destination> and
+// renames it, complete, to the first free name of pennaroy-backup-<secs>,
+// pennaroy-backup-<secs>-2, -3, ...; answers that folder's path.
 Result<std::string> create_local_backup(std::string_view destination_dir,
                                         std::string_view session_token, const AppHandle& app,
                                         AppState& state);

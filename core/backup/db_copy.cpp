@@ -124,8 +124,13 @@ Result<ConsistentDatabaseCopy> read_consistent_database_bytes(Db& live, const fs
     fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) open_errno = errno;
   }
-  // Removed on every path; its own failure does not replace the answer.
+  // Removed on every path, with the side files SQLite leaves beside a copy
+  // it could not finish (a full disk leaves its rollback journal); their own
+  // failure does not replace the answer.
   (void)remove_path_if_exists(temp);
+  for (const char* side : {"-journal", "-wal", "-shm"}) {
+    (void)remove_path_if_exists(temp.native() + side);
+  }
   if (!copied) return fail(copied.error());
   if (fd < 0) return fail(io_error_text(open_errno));
   struct stat st {};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -146,6 +147,27 @@ Status rename_at(int folder, const fs::path& folder_path, const std::string& fro
   }
   if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) return fail(io_error_text(errno));
   return {};
+}
+
+Result<bool> rename_at_no_replace(int folder, const fs::path& folder_path, const std::string& from,
+                                  const std::string& to) {
+  if (rename_fault()) {
+    if (int err = rename_fault()(folder_path / from, folder_path / to); err != 0) {
+      return fail(io_error_text(err));
+    }
+  }
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) return fail(io_error_text(errno));
+  // A file system that cannot refuse a taken name itself: looked up first.
+  // Only a name that appears between the two calls, as an empty folder,
+  // could then be replaced (a folder with anything in it never is).
+  struct stat st {};
+  if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  if (errno != ENOENT) return fail(io_error_text(errno));
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) == 0) return true;
+  if (errno == EEXIST || errno == ENOTEMPTY) return false;
+  return fail(io_error_text(errno));
 }
 
 bool exists_no_follow(const fs::path& path) {

@@ -69,6 +69,11 @@ Status sync_fd(int fd);
 Status rename_at(int folder, const std::filesystem::path& folder_path, const std::string& from,
                  const std::string& to);
 
+// The same, but never over anything standing at `to` (a folder, a file or a
+// link): answers false and renames nothing when the name is taken.
+Result<bool> rename_at_no_replace(int folder, const std::filesystem::path& folder_path,
+                                  const std::string& from, const std::string& to);
+
 // Removes what stands at `path`: a folder with everything in it, anything
 // else (a symbolic link included, never followed) as a file. A path whose
 // status cannot be read counts as nothing there.

@@ -20,6 +20,7 @@
 #include "backup/db_copy.h"
 #include "backup/files.h"
 #include "backup/install_record.h"
+#include "backup/journal_match.h"
 #include "base/clock.h"
 #include "base/data_folder.h"
 #include "base/error_text.h"
@@ -252,7 +253,8 @@ Status check_staged_database_after_migration(Db& db, const ProgramLayout& layout
 
 }  // namespace
 
-Status finalize_staged_restore_database(const fs::path& staged_database, std::string_view summary,
+Status finalize_staged_restore_database(const fs::path& staged_database,
+                                        const fs::path& staged_journal, std::string_view summary,
                                         std::string_view after_json) {
   PR_ASSIGN(ProgramLayout layout, program_layout());
   auto db = Db::open(staged_database);
@@ -261,6 +263,7 @@ Status finalize_staged_restore_database(const fs::path& staged_database, std::st
   if (auto init = init_database(*db); !init) return fail(kStagedMigrateFailedPrefix + init.error());
   PR_TRY(check_staged_database_after_migration(*db, layout));
   PR_TRY(verify_database_file_integrity(*db));
+  PR_TRY(check_journal_matches_database(*db, staged_journal));
   {
     auto st = db->prepare(
         "INSERT INTO audit_logs (action, entity_type, entity_id, summary, after_json) VALUES "
@@ -280,10 +283,13 @@ Status stage_local_restore(const fs::path& backup_database, const RestoreStaging
   PR_TRY(create_folder(paths.staged_database.parent_path()));
   // The database file alone: side files lying beside it are not staged.
   PR_TRY(copy_file_durably(backup_database, paths.staged_database));
-  PR_TRY(finalize_staged_restore_database(paths.staged_database, kLocalRestoreSummary, audit_json));
   PR_TRY(stage_directory_from_optional_source(backup_folder / kLogosDirName, paths.staged_logos));
+  // The journal is staged before the database is finalised, which checks
+  // that the two belong together.
   PR_TRY(stage_directory_from_optional_source(backup_folder / kJournalDirName,
                                               paths.staged_audit_journal));
+  PR_TRY(finalize_staged_restore_database(paths.staged_database, paths.staged_audit_journal,
+                                          kLocalRestoreSummary, audit_json));
   PR_TRY(append_restore_event(paths.staged_audit_journal, kLocalRestoreSummary, audit_json));
   PR_TRY(make_tree_private(paths.staging_dir));
   return sync_path(paths.staging_dir);
@@ -294,8 +300,8 @@ namespace {
 // What follows the staged files of an encrypted restore, however they were
 // written: the database checked and given its restore row, the event.
 Status finish_encrypted_staging(const RestoreStagingPaths& paths, std::string_view audit_json) {
-  PR_TRY(finalize_staged_restore_database(paths.staged_database, kEncryptedRestoreSummary,
-                                          audit_json));
+  PR_TRY(finalize_staged_restore_database(paths.staged_database, paths.staged_audit_journal,
+                                          kEncryptedRestoreSummary, audit_json));
   PR_TRY(append_restore_event(paths.staged_audit_journal, kEncryptedRestoreSummary, audit_json));
   PR_TRY(make_tree_private(paths.staging_dir));
   return sync_path(paths.staging_dir);

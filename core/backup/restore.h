@@ -98,8 +98,10 @@ Status stage_backup_file_entries(const std::filesystem::path& target,
 // Creates `target`, then copies the tree at `source` into it when there is one.
 Status stage_directory_from_optional_source(const std::filesystem::path& source,
                                             const std::filesystem::path& target);
-// Migrates and checks the staged database and writes the restore row into it.
+// Migrates and checks the staged database, checks that the staged journal
+// belongs with it (backup/journal_match.h), and writes the restore row into it.
 Status finalize_staged_restore_database(const std::filesystem::path& staged_database,
+                                        const std::filesystem::path& staged_journal,
                                         std::string_view summary, std::string_view after_json);
 
 Status stage_local_restore(const std::filesystem::path& backup_database,

@@ -196,20 +196,27 @@ TEST_F(BackupTest, FolderBackupHoldsACheckedCopyTheTreesAndTheNotice) {
   EXPECT_EQ(mode_of(folder / ".audit-journal/audit-journal.jsonl"),
             mode_of(data_ / ".audit-journal/audit-journal.jsonl"));
 
-  // A second backup in the same second updates the same folder: new copy,
-  // files only the first had stay.
-  write_file(folder / "logos/only-in-first.png", "first");
+  // Later backups in the same second take names of their own, the first
+  // one left exactly as it was.
+  const std::string first_rows = dump_rows(folder / "pennaroy.sqlite3");
+  const std::string first_journal = read_file(folder / ".audit-journal/audit-journal.jsonl");
   add_donor("Dora");
-  auto again = create_local_backup(outside_.string(), admin_, *app_, *state_);
-  ASSERT_TRUE(again) << again.error();
-  EXPECT_EQ(*again, folder.string());
-  EXPECT_EQ(dump_rows(folder / "pennaroy.sqlite3"), live_rows());
-  EXPECT_TRUE(fs::exists(folder / "logos/only-in-first.png"));
-  EXPECT_EQ(names_in(outside_), std::vector<std::string>{folder.filename().string()});
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos)
-        << "no temporary file left: " << e.path();
-  }
+  auto second = create_local_backup(outside_.string(), admin_, *app_, *state_);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(*second, (outside_ / "pennaroy-backup-1760000000-2").string());
+  EXPECT_EQ(dump_rows(fs::path(*second) / "pennaroy.sqlite3"), live_rows());
+  EXPECT_EQ(read_file(fs::path(*second) / ".audit-journal/audit-journal.jsonl"),
+            read_file(data_ / ".audit-journal/audit-journal.jsonl"));
+  EXPECT_EQ(mode_of(*second), 0700u);
+  auto third = create_local_backup(outside_.string(), admin_, *app_, *state_);
+  ASSERT_TRUE(third) << third.error();
+  EXPECT_EQ(*third, (outside_ / "pennaroy-backup-1760000000-3").string());
+  EXPECT_EQ(dump_rows(folder / "pennaroy.sqlite3"), first_rows);
+  EXPECT_EQ(read_file(folder / ".audit-journal/audit-journal.jsonl"), first_journal);
+  EXPECT_EQ(names_in(outside_),
+            (std::vector<std::string>{"pennaroy-backup-1760000000", "pennaroy-backup-1760000000-2",
+                                      "pennaroy-backup-1760000000-3"}))
+      << "no partial folder left";
 }
 
 TEST_F(BackupTest, RefusalsComeFirstAndWriteNothing) {
@@ -374,67 +381,53 @@ class PlantedLinks : public BackupTest {
   std::string victims_before_;
 };
 
-// A backup folder of this second already there (the same user's) with a link
-// at each name the backup writes: every link is replaced by what the backup
-// makes, and what it pointed at is neither entered nor re-moded.
-TEST_F(PlantedLinks, LinksInsideAnExistingBackupFolderAreReplacedNeverFollowed) {
-  const struct {
-    const char* name;  // inside the backup folder
-    bool to_folder;
-  } cases[] = {
-      {"logos", true},
-      {".audit-journal", true},
-      {"logos/2024", true},
-      {"pennaroy.sqlite3", false},
-      {"README.txt", false},
-      {".audit-journal/journal-state.json", false},
-      {".audit-journal/audit-journal.jsonl", false},
-      {"logos/church-logo-1.png", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(folder());
-    fs::create_directories((folder() / c.name).parent_path());
-    fs::create_symlink(victims_ / (c.to_folder ? "folder" : "file.txt"), folder() / c.name);
-    auto made = create_local_backup(outside_.string(), admin_, *app_, *state_);
-    ASSERT_TRUE(made) << made.error();
-    expect_victims_untouched();
-    EXPECT_FALSE(fs::is_symlink(folder() / c.name));
-    EXPECT_EQ(mode_of(folder()), 0700u);
-    EXPECT_EQ(dump_rows(folder() / "pennaroy.sqlite3"), live_rows());
-    EXPECT_EQ(read_file(folder() / "logos/2024/a.png"), "logo of 2024");
-    EXPECT_EQ(read_file(folder() / ".audit-journal/journal-state.json"),
-              read_file(data_ / ".audit-journal/journal-state.json"));
-    EXPECT_EQ(read_file(folder() / ".audit-journal/audit-journal.jsonl"),
-              read_file(data_ / ".audit-journal/audit-journal.jsonl"));
-    EXPECT_EQ(mode_of(folder() / "README.txt"), 0600u);
+// A folder of this second already at the backup's name (the same user's),
+// with a link at each name a backup writes: the backup takes the next name,
+// and neither that folder nor anything its links point at is entered,
+// written or re-moded.
+TEST_F(PlantedLinks, AFolderAtTheBackupNameIsNeitherWrittenIntoNorThrough) {
+  fs::create_directories(folder());
+  for (const char* name : {"logos", ".audit-journal"}) {
+    fs::create_directory_symlink(victims_ / "folder", folder() / name);
   }
+  for (const char* name : {"pennaroy.sqlite3", "README.txt"}) {
+    fs::create_symlink(victims_ / "file.txt", folder() / name);
+  }
+  fs::permissions(folder(), fs::perms(0755));
+  const std::string existing = tree_image(folder());
+  auto made = create_local_backup(outside_.string(), admin_, *app_, *state_);
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(*made, (outside_ / "pennaroy-backup-1760000500-2").string());
+  EXPECT_EQ(tree_image(folder()), existing);
+  EXPECT_EQ(mode_of(folder()), 0755u);
+  expect_victims_untouched();
+  EXPECT_EQ(dump_rows(fs::path(*made) / "pennaroy.sqlite3"), live_rows());
+  EXPECT_EQ(read_file(fs::path(*made) / "logos/2024/a.png"), "logo of 2024");
 }
 
-// At the backup folder's own name: a link (to a folder or a file), a file, or
-// a folder of another user is refused with a clear text; nothing is written
-// into or through it, and no partial folder is left.
-TEST_F(PlantedLinks, SomethingNotOwnAtTheBackupFolderNameIsRefused) {
-  const std::string refused =
-      "The backup was not written: " + folder().string() +
-      " already exists and is not a folder of this user's own. Remove it or choose another "
-      "folder.";
-  auto expect_refused = [&] {
+// At the backup folder's name: a link (to a folder or a file), a file, or a
+// folder of another user. Each is left exactly as it was, nothing is written
+// into or through it, and the backup takes the next name.
+TEST_F(PlantedLinks, WhateverStandsAtTheBackupNameIsLeftAsItWas) {
+  const fs::path next = outside_ / "pennaroy-backup-1760000500-2";
+  auto expect_next_name = [&] {
     const std::string before = tree_image(outside_);
     auto made = create_local_backup(outside_.string(), admin_, *app_, *state_);
-    ASSERT_FALSE(made);
-    EXPECT_EQ(made.error(), refused);
-    EXPECT_EQ(tree_image(outside_), before) << "the destination as it was, no partial left";
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(*made, next.string());
+    EXPECT_EQ(dump_rows(next / "pennaroy.sqlite3"), live_rows());
+    fs::remove_all(next);
+    EXPECT_EQ(tree_image(outside_), before) << "what stood there is as it was, no partial left";
     expect_victims_untouched();
   };
   for (const char* target : {"folder", "file.txt"}) {
     SCOPED_TRACE(target);
     fs::create_symlink(victims_ / target, folder());
-    expect_refused();
+    expect_next_name();
     fs::remove(folder());
   }
   write_file(folder(), "a file, not a folder");
-  expect_refused();
+  expect_next_name();
   fs::remove(folder());
 
   // Another user's folder there, holding links, as anyone can make in a
@@ -445,7 +438,7 @@ TEST_F(PlantedLinks, SomethingNotOwnAtTheBackupFolderNameIsRefused) {
   fs::create_symlink(victims_ / "file.txt", folder() / "pennaroy.sqlite3");
   fs::permissions(folder(), fs::perms(0777));
   ASSERT_EQ(::lchown(folder().c_str(), 65534, 65534), 0);
-  expect_refused();
+  expect_next_name();
   EXPECT_EQ(mode_of(folder()), 0777u);
 }
 

@@ -9,6 +9,7 @@
 #include "backup/files.h"
 #include "backup/install_record.h"
 #include "backup_test_support.h"
+#include "base/clock.h"
 #include "base/log.h"
 
 namespace pennaroy {
@@ -49,6 +50,7 @@ class RestoreTest : public ChurchFixture {
   void TearDown() override {
     set_rename_fault_for_testing({});
     set_log_sink({});
+    set_clock_source_for_testing({});
   }
 
   // The previous data: the fixture's church plus a change made after the backup.
@@ -334,6 +336,86 @@ TEST_F(RestoreTest, BadBackupsAreRefusedBeforeAnythingIsTouched) {
   }
   EXPECT_FALSE(fs::exists(data_.parent_path() / "outside.png"));
   EXPECT_FALSE(fs::exists(data_ / "outside.png"));
+}
+
+// The database of one backup beside the journal of another (what a backup
+// written into an earlier one's folder left), or a journal line that names
+// an event the database lacks: refused with the reason, before anything is
+// installed, from a folder and from an encrypted file alike.
+TEST_F(RestoreTest, AJournalThatDoesNotBelongWithItsDatabaseIsRefused) {
+  // Each backup in a second of its own (the clock stays near the real one,
+  // where the sessions live).
+  const auto now = static_cast<std::int64_t>(*current_unix_seconds());
+  auto backup_at = [&](std::int64_t second) {
+    set_clock_source_for_testing([second] { return second; });
+    auto made = create_local_backup(outside_.string(), admin_, *app_, *state_);
+    EXPECT_TRUE(made) << made.error();
+    return fs::path(made ? *made : "");
+  };
+  // Three changes, backup A; two more, backup B.
+  const fs::path a = backup_at(now);
+  add_donor("Dora");
+  add_donor("Eli");
+  const fs::path b = backup_at(now + 1);
+  auto mixed = [&](const std::string& name, const fs::path& database, const fs::path& journal) {
+    fs::path folder = outside_ / name;
+    fs::create_directories(folder);
+    fs::copy_file(database / "pennaroy.sqlite3", folder / "pennaroy.sqlite3");
+    fs::copy(journal / ".audit-journal", folder / ".audit-journal", fs::copy_options::recursive);
+    return folder;
+  };
+  // A's books with A's journal and one restore line no restore row of A's
+  // stands for (a journal of a later restore, its chain sound).
+  const fs::path extra = mixed("a-extra-restore-line", a, a);
+  ASSERT_TRUE(append_audit_journal_event_to_dir_with_key(
+      extra / ".audit-journal", "restore", "backup", 0, "Local backup restored", "",
+      R"({"backupDatabaseFile":"pennaroy.sqlite3","backupFolder":"x","restoreType":"local_folder","safetyCopy":"/x"})",
+      std::nullopt));
+
+  const std::string refused =
+      "This backup cannot be restored: its audit journal does not belong with its database (";
+  const std::string newer_books = refused +
+                                  "the database records 2 later events as written to the journal "
+                                  "that the journal does not hold).";
+  const std::string unknown_line = refused +
+                                   "journal line 4 records an event the database does "
+                                   "not hold).";
+  const struct {
+    fs::path folder;
+    std::string text;
+  } cases[] = {
+      {mixed("b-books-a-journal", b, a), newer_books},
+      {mixed("a-books-b-journal", a, b), unknown_line},
+      {extra, unknown_line},
+  };
+  const DataImage before = image_of(data_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.filename().string());
+    auto r = restore_local_backup(c.folder.string(), admin_, *app_, *state_);
+    ASSERT_FALSE(r) << "restored";
+    EXPECT_EQ(r.error(), c.text);
+    expect_untouched(before);
+  }
+
+  // The same pairing sealed in an encrypted file.
+  EncryptedBackupPayload payload;
+  payload.database = read_file(b / "pennaroy.sqlite3");
+  for (const char* name : {"audit-journal.jsonl", "journal-state.json"}) {
+    payload.audit_journal.push_back({name, read_file(a / ".audit-journal" / name)});
+  }
+  auto sealed = encrypt_backup_payload(payload, kRestorePassword);
+  ASSERT_TRUE(sealed) << sealed.error();
+  write_file(outside_ / "mixed.bwbackup", *sealed);
+  auto r = restore_encrypted_backup((outside_ / "mixed.bwbackup").string(), kRestorePassword,
+                                    admin_, *app_, *state_);
+  ASSERT_FALSE(r) << "restored";
+  EXPECT_EQ(r.error(), newer_books);
+  expect_untouched(before);
+
+  // Backup B, whole, restores.
+  auto whole = restore_local_backup(b.string(), admin_, *app_, *state_);
+  ASSERT_TRUE(whole) << whole.error();
+  expect_journal_verifies();
 }
 
 TEST_F(RestoreTest, StagedEntriesStayBelowTheirFolderAndArePrivate) {

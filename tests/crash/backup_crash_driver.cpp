@@ -15,7 +15,17 @@
 // It prints the command's answer on standard output and exits 0 on success,
 // 1 on an error answer. PENNAROY_CRASH_AT=<point>:<n> kills it at a crash
 // point of the audit, backup or restore code.
+//
+// PENNAROY_TEST_CLOCK=<secs> freezes its clock at that second, so that runs
+// one after another back up in the same second. With the write-failing
+// library preloaded (tests/shims/write_faults.c, its control folder in
+// PENNAROY_TEST_WRITE_FAULTS), PENNAROY_TEST_FULL_DISK_FROM=<n> arms it right
+// before the command: start-up writes freely, the command's writes fail from
+// its n-th on.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +33,7 @@
 #include "audit/mutation.h"
 #include "backup/backup.h"
 #include "backup/restore.h"
+#include "base/clock.h"
 #include "host/startup.h"
 
 namespace {
@@ -54,6 +65,18 @@ Status add_donor(AppState& state, const std::string& name) {
       });
 }
 
+// The library reads the number from "arm" at the first write after that
+// file appears; it is written under another name and renamed, so it never
+// reads a half-written one (and this write itself is not counted).
+void arm_full_disk() {
+  const char* from = std::getenv("PENNAROY_TEST_FULL_DISK_FROM");
+  const char* control = std::getenv("PENNAROY_TEST_WRITE_FAULTS");
+  if (from == nullptr || control == nullptr) return;
+  const std::filesystem::path dir = control;
+  { std::ofstream(dir / "arm.next") << from << '\n'; }
+  std::filesystem::rename(dir / "arm.next", dir / "arm");
+}
+
 int answer(const Result<std::string>& r) {
   if (!r) {
     std::fprintf(stdout, "error: %s\n", r.error().c_str());
@@ -71,6 +94,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (const char* clock = std::getenv("PENNAROY_TEST_CLOCK")) {
+    const std::int64_t seconds = std::stoll(clock);
+    set_clock_source_for_testing([seconds] { return seconds; });
+  }
   std::filesystem::path data = args[0];
   auto state = setup_app_state(data);
   if (!state) {
@@ -100,6 +127,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  arm_full_disk();
   if (mode == "local" && args.size() == 3) {
     return answer(create_local_backup(args[2], *token, app, **state));
   }
