@@ -164,10 +164,12 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
 
 // One command for each way a change commits and is answered: a list or a
 // record reloaded after the savepoint, the remittance batch's transaction,
-// the profile, the users, and the corrections, whose UPDATE meets a full
-// disk with the record's old row already in the page cache. The voids and
-// reopens take the same path as the updates and closes here; every write of
-// a command is a host start, so the table stays short.
+// the profile, the users, and the corrections of a gift, an expense and a
+// transfer (an UPDATE that fails on the full disk made the clean-up's
+// release fail too, which once left the transaction open behind the
+// refusal). The voids and reopens take the same path as the updates and
+// closes here; every write of a command is a host start, so the table stays
+// short.
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"create_donation", donation("2024-03-21", nullptr, 700),
