@@ -142,6 +142,7 @@ Result<std::string> create_initial_setup(const InitialSetupInput& input, AppDb& 
   // The three writes commit together: a failure in any of them leaves the
   // installation unconfigured, so setup can simply be run again.
   const std::string username = trim(input.username);
+  PR_TRY(close_abandoned_transaction(*conn));
   PR_ASSIGN(std::string key, with_savepoint(*conn, "initial_setup", [&] {
               return write_initial_setup_rows(*conn, input, username, password_hash);
             }));

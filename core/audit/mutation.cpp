@@ -97,8 +97,12 @@ std::string audit_image(const nlohmann::json& object) { return to_json_text(obje
 
 Status commit_recoverable_audit_mutation(Db& db, AuditJournal& journal,
                                          const AuditChangeStep& change) {
+  // Outside any transaction the savepoint's release is the commit; inside
+  // one it would commit nothing, and the change would be answered as saved
+  // and journalled, then lost at the next start.
+  PR_TRY(close_abandoned_transaction(db));
   // The change and its outbox row land together or not at all, also when
-  // the step throws.
+  // the step throws; success means committed.
   PR_TRY(with_savepoint(db, kAuditSavepointName, [&]() -> Status {
     PR_ASSIGN(DurableAuditJournalEvent event, change(db));
     PR_TRY(enqueue_audit_journal_event(db, event));
@@ -123,6 +127,7 @@ Status enqueue_audit_row(Db& db, const AuditRow& row) {
 
 Status commit_audited_transaction(Db& db, AuditJournal& journal, std::string_view pending_warning,
                                   const std::function<Status(Db&)>& body) {
+  PR_TRY(close_abandoned_transaction(db));
   PR_TRY(with_transaction(db, [&] { return body(db); }));
   ++committed_changes;
   if (auto flushed = flush_pending_audit_journal_events(db, journal); !flushed) {

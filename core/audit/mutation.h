@@ -88,10 +88,13 @@ std::string audit_image(const nlohmann::json& object);
 using AuditChangeStep = std::function<Result<DurableAuditJournalEvent>(Db&)>;
 
 // Runs one audited change on `db` (the AppDb connection, no transaction
-// open): SAVEPOINT recoverable_audit_mutation; the step; the outbox row;
-// RELEASE. Any failure after the savepoint rolls back to it, releases it and
-// answers the failure's text. After the commit, pending events are flushed to
-// the journal (taking `journal`); a flush failure is only a warning.
+// open; one left open by an earlier failure is rolled back first, and when
+// it cannot be the change is refused): SAVEPOINT recoverable_audit_mutation;
+// the step; the outbox row; RELEASE. Any failure after the savepoint rolls
+// back to it, releases it and answers the failure's text; a release that
+// does not commit rolls the whole transaction back and fails. After the
+// commit, pending events are flushed to the journal (taking `journal`); a
+// flush failure is only a warning.
 Status commit_recoverable_audit_mutation(Db& db, AuditJournal& journal,
                                          const AuditChangeStep& change);
 

@@ -51,6 +51,9 @@ class Db {
   Result<Stmt> prepare(std::string_view sql);
   std::int64_t last_insert_rowid() const;
   int changes() const;
+  // Whether a transaction is open (SQLite's autocommit mode is off): after a
+  // commit or a rollback it is not.
+  bool in_transaction() const { return handle_ != nullptr && sqlite3_get_autocommit(handle_) == 0; }
   // Error text for the failure `rc` on this connection.
   std::string error_text(int rc) const;
 

@@ -7,6 +7,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "audit/mutation.h"
 #include "audit_test_support.h"
 #include "base/log.h"
+#include "store/savepoint.h"
 
 namespace pennaroy {
 namespace {
@@ -186,6 +188,120 @@ TEST_F(AuditMutationTest, AStepThatThrowsIsRolledBackToo) {
   EXPECT_TRUE(sqlite3_get_autocommit(db_.handle()));
   ASSERT_TRUE(create_item("after"));
   EXPECT_EQ(count("items"), 1);
+}
+
+// The release of the outermost savepoint is the commit, and a commit can fail
+// with the transaction still open: on a full disk the journal cannot be
+// written; here another connection's read keeps the database from being
+// written. Whether the step had failed before or not, the change answers an
+// error and leaves no transaction open, so the next change commits for real
+// instead of nesting in a transaction that commits nothing.
+TEST_F(AuditMutationTest, AReleaseThatFailsLeavesNoTransactionOpen) {
+  struct Case {
+    const char* name;
+    bool step_fails;
+    const char* expected_error;
+  };
+  for (const Case& c : {Case{"the step's commit fails", false, "database is locked"},
+                        Case{"the release after the step's failure fails", true, "step refused"}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path path = dir.path() / "db.sqlite3";
+    Db db = open_migrated(path);
+    ASSERT_TRUE(db.exec("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"));
+    sqlite3_busy_timeout(db.handle(), 0);  // "locked" at once rather than after a wait
+    AuditJournal journal(dir.path() / ".audit-journal");
+    auto reader = Db::open(path);
+    ASSERT_TRUE(reader) << reader.error();
+    ASSERT_TRUE(reader->exec("BEGIN; SELECT COUNT(*) FROM items;"));
+
+    auto st = commit_recoverable_audit_mutation(
+        db, journal, [&](Db& conn) -> Result<DurableAuditJournalEvent> {
+          PR_TRY(conn.exec("INSERT INTO items (name) VALUES ('lost')"));
+          PR_ASSIGN(auto event, write_audit_row(conn, {.action = "create",
+                                                       .entity_type = "item",
+                                                       .entity_id = 1,
+                                                       .summary = "Item created: lost"}));
+          if (c.step_fails) return fail("step refused");
+          return event;
+        });
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error(), c.expected_error);
+    EXPECT_FALSE(db.in_transaction());
+
+    ASSERT_TRUE(reader->exec("COMMIT"));
+    ASSERT_TRUE(commit_recoverable_audit_mutation(
+        db, journal, [](Db& conn) -> Result<DurableAuditJournalEvent> {
+          PR_TRY(conn.exec("INSERT INTO items (name) VALUES ('kept')"));
+          return write_audit_row(conn, {.action = "create",
+                                        .entity_type = "item",
+                                        .entity_id = conn.last_insert_rowid(),
+                                        .summary = "Item created: kept"});
+        }));
+    EXPECT_FALSE(db.in_transaction());
+    // What another connection sees is what was committed.
+    EXPECT_EQ(text_value(*reader, "SELECT group_concat(name) FROM items"), "kept");
+    EXPECT_EQ(count_rows(*reader, "SELECT COUNT(*) FROM audit_logs"), 1);
+    EXPECT_EQ(count_rows(*reader, "SELECT COUNT(*) FROM audit_journal_outbox"), 1);
+    EXPECT_EQ(expect_sound_journal(dir.path() / ".audit-journal").size(), 1u);
+  }
+}
+
+// No change is made inside a transaction it did not open: its release would
+// commit nothing, yet the change would be answered as saved and journalled.
+// Nothing answered as saved is ever left in such a transaction, so it is
+// rolled back first; both procedures (the savepoint and the plain
+// transaction) do so.
+TEST_F(AuditMutationTest, ATransactionLeftOpenIsRolledBackBeforeTheNextChange) {
+  auto item_in_transaction = [this](const std::string& name) {
+    return commit_audited_transaction(db_, *journal_, "pending: ", [&](Db& conn) -> Status {
+      PR_ASSIGN(Stmt st, conn.prepare("INSERT INTO items (name) VALUES (?1)"));
+      PR_TRY(st.bind_all(name));
+      PR_TRY(st.run());
+      return enqueue_audit_row(conn, {.action = "create",
+                                      .entity_type = "item",
+                                      .entity_id = conn.last_insert_rowid(),
+                                      .summary = "Item created: " + name});
+    });
+  };
+  ASSERT_TRUE(db_.exec("BEGIN; INSERT INTO items (name) VALUES ('stray');"));
+  ASSERT_TRUE(create_item("in a savepoint"));
+  EXPECT_FALSE(db_.in_transaction());
+  ASSERT_TRUE(db_.exec("BEGIN; INSERT INTO items (name) VALUES ('stray');"));
+  ASSERT_TRUE(item_in_transaction("in a transaction"));
+  EXPECT_FALSE(db_.in_transaction());
+
+  auto other = Db::open(dir_.path() / "brackwold.sqlite3");
+  ASSERT_TRUE(other) << other.error();
+  EXPECT_EQ(text_value(*other, "SELECT group_concat(name, '|') FROM items"),
+            "in a savepoint|in a transaction");
+  EXPECT_EQ(count_rows(*other, "SELECT COUNT(*) FROM audit_logs"), 2);
+  EXPECT_EQ(expect_sound_journal(journal_dir_).size(), 2u);
+}
+
+// A transaction left open that cannot be rolled back (here an authorizer
+// refuses the ROLLBACK) refuses every change with a text that says so, rather
+// than take changes it would lose; once it can be closed, changes are saved.
+TEST_F(AuditMutationTest, AChangeIsRefusedWhileATransactionLeftOpenCannotBeClosed) {
+  ASSERT_TRUE(db_.exec("BEGIN; INSERT INTO items (name) VALUES ('stray');"));
+  auto refuse_rollback = [](void*, int action, const char* word, const char*, const char*,
+                            const char*) {
+    return action == SQLITE_TRANSACTION && std::string_view(word) == "ROLLBACK" ? SQLITE_DENY
+                                                                                : SQLITE_OK;
+  };
+  sqlite3_set_authorizer(db_.handle(), refuse_rollback, nullptr);
+  auto refused = create_item("lost");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kTransactionLeftOpenText);
+  sqlite3_set_authorizer(db_.handle(), nullptr, nullptr);
+
+  ASSERT_TRUE(create_item("kept"));
+  EXPECT_FALSE(db_.in_transaction());
+  auto other = Db::open(dir_.path() / "brackwold.sqlite3");
+  ASSERT_TRUE(other) << other.error();
+  EXPECT_EQ(text_value(*other, "SELECT group_concat(name) FROM items"), "kept");
+  EXPECT_EQ(count_rows(*other, "SELECT COUNT(*) FROM audit_logs"), 1);
+  EXPECT_EQ(expect_sound_journal(journal_dir_).size(), 1u);
 }
 
 TEST_F(AuditMutationTest, AFailedJournalWriteIsOnlyAWarningAndTheEventWaitsInOrder) {

@@ -6,8 +6,11 @@
  *
  * PENNAROY_TEST_WRITE_FAULTS names a control folder. Nothing fails until the
  * file `arm` appears in it; the first write after that reads N from it and
- * counts as the first. At exit the number of writes counted since arming is
- * written to `count` in the folder (a run with a large N measures a command).
+ * counts as the first. When the file `room` appears in the folder, the disk
+ * has room again: nothing fails from then on (the host that met the full disk
+ * goes on running, as a user's session does). At exit the number of writes
+ * counted since arming is written to `count` in the folder (a run with a
+ * large N measures a command).
  *
  * A flush that does not fail returns at once without waiting for the disk:
  * the tests end their hosts normally, so the page cache holds everything, and
@@ -27,6 +30,7 @@
 
 static long fail_from = 0; /* 0 while not armed */
 static long counted = 0;
+static int room_again = 0;
 
 typedef ssize_t (*write_fn)(int, const void*, size_t);
 
@@ -59,7 +63,16 @@ static int must_fail(int fd) {
     if (from <= 0) return 0;
     __atomic_store_n(&fail_from, from, __ATOMIC_SEQ_CST);
   }
-  return __atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST) >= from;
+  if (__atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST) < from) return 0;
+  /* Looked for only once the disk is full: one access() per failing call. */
+  if (__atomic_load_n(&room_again, __ATOMIC_SEQ_CST)) return 0;
+  char room[4096];
+  control_path(room, sizeof room, "room");
+  if (access(room, F_OK) == 0) {
+    __atomic_store_n(&room_again, 1, __ATOMIC_SEQ_CST);
+    return 0;
+  }
+  return 1;
 }
 
 #define FAIL_OR_PASS(fd, type, name, params, args)          \
