@@ -14,6 +14,13 @@
 // JSON.parse is one copy of the text inside the engine (its reader takes a
 // string of its own), where a page string would have cost two.
 //
+// Most rows of a save's answer read as they did in the answer before it: the
+// extension remembers a digest of each row of the last answer it gave, and
+// gives the next one built from the row objects the page already holds and
+// the rows parsed now (`giveReusing`; answer_reuse.h says how and why), so a
+// save creates only what changed and the page's process does not hold two
+// sets of a large church's lists.
+//
 // It answers nothing but this one message (any other message is left to the
 // engine), and keeps the page's process near its live size (see `collect`).
 #include <JavaScriptCore/JSContextRef.h>
@@ -24,14 +31,21 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
 
+#include "answer_reuse.h"
 #include "page_message.h"
 
 namespace {
 
+using pennaroy::app::AnswerList;
 using pennaroy::app::kAnswerGivenReply;
 using pennaroy::app::kAnswerMessageName;
 using pennaroy::app::kAnswerNotGivenReply;
+using pennaroy::app::RowMemory;
 
 // Where a page keeps its top frame's script context.
 constexpr const char* kContextKey = "pennaroy-script-context";
@@ -71,11 +85,62 @@ GBytes* mapped_text(WebKitUserMessage* message) {
       mapping);
 }
 
-// Gives the answer, parsed, to the page's drop under its key. False when the
+// The rows of the last answer given, for the next answer to reuse
+// (answer_reuse.h). The engine runs one page in this process.
+RowMemory& row_memory() {
+  static RowMemory memory;
+  return memory;
+}
+
+// Clears (and reports) what the page threw; true if it threw.
+bool page_threw(JSCContext* context) {
+  JSCException* exception = jsc_context_get_exception(context);
+  if (exception == nullptr) return false;
+  std::fprintf(stderr, "pennaroy: the page refused an answer: %s\n",
+               jsc_exception_get_message(exception));
+  jsc_context_clear_exception(context);
+  return true;
+}
+
+// Calls `method` of the page's drop; true when it answered true.
+bool call_drop(JSCValue* drop, const char* method, const char* key, JSCValue* value,
+               JSCValue* extra) {
+  JSCValue* result =
+      extra == nullptr
+          ? jsc_value_object_invoke_method(drop, method, G_TYPE_STRING, key, JSC_TYPE_VALUE, value,
+                                           G_TYPE_NONE)
+          : jsc_value_object_invoke_method(drop, method, G_TYPE_STRING, key, JSC_TYPE_VALUE, value,
+                                           JSC_TYPE_VALUE, extra, G_TYPE_NONE);
+  if (result == nullptr) return false;
+  const bool yes = jsc_value_is_boolean(result) && jsc_value_to_boolean(result);
+  g_object_unref(result);
+  return yes;
+}
+
+// The answer built from the rows the page already holds and those parsed
+// now, when most of its rows read as they did in the last answer and the
+// page still holds that answer's lists; false otherwise (nothing given).
+bool give_reusing(JSCContext* context, JSCValue* drop, const char* key, std::string_view text,
+                  const std::vector<AnswerList>& lists) {
+  const auto reuse = row_memory().reuse_text(text, lists);
+  if (!reuse) return false;
+  JSCValue* packet = jsc_value_new_from_json(context, reuse->c_str());
+  if (packet == nullptr) {
+    page_threw(context);
+    return false;
+  }
+  const bool given = call_drop(drop, "giveReusing", key, packet, nullptr);
+  g_object_unref(packet);
+  return !page_threw(context) && given;
+}
+
+// Gives the answer, parsed, to the page's drop under its key: built from the
+// rows the page holds where it can be, parsed whole otherwise. False when the
 // message is malformed, the text does not parse or the page has no drop (a
 // reload meanwhile): the window then takes the slower road, where the page's
-// own parse or its missing drop answers the same way it always did.
-bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
+// own parse or its missing drop answers the same way it always did. `whole`
+// says whether it was parsed whole.
+bool give_answer(WebKitWebPage* page, WebKitUserMessage* message, bool& whole) {
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
     return false;
@@ -93,23 +158,43 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
   gsize size = 0;
   const auto* json = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   if (jsc_value_is_object(drop) && size > 0 && json[size - 1] == '\0') {
-    // The engine's own JSON parser, as JSON.parse reads it.
-    JSCValue* value = jsc_value_new_from_json(context, json);
-    g_bytes_unref(bytes);
-    bytes = nullptr;
-    if (value != nullptr) {
-      JSCValue* result = jsc_value_object_invoke_method(drop, "giveParsed", G_TYPE_STRING, key,
-                                                        JSC_TYPE_VALUE, value, G_TYPE_NONE);
-      if (result != nullptr) g_object_unref(result);
-      g_object_unref(value);
-    }
-    JSCException* exception = jsc_context_get_exception(context);
-    if (exception != nullptr) {
-      std::fprintf(stderr, "pennaroy: the page refused an answer: %s\n",
-                   jsc_exception_get_message(exception));
-      jsc_context_clear_exception(context);
+    const std::string_view text(json, size - 1);
+    RowMemory& memory = row_memory();
+    std::optional<std::vector<AnswerList>> lists;
+    if (!memory.key().empty()) lists = memory.scan(text);
+    if (lists && give_reusing(context, drop, key, text, *lists)) {
+      given = true;
+      whole = false;
     } else {
-      given = value != nullptr;
+      // With nothing to reuse (a sign-in), the rows' digests are worked out
+      // on a thread of their own while the engine parses: the answer is
+      // given no later for them.
+      std::thread scanning;
+      if (memory.key().empty())
+        scanning = std::thread([&lists, &memory, text] { lists = memory.scan(text); });
+      // The engine's own JSON parser, as JSON.parse reads it.
+      JSCValue* value = jsc_value_new_from_json(context, json);
+      if (scanning.joinable()) scanning.join();
+      g_bytes_unref(bytes);
+      bytes = nullptr;
+      if (value != nullptr) {
+        // The page keeps this answer's lists in place of the last ones' only
+        // where the memory here does the same.
+        JSCValue* paths =
+            lists && memory.takes_place(*lists)
+                ? jsc_value_new_from_json(context, RowMemory::paths_json(*lists).c_str())
+                : jsc_value_new_null(context);
+        call_drop(drop, "giveParsed", key, value, paths);
+        g_object_unref(paths);
+        g_object_unref(value);
+      }
+      given = !page_threw(context) && value != nullptr;
+      whole = true;
+    }
+    if (!given) {
+      memory.forget();
+    } else if (lists && memory.takes_place(*lists)) {
+      memory.remember(key, *lists);
     }
   }
   if (bytes != nullptr) g_bytes_unref(bytes);
@@ -170,8 +255,10 @@ void tidy_from_page(gpointer data) {
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kAnswerMessageName) != 0) return FALSE;
-  const bool given = give_answer(page, message);
-  if (given) {
+  bool whole = true;
+  const bool given = give_answer(page, message, whole);
+  // Built from the rows the page held, an answer lets little go.
+  if (given && whole) {
     g_timeout_add_full(G_PRIORITY_LOW, kCollectAfterMs, &collect_after_answer, g_object_ref(page),
                        g_object_unref);
   }
@@ -190,6 +277,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
+  row_memory().forget();  // a new document holds none of the last answer's rows
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* tidy = jsc_value_new_function(context, "__pennaroyTidy", G_CALLBACK(&tidy_from_page),
                                           page, nullptr, G_TYPE_NONE, 0);
