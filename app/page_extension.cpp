@@ -31,6 +31,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -134,6 +135,68 @@ bool give_reusing(JSCContext* context, JSCValue* drop, const char* key, std::str
   return !page_threw(context) && given;
 }
 
+// The digests of an answer given whole with nothing to reuse (a sign-in),
+// worked out on a thread of their own once it is given: the sign-in waits
+// for none of it (scanning 60 MB first added a tenth to its time). Their
+// result is taken on the page's thread when the thread is done, or when the
+// next answer comes, whichever is first.
+struct LaterScan {
+  std::string key;
+  GBytes* bytes;  // the answer's text, mapped until the scan is done
+  WebKitWebPage* page;
+  unsigned generation;
+  std::optional<std::vector<AnswerList>> lists;
+  std::thread thread;
+};
+LaterScan* later_scan = nullptr;  // the page's thread alone reads or sets it
+unsigned later_scans = 0;
+
+// Takes the later scan's result, waiting for its thread if need be: the
+// memory remembers the answer's rows and the page its lists, if the page
+// still holds that answer. With `apply` false (a new document) it is let go.
+void finish_later_scan(bool apply) {
+  if (later_scan == nullptr) return;
+  std::unique_ptr<LaterScan> scan(later_scan);
+  later_scan = nullptr;
+  scan->thread.join();
+  g_bytes_unref(scan->bytes);
+  WebKitWebPage* page = scan->page;
+  RowMemory& memory = row_memory();
+  auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
+  if (apply && context != nullptr && scan->lists && memory.key().empty() &&
+      memory.takes_place(*scan->lists)) {
+    JSCValue* drop = jsc_context_get_value(context, "__pennaroyAnswers");
+    if (jsc_value_is_object(drop)) {
+      JSCValue* paths =
+          jsc_value_new_from_json(context, RowMemory::paths_json(*scan->lists).c_str());
+      const bool kept = call_drop(drop, "listsOf", scan->key.c_str(), paths, nullptr);
+      if (!page_threw(context) && kept) memory.remember(scan->key, *scan->lists);
+      g_object_unref(paths);
+    }
+    g_object_unref(drop);
+  }
+  g_object_unref(page);
+}
+
+gboolean on_later_scan_done(gpointer data) {
+  const auto generation = static_cast<unsigned>(GPOINTER_TO_UINT(data));
+  if (later_scan != nullptr && later_scan->generation == generation) finish_later_scan(true);
+  return G_SOURCE_REMOVE;
+}
+
+void start_later_scan(WebKitWebPage* page, const char* key, GBytes* bytes) {
+  auto* scan = new LaterScan{key,           g_bytes_ref(bytes), WEBKIT_WEB_PAGE(g_object_ref(page)),
+                             ++later_scans, std::nullopt,       {}};
+  later_scan = scan;
+  scan->thread = std::thread([scan] {
+    gsize size = 0;
+    const auto* json = static_cast<const char*>(g_bytes_get_data(scan->bytes, &size));
+    scan->lists = row_memory().scan(std::string_view(json, size - 1));
+    g_idle_add_full(G_PRIORITY_LOW, &on_later_scan_done, GUINT_TO_POINTER(scan->generation),
+                    nullptr);
+  });
+}
+
 // Gives the answer, parsed, to the page's drop under its key: built from the
 // rows the page holds where it can be, parsed whole otherwise. False when the
 // message is malformed, the text does not parse or the page has no drop (a
@@ -146,6 +209,7 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message, bool& whole) {
     return false;
   const char* key = nullptr;
   g_variant_get(parameters, "(&s)", &key);
+  finish_later_scan(true);  // the last answer's rows, for this one
   GBytes* bytes = mapped_text(message);
   if (bytes == nullptr) return false;
   auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
@@ -160,28 +224,26 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message, bool& whole) {
   if (jsc_value_is_object(drop) && size > 0 && json[size - 1] == '\0') {
     const std::string_view text(json, size - 1);
     RowMemory& memory = row_memory();
+    const bool remembering = !memory.key().empty();
     std::optional<std::vector<AnswerList>> lists;
-    if (!memory.key().empty()) lists = memory.scan(text);
+    if (remembering) lists = memory.scan(text);
     if (lists && give_reusing(context, drop, key, text, *lists)) {
       given = true;
       whole = false;
     } else {
-      // With nothing to reuse (a sign-in), the rows' digests are worked out
-      // on a thread of their own while the engine parses: the answer is
-      // given no later for them.
-      std::thread scanning;
-      if (memory.key().empty())
-        scanning = std::thread([&lists, &memory, text] { lists = memory.scan(text); });
       // The engine's own JSON parser, as JSON.parse reads it.
       JSCValue* value = jsc_value_new_from_json(context, json);
-      if (scanning.joinable()) scanning.join();
-      g_bytes_unref(bytes);
-      bytes = nullptr;
+      if (remembering) {  // the text is read: let it go before the page works
+        g_bytes_unref(bytes);
+        bytes = nullptr;
+      }
       if (value != nullptr) {
         // The page keeps this answer's lists in place of the last ones' only
-        // where the memory here does the same.
+        // where the memory here does the same; with nothing remembered, it
+        // holds the answer until the later scan names its lists.
         JSCValue* paths =
-            lists && memory.takes_place(*lists)
+            !remembering ? jsc_value_new_string(context, "later")
+            : lists && memory.takes_place(*lists)
                 ? jsc_value_new_from_json(context, RowMemory::paths_json(*lists).c_str())
                 : jsc_value_new_null(context);
         call_drop(drop, "giveParsed", key, value, paths);
@@ -190,6 +252,7 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message, bool& whole) {
       }
       given = !page_threw(context) && value != nullptr;
       whole = true;
+      if (given && !remembering) start_later_scan(page, key, bytes);
     }
     if (!given) {
       memory.forget();
@@ -277,7 +340,9 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
-  row_memory().forget();  // a new document holds none of the last answer's rows
+  // A new document holds none of the last answer's rows.
+  finish_later_scan(false);
+  row_memory().forget();
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* tidy = jsc_value_new_function(context, "__pennaroyTidy", G_CALLBACK(&tidy_from_page),
                                           page, nullptr, G_TYPE_NONE, 0);

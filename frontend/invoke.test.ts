@@ -131,6 +131,7 @@ describe('invoke', () => {
         globalThis as unknown as {
           __pennaroyAnswers: {
             giveParsed(key: string, value: unknown, lists?: unknown): void;
+            listsOf(key: string, lists: unknown): boolean;
             giveReusing(key: string, answer: ReusedAnswer): boolean;
           };
         }
@@ -233,6 +234,21 @@ describe('invoke', () => {
     expect((short.value as Row[][])[0][0]).toBe(two);
     expect((longer.value as Row[][])[0]).toEqual([one, two, { id: 4 }]);
     expect((longer.value as Row[][])[0][0]).toBe(one);
+    // An answer whose lists are named after it is given (a sign-in) is their base once named,
+    // unless another answer came first.
+    await answerUnder('n1', () => reusing().giveParsed('n1', { ok: [[{ id: 5 }, { id: 6 }]] }, 'later'));
+    expect(reusing().giveReusing('r-unnamed', { base: 'n1', remember: true, lists: [{ path: ['ok', 0], runs: [0, 0, 1] }], value: { ok: [[]] } })).toBe(false);
+    await answerUnder('n2', () => reusing().giveParsed('n2', { ok: [[{ id: 7 }]] }, 'later'));
+    await answerUnder('n3', () => reusing().giveParsed('n3', { ok: [[{ id: 8 }]] }, 'later'));
+    expect(reusing().listsOf('n2', [['ok', 0]])).toBe(false);
+    const n4 = await answerUnder('n4', () => reusing().giveParsed('n4', { ok: [[{ id: 9 }]] }, 'later'));
+    expect(reusing().listsOf('n4', [['ok', 0]])).toBe(true);
+    expect(reusing().listsOf('n4', [['ok', 0]])).toBe(false);
+    const fromNamed = await answerUnder('n5', () =>
+      reusing().giveReusing('n5', { base: 'n4', remember: true, lists: [{ path: ['ok', 0], runs: [0, 0, 1] }], value: { ok: [[]] } }),
+    );
+    expect((fromNamed.value as Row[][])[0][0]).toBe((n4.value as Row[][])[0][0]);
+
     // Nothing refused was given: a reply naming a refused key finds nothing.
     vi.useFakeTimers();
     try {

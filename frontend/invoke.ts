@@ -63,8 +63,11 @@ interface AnswerDrop {
   give(key: string, text: string): void;
   // The page extension's side: one answer, parsed, under its key, with the
   // paths of its lists when a later answer is to reuse their rows in place
-  // of the last ones'.
-  giveParsed(key: string, value: unknown, lists?: readonly ListPath[] | null): void;
+  // of the last ones', or "later" when it names them afterwards (`listsOf`).
+  giveParsed(key: string, value: unknown, lists?: readonly ListPath[] | 'later' | null): void;
+  // The paths of the lists of the answer given under `key` with "later";
+  // false when another answer came meanwhile.
+  listsOf(key: string, lists: readonly ListPath[]): boolean;
   // The same, built from the rows of the last answer given; false, and
   // nothing given, when the page no longer holds the lists it names.
   giveReusing(key: string, answer: ReusedAnswer): boolean;
@@ -121,12 +124,23 @@ function answerDrop(): AnswerDrop {
   const give = (key: string, text: string) => {
     if (typeof key === 'string' && typeof text === 'string') deliver(key, { text });
   };
-  const giveParsed = (key: string, value: unknown, paths?: readonly ListPath[] | null) => {
+  // The answer given whole whose lists the extension names later: held until then.
+  let naming: { key: string; value: unknown } | null = null;
+  const giveParsed = (key: string, value: unknown, paths?: readonly ListPath[] | 'later' | null) => {
     if (typeof key !== 'string') return;
-    remember(key, value, paths);
+    naming = paths === 'later' ? { key, value } : null;
+    if (paths !== 'later') remember(key, value, paths);
     deliver(key, { value });
   };
+  const listsOf = (key: string, paths: readonly ListPath[]) => {
+    const named = naming;
+    naming = null;
+    if (named === null || named.key !== key) return false;
+    remember(key, named.value, paths);
+    return lastLists !== null;
+  };
   const giveReusing = (key: string, answer: ReusedAnswer) => {
+    naming = null;
     if (typeof key !== 'string' || lastLists === null || lastLists.key !== answer.base) return false;
     const built = reusedLists(answer, lastLists.lists.map((list) => list.deref()), lastLists.lengths);
     if (built === null) return false;
@@ -136,7 +150,7 @@ function answerDrop(): AnswerDrop {
     return true;
   };
   const take = async (key: string) => givenValue(await takeGiven(key));
-  const drop: AnswerDrop = { give, giveParsed, giveReusing, takeGiven, take };
+  const drop: AnswerDrop = { give, giveParsed, listsOf, giveReusing, takeGiven, take };
   w.__pennaroyAnswers = drop;
   return drop;
 }
