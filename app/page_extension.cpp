@@ -121,10 +121,17 @@ bool call_drop(JSCValue* drop, const char* method, const char* key, JSCValue* va
 // The answer built from the rows the page already holds and those parsed
 // now, when most of its rows read as they did in the last answer and the
 // page still holds that answer's lists; false otherwise (nothing given).
-bool give_reusing(JSCContext* context, JSCValue* drop, const char* key, std::string_view text,
+// The answer's text is let go once the page's text is built (`bytes` is then
+// null): at four times a large church it is 200 MB this process need not hold
+// while the page works.
+bool give_reusing(JSCContext* context, JSCValue* drop, const char* key, GBytes*& bytes,
                   const std::vector<AnswerList>& lists) {
-  const auto reuse = row_memory().reuse_text(text, lists);
+  gsize size = 0;
+  const auto* json = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const auto reuse = row_memory().reuse_text(std::string_view(json, size - 1), lists);
   if (!reuse) return false;
+  g_bytes_unref(bytes);
+  bytes = nullptr;
   JSCValue* packet = jsc_value_new_from_json(context, reuse->c_str());
   if (packet == nullptr) {
     page_threw(context);
@@ -227,12 +234,14 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message, bool& whole) {
     const bool remembering = !memory.key().empty();
     std::optional<std::vector<AnswerList>> lists;
     if (remembering) lists = memory.scan(text);
-    if (lists && give_reusing(context, drop, key, text, *lists)) {
+    if (lists && give_reusing(context, drop, key, bytes, *lists)) {
       given = true;
       whole = false;
-    } else {
+    } else if (bytes != nullptr || (bytes = mapped_text(message)) != nullptr) {
+      // (Mapped again when the page refused what the text was let go for.)
       // The engine's own JSON parser, as JSON.parse reads it.
-      JSCValue* value = jsc_value_new_from_json(context, json);
+      JSCValue* value = jsc_value_new_from_json(
+          context, static_cast<const char*>(g_bytes_get_data(bytes, &size)));
       if (remembering) {  // the text is read: let it go before the page works
         g_bytes_unref(bytes);
         bytes = nullptr;
