@@ -170,14 +170,15 @@ void finish_later_scan(bool apply) {
   WebKitWebPage* page = scan->page;
   RowMemory& memory = row_memory();
   auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
-  if (apply && context != nullptr && scan->lists && memory.key().empty() &&
-      memory.takes_place(*scan->lists)) {
+  static const std::vector<AnswerList> kNone;
+  const std::optional<std::vector<AnswerList>> found = std::move(scan->lists);
+  const std::vector<AnswerList>& lists = found ? *found : kNone;
+  if (apply && context != nullptr && memory.key().empty() && memory.takes_place(lists)) {
     JSCValue* drop = jsc_context_get_value(context, "__pennaroyAnswers");
     if (jsc_value_is_object(drop)) {
-      JSCValue* paths =
-          jsc_value_new_from_json(context, RowMemory::paths_json(*scan->lists).c_str());
+      JSCValue* paths = jsc_value_new_from_json(context, RowMemory::paths_json(lists).c_str());
       const bool kept = call_drop(drop, "listsOf", scan->key.c_str(), paths, nullptr);
-      if (!page_threw(context) && kept) memory.remember(scan->key, *scan->lists);
+      if (!page_threw(context) && kept) memory.remember(scan->key, lists);
       g_object_unref(paths);
     }
     g_object_unref(drop);
@@ -237,8 +238,10 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message, bool& whole) {
     if (lists && give_reusing(context, drop, key, bytes, *lists)) {
       given = true;
       whole = false;
-    } else if (bytes != nullptr || (bytes = mapped_text(message)) != nullptr) {
-      // (Mapped again when the page refused what the text was let go for.)
+    } else if (bytes == nullptr) {  // let go for a reuse the page refused
+      bytes = mapped_text(message);
+    }
+    if (!given && bytes != nullptr) {
       // The engine's own JSON parser, as JSON.parse reads it.
       JSCValue* value = jsc_value_new_from_json(
           context, static_cast<const char*>(g_bytes_get_data(bytes, &size)));
@@ -329,7 +332,8 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   if (g_strcmp0(webkit_user_message_get_name(message), kAnswerMessageName) != 0) return FALSE;
   bool whole = true;
   const bool given = give_answer(page, message, whole);
-  // Built from the rows the page held, an answer lets little go.
+  // Built from the rows the page held, an answer lets little go (hinting
+  // after those too changed no peak of the memory benchmark).
   if (given && whole) {
     g_timeout_add_full(G_PRIORITY_LOW, kCollectAfterMs, &collect_after_answer, g_object_ref(page),
                        g_object_unref);
