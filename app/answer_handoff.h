@@ -5,8 +5,10 @@
 // first and the reply only names the key it came under: the window sends it
 // as a sealed memory file to the page extension, which parses it in the
 // page's process and gives the value to the page's drop
-// (`__pennaroyAnswers.giveParsed(key, value)`, frontend/invoke.ts);
-// window_bridge.cpp and page_extension.cpp say what each step costs. Without
+// (`__pennaroyAnswers.giveParsed(key, value)`, frontend/invoke.ts), or builds
+// it from the row objects the page already holds (`giveReusing`,
+// answer_reuse.h); window_bridge.cpp and page_extension.cpp say what each
+// step costs. Without
 // the extension it goes the slower way, as the string argument of a call on
 // the drop (`__pennaroyAnswers.give(key, text)`), which the engine converts
 // on the window's main thread at some 40 MB/s.

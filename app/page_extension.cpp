@@ -14,6 +14,13 @@
 // JSON.parse is one copy of the text inside the engine (its reader takes a
 // string of its own), where a page string would have cost two.
 //
+// Most rows of a save's answer read as they did in the answer before it: the
+// extension remembers a digest of each row of the last answer it gave, and
+// gives the next one built from the row objects the page already holds and
+// the rows parsed now (`giveReusing`; answer_reuse.h says how and why), so a
+// save creates only what changed and the page's process does not hold two
+// sets of a large church's lists.
+//
 // It answers nothing but this one message (any other message is left to the
 // engine), and keeps the page's process near its live size (see `collect`).
 #include <JavaScriptCore/JSContextRef.h>
@@ -24,14 +31,22 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
 
+#include "answer_reuse.h"
 #include "page_message.h"
 
 namespace {
 
+using pennaroy::app::AnswerList;
 using pennaroy::app::kAnswerGivenReply;
 using pennaroy::app::kAnswerMessageName;
 using pennaroy::app::kAnswerNotGivenReply;
+using pennaroy::app::RowMemory;
 
 // Where a page keeps its top frame's script context.
 constexpr const char* kContextKey = "pennaroy-script-context";
@@ -71,16 +86,138 @@ GBytes* mapped_text(WebKitUserMessage* message) {
       mapping);
 }
 
-// Gives the answer, parsed, to the page's drop under its key. False when the
+// The rows of the last answer given, for the next answer to reuse
+// (answer_reuse.h). The engine runs one page in this process.
+RowMemory& row_memory() {
+  static RowMemory memory;
+  return memory;
+}
+
+// Clears (and reports) what the page threw; true if it threw.
+bool page_threw(JSCContext* context) {
+  JSCException* exception = jsc_context_get_exception(context);
+  if (exception == nullptr) return false;
+  std::fprintf(stderr, "pennaroy: the page refused an answer: %s\n",
+               jsc_exception_get_message(exception));
+  jsc_context_clear_exception(context);
+  return true;
+}
+
+// Calls `method` of the page's drop; true when it answered true.
+bool call_drop(JSCValue* drop, const char* method, const char* key, JSCValue* value,
+               JSCValue* extra) {
+  JSCValue* result =
+      extra == nullptr
+          ? jsc_value_object_invoke_method(drop, method, G_TYPE_STRING, key, JSC_TYPE_VALUE, value,
+                                           G_TYPE_NONE)
+          : jsc_value_object_invoke_method(drop, method, G_TYPE_STRING, key, JSC_TYPE_VALUE, value,
+                                           JSC_TYPE_VALUE, extra, G_TYPE_NONE);
+  if (result == nullptr) return false;
+  const bool yes = jsc_value_is_boolean(result) && jsc_value_to_boolean(result);
+  g_object_unref(result);
+  return yes;
+}
+
+// The answer built from the rows the page already holds and those parsed
+// now, when most of its rows read as they did in the last answer and the
+// page still holds that answer's lists; false otherwise (nothing given).
+// The answer's text is let go once the page's text is built (`bytes` is then
+// null): at four times a large church it is 200 MB this process need not hold
+// while the page works.
+bool give_reusing(JSCContext* context, JSCValue* drop, const char* key, GBytes*& bytes,
+                  const std::vector<AnswerList>& lists) {
+  gsize size = 0;
+  const auto* json = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const auto reuse = row_memory().reuse_text(std::string_view(json, size - 1), lists);
+  if (!reuse) return false;
+  g_bytes_unref(bytes);
+  bytes = nullptr;
+  JSCValue* packet = jsc_value_new_from_json(context, reuse->c_str());
+  if (packet == nullptr) {
+    page_threw(context);
+    return false;
+  }
+  const bool given = call_drop(drop, "giveReusing", key, packet, nullptr);
+  g_object_unref(packet);
+  return !page_threw(context) && given;
+}
+
+// The digests of an answer given whole with nothing to reuse (a sign-in),
+// worked out on a thread of their own once it is given: the sign-in waits
+// for none of it (scanning 60 MB first added a tenth to its time). Their
+// result is taken on the page's thread when the thread is done, or when the
+// next answer comes, whichever is first.
+struct LaterScan {
+  std::string key;
+  GBytes* bytes;  // the answer's text, mapped until the scan is done
+  WebKitWebPage* page;
+  unsigned generation;
+  std::optional<std::vector<AnswerList>> lists;
+  std::thread thread;
+};
+LaterScan* later_scan = nullptr;  // the page's thread alone reads or sets it
+unsigned later_scans = 0;
+
+// Takes the later scan's result, waiting for its thread if need be: the
+// memory remembers the answer's rows and the page its lists, if the page
+// still holds that answer. With `apply` false (a new document) it is let go.
+void finish_later_scan(bool apply) {
+  if (later_scan == nullptr) return;
+  std::unique_ptr<LaterScan> scan(later_scan);
+  later_scan = nullptr;
+  scan->thread.join();
+  g_bytes_unref(scan->bytes);
+  WebKitWebPage* page = scan->page;
+  RowMemory& memory = row_memory();
+  auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
+  static const std::vector<AnswerList> kNone;
+  const std::optional<std::vector<AnswerList>> found = std::move(scan->lists);
+  const std::vector<AnswerList>& lists = found ? *found : kNone;
+  if (apply && context != nullptr && memory.key().empty() && memory.takes_place(lists)) {
+    JSCValue* drop = jsc_context_get_value(context, "__pennaroyAnswers");
+    if (jsc_value_is_object(drop)) {
+      JSCValue* paths = jsc_value_new_from_json(context, RowMemory::paths_json(lists).c_str());
+      const bool kept = call_drop(drop, "listsOf", scan->key.c_str(), paths, nullptr);
+      if (!page_threw(context) && kept) memory.remember(scan->key, lists);
+      g_object_unref(paths);
+    }
+    g_object_unref(drop);
+  }
+  g_object_unref(page);
+}
+
+gboolean on_later_scan_done(gpointer data) {
+  const auto generation = static_cast<unsigned>(GPOINTER_TO_UINT(data));
+  if (later_scan != nullptr && later_scan->generation == generation) finish_later_scan(true);
+  return G_SOURCE_REMOVE;
+}
+
+void start_later_scan(WebKitWebPage* page, const char* key, GBytes* bytes) {
+  auto* scan = new LaterScan{key,           g_bytes_ref(bytes), WEBKIT_WEB_PAGE(g_object_ref(page)),
+                             ++later_scans, std::nullopt,       {}};
+  later_scan = scan;
+  scan->thread = std::thread([scan] {
+    gsize size = 0;
+    const auto* json = static_cast<const char*>(g_bytes_get_data(scan->bytes, &size));
+    scan->lists = row_memory().scan(std::string_view(json, size - 1));
+    g_idle_add_full(G_PRIORITY_LOW, &on_later_scan_done, GUINT_TO_POINTER(scan->generation),
+                    nullptr);
+  });
+}
+
+// Gives the answer, parsed, to the page's drop under its key: built from the
+// rows the page holds where it can be, parsed whole otherwise. False when the
 // message is malformed, the text does not parse or the page has no drop (a
 // reload meanwhile): the window then takes the slower road, where the page's
-// own parse or its missing drop answers the same way it always did.
-bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
+// own parse or its missing drop answers the same way it always did. `whole`
+// says whether it was parsed whole.
+bool give_answer(WebKitWebPage* page, WebKitUserMessage* message, bool& whole) {
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
     return false;
   const char* key = nullptr;
   g_variant_get(parameters, "(&s)", &key);
+  finish_later_scan(true);  // the last answer's rows, for this one
   GBytes* bytes = mapped_text(message);
   if (bytes == nullptr) return false;
   auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
@@ -93,23 +230,46 @@ bool give_answer(WebKitWebPage* page, WebKitUserMessage* message) {
   gsize size = 0;
   const auto* json = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   if (jsc_value_is_object(drop) && size > 0 && json[size - 1] == '\0') {
-    // The engine's own JSON parser, as JSON.parse reads it.
-    JSCValue* value = jsc_value_new_from_json(context, json);
-    g_bytes_unref(bytes);
-    bytes = nullptr;
-    if (value != nullptr) {
-      JSCValue* result = jsc_value_object_invoke_method(drop, "giveParsed", G_TYPE_STRING, key,
-                                                        JSC_TYPE_VALUE, value, G_TYPE_NONE);
-      if (result != nullptr) g_object_unref(result);
-      g_object_unref(value);
+    const std::string_view text(json, size - 1);
+    RowMemory& memory = row_memory();
+    const bool remembering = !memory.key().empty();
+    std::optional<std::vector<AnswerList>> lists;
+    if (remembering) lists = memory.scan(text);
+    if (lists && give_reusing(context, drop, key, bytes, *lists)) {
+      given = true;
+      whole = false;
+    } else if (bytes == nullptr) {  // let go for a reuse the page refused
+      bytes = mapped_text(message);
     }
-    JSCException* exception = jsc_context_get_exception(context);
-    if (exception != nullptr) {
-      std::fprintf(stderr, "pennaroy: the page refused an answer: %s\n",
-                   jsc_exception_get_message(exception));
-      jsc_context_clear_exception(context);
-    } else {
-      given = value != nullptr;
+    if (!given && bytes != nullptr) {
+      // The engine's own JSON parser, as JSON.parse reads it.
+      JSCValue* value = jsc_value_new_from_json(
+          context, static_cast<const char*>(g_bytes_get_data(bytes, &size)));
+      if (remembering) {  // the text is read: let it go before the page works
+        g_bytes_unref(bytes);
+        bytes = nullptr;
+      }
+      if (value != nullptr) {
+        // The page keeps this answer's lists in place of the last ones' only
+        // where the memory here does the same; with nothing remembered, it
+        // holds the answer until the later scan names its lists.
+        JSCValue* paths =
+            !remembering ? jsc_value_new_string(context, "later")
+            : lists && memory.takes_place(*lists)
+                ? jsc_value_new_from_json(context, RowMemory::paths_json(*lists).c_str())
+                : jsc_value_new_null(context);
+        call_drop(drop, "giveParsed", key, value, paths);
+        g_object_unref(paths);
+        g_object_unref(value);
+      }
+      given = !page_threw(context) && value != nullptr;
+      whole = true;
+      if (given && !remembering) start_later_scan(page, key, bytes);
+    }
+    if (!given) {
+      memory.forget();
+    } else if (lists && memory.takes_place(*lists)) {
+      memory.remember(key, *lists);
     }
   }
   if (bytes != nullptr) g_bytes_unref(bytes);
@@ -170,8 +330,11 @@ void tidy_from_page(gpointer data) {
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kAnswerMessageName) != 0) return FALSE;
-  const bool given = give_answer(page, message);
-  if (given) {
+  bool whole = true;
+  const bool given = give_answer(page, message, whole);
+  // Built from the rows the page held, an answer lets little go (hinting
+  // after those too changed no peak of the memory benchmark).
+  if (given && whole) {
     g_timeout_add_full(G_PRIORITY_LOW, kCollectAfterMs, &collect_after_answer, g_object_ref(page),
                        g_object_unref);
   }
@@ -190,6 +353,9 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
+  // A new document holds none of the last answer's rows.
+  finish_later_scan(false);
+  row_memory().forget();
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* tidy = jsc_value_new_function(context, "__pennaroyTidy", G_CALLBACK(&tidy_from_page),
                                           page, nullptr, G_TYPE_NONE, 0);

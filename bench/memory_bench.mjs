@@ -11,15 +11,16 @@
 // (Rss) memory and each process's resident peak (VmHWM): after sign-in, at
 // the end, and after a further idle time; and the total after each step.
 //
-//   node bench/memory_bench.mjs [--saves N] [--idle S] [--keep DIR] [--gl]
+//   node bench/memory_bench.mjs [--saves N] [--idle S] [--scale N] [--keep DIR] [--gl]
 //     --saves N   donation saves (default 50; fewer for a quick try)
+//     --scale N   the large church's donations times N (default 1)
 //     --idle S    seconds idle after the session before the last figures (default 60)
 //     --gl        the page drawn through GL (the engine's default, which the
 //                 program drew with before) instead of by the processor
 //
 // The church is prepared with build/bin/pennaroy-bench-signin (250,000
-// donations, a real Argon2id user), once per --keep folder. Prints figures
-// only; it checks nothing.
+// donations times --scale, a real Argon2id user), once per scale and --keep
+// folder. Prints figures only; it checks nothing.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -36,6 +37,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const saves = Number(option('--saves', '50'));
 const idleSeconds = Number(option('--idle', '60'));
 const keep = option('--keep', null);
+const scale = Math.min(Math.max(Math.trunc(Number(option('--scale', '1'))) || 1, 1), 16);
 const drawThroughGl = process.argv.includes('--gl');
 
 // The memory of one process, in MiB.
@@ -212,8 +214,10 @@ fs.mkdirSync(work, { recursive: true });
 try {
   // The church: a data home with the large church and a real password,
   // prepared once per --keep folder and copied for each run (a run changes it).
-  const prepared = path.join(work, 'scale-1');
-  if (!fs.existsSync(prepared)) execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--keep', work], { stdio: 'inherit' });
+  const prepared = path.join(work, `scale-${scale}`);
+  if (!fs.existsSync(prepared)) {
+    execFileSync(bin('pennaroy-bench-signin'), ['--runs', '1', '--scale', String(scale), '--keep', work], { stdio: 'inherit' });
+  }
   const dataHome = path.join(work, 'session');
   removeTree(dataHome);
   fs.cpSync(prepared, dataHome, { recursive: true });
@@ -236,7 +240,8 @@ try {
     const driver = app.driver;
     const page = ui(driver);
     const seen = await signIn(app);
-    console.log(`\nsigned in to the large church in ${(seen.shown - seen.clicked).toFixed(0)} ms (screen shown)`);
+    console.log(`\nthe large church at ${scale}x: ${(250000 * scale).toLocaleString('en-US')} donations`);
+    console.log(`signed in to the large church in ${(seen.shown - seen.clicked).toFixed(0)} ms (screen shown)`);
     await sleep(5000);
     const root = findProgram('pennaroy-webdriver', dataHome);
     const signedIn = report('Pennaroy signed in to the large church', root);

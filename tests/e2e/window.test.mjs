@@ -13,6 +13,7 @@ import { legalPage, signInPage, signInTo, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { screenshotDir } from './ui.mjs';
 import { dashboardPage } from './models/admin.mjs';
+import { dialog, donationsPage } from './models/ledger.mjs';
 
 const programBinary = path.join(path.dirname(webdriverBinary), 'pennaroy');
 const policy =
@@ -433,6 +434,99 @@ for (const road of ['through the page extension', 'without the page extension'])
     });
   });
 }
+
+// A save's answer at a church with hundreds of gifts reaches the page built
+// from the row objects it already holds, wherever a row's text is unchanged,
+// and the rows parsed now (the page extension's reuse). What the page shows
+// right after each save is the change, and what it holds is what a fresh
+// parse of the same lists gives.
+describe('a save reuses only the rows whose text is unchanged', () => {
+  let app;
+  before(async () => {
+    app = await startPrepared('longEnglishLedger', { answerByScriptBytes: 0 });
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  test('an added, a corrected and a voided gift show right after their saves; the lists match a fresh sign-in', async () => {
+    const page = ui(app.driver);
+    await signInTo(page, 'sam', 'password-1', 'Dashboard');
+    // Notes each answer built from held rows: how many rows it reused and parsed, and the lists it gave.
+    await app.driver.executeScript(`
+      const drop = window.__pennaroyAnswers;
+      const giveReusing = drop.giveReusing;
+      window.__reuses = [];
+      drop.giveReusing = (key, answer) => {
+        const given = giveReusing(key, answer);
+        const rows = (fresh) => answer.lists.reduce((n, l) => {
+          for (let r = 0; r < l.runs.length; r += 3) if ((l.runs[r] === -1) === fresh) n += l.runs[r + 2];
+          return n;
+        }, 0);
+        window.__reuses.push({ given, reused: rows(false), parsed: rows(true), value: given ? JSON.stringify(answer.value) : null });
+        return given;
+      };`);
+    const reuses = () => app.driver.executeScript('return window.__reuses.map(({ value, ...counts }) => counts)');
+    const rowOf = (reference) =>
+      app.driver.executeScript(
+        `const cell = [...document.querySelectorAll('.page-panel td')].find((td) => td.textContent === arguments[0]);
+         return cell ? [...cell.closest('tr').querySelectorAll('td')].map((td) => td.textContent) : null;`,
+        reference,
+      );
+    const waitRow = async (reference, check, what) => {
+      let last = null;
+      await app.driver
+        .wait(async () => check((last = await rowOf(reference))), 15000)
+        .catch(() => assert.fail(`${what}: the row of ${reference} reads ${JSON.stringify(last)}`));
+      return last;
+    };
+
+    await frame(page).open('Donations');
+    await frame(page).waitShown('Donations');
+    const donations = donationsPage(page);
+    const date = `03/14/${year}`;
+    await donations.enter({ date, donor: 'Ana Ruiz', amount: '12.34', fund: 'Tithes', account: 'Checking', reference: 'Added now' });
+    await donations.save();
+    const added = await waitRow('Added now', (row) => row !== null, 'the added gift');
+    assert.deepEqual(added.slice(0, 5), [date, 'Ana Ruiz', 'Tithes', 'Checking', '$12.34']);
+
+    // "Gift 28" (dated February 28, $1.27) corrected to $9.99.
+    assert.equal((await rowOf('Gift 28'))[4], '$1.27');
+    await donations.rowAction('Gift 28', 'Edit');
+    await donations.fill('amount', '9.99');
+    await donations.save();
+    await waitRow('Gift 28', (row) => row?.[4] === '$9.99', 'the corrected gift');
+
+    await donations.rowAction('Added now', 'Void');
+    const voiding = dialog(page);
+    await voiding.fill('voidReason', 'Entered twice');
+    await voiding.confirm();
+    await voiding.waitGone();
+    await waitRow('Added now', (row) => row === null, 'the voided gift');
+    assert.equal((await rowOf('Gift 28'))[4], '$9.99');
+
+    // Each save's answer was built from the rows held: of the 513 gifts, the donors and the
+    // batches, only the gift changed and the totals it moves were parsed.
+    const counts = await reuses();
+    assert.equal(counts.length, 3, JSON.stringify(counts));
+    for (const { given, reused, parsed } of counts) {
+      assert.equal(given, true);
+      assert.ok(reused >= 512 && parsed >= 1 && parsed <= 4, JSON.stringify(counts));
+    }
+
+    // What the last one gave is what a fresh parse of the same lists reads: a reloaded page
+    // holds no rows, so its sign-in is parsed whole.
+    const [donors, gifts, batches] = JSON.parse(await app.driver.executeScript('return window.__reuses.at(-1).value')).ok;
+    await app.driver.navigate().refresh();
+    await app.driver.wait(async () => (await app.driver.executeScript('return typeof window.__pennaroyAnswers')) === 'object', 15000);
+    const fresh = await app.invoke('login', { input: { username: 'sam', password: 'password-1' } });
+    assert.equal(await app.driver.executeScript('return window.__reuses'), null);
+    assert.deepEqual(gifts, fresh.ok.donations);
+    assert.deepEqual(donors, fresh.ok.donors);
+    assert.deepEqual(batches, fresh.ok.weeklyBatches);
+    assert.equal(gifts.find((gift) => gift.reference === 'Gift 28').amountCents, 999);
+  });
+});
 
 // The page extension runs inside the engine's process: it calls only what the
 // engine's headers publish. A symbol looked up by name (the engine's debugging
