@@ -245,7 +245,8 @@ export function visibleWindows(display, name, pid) {
  * tries (on a loaded machine each try may take long), and it ends at once
  * when the program it waits for has ended. `program`:
  *  - ended(): the program's end (its exit status or signal), or null while it runs;
- *  - output(): its error output, put in the failure message either way.
+ *  - output(): its error output (or a promise of it), put in the failure
+ *    message either way.
  * `what` names the window in that message.
  */
 export async function waitForWindow(find, { what, program, timeoutMs = 60000, everyMs = 100 }) {
@@ -261,10 +262,10 @@ export async function waitForWindow(find, { what, program, timeoutMs = 60000, ev
     const ended = program?.ended();
     const waited = ((Date.now() - started) / 1000).toFixed(1);
     if (ended !== undefined && ended !== null) {
-      throw new Error(`${what}: the program ended (${ended}) after ${waited} s, before it appeared; error output:\n${program.output()}`);
+      throw new Error(`${what}: the program ended (${ended}) after ${waited} s, before it appeared; error output:\n${await program.output()}`);
     }
     if (Date.now() - started > timeoutMs) {
-      throw new Error(`${what}: did not appear within ${waited} s; error output:\n${program?.output() ?? ''}`);
+      throw new Error(`${what}: did not appear within ${waited} s; error output:\n${(await program?.output()) ?? ''}`);
     }
     await sleep(everyMs);
   }
@@ -293,19 +294,13 @@ export function startProgram(binary, env) {
   // Its error output is whole only once the pipe has closed, a little after
   // the exit (never, should a process it started keep the pipe open).
   const closed = new Promise((resolve) => child.on('close', resolve));
-  const program = {
-    ended: () => child.exitCode ?? child.signalCode,
-    output: () => stderr,
+  // Once it has ended, all of its error output.
+  const output = async (waitMs = 3000) => {
+    if (child.exitCode !== null || child.signalCode !== null) await Promise.race([closed, sleep(waitMs)]);
+    return stderr;
   };
-  return {
-    child,
-    program,
-    exited,
-    async stderr(waitMs = 3000) {
-      if (child.exitCode !== null || child.signalCode !== null) await Promise.race([closed, sleep(waitMs)]);
-      return stderr;
-    },
-  };
+  const program = { ended: () => child.exitCode ?? child.signalCode, output };
+  return { child, program, exited, stderr: output };
 }
 
 /**
