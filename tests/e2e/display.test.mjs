@@ -7,7 +7,15 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { onDisplay, removeTree, startDisplay, startProgram, visibleWindows, waitForWindow, webdriverBinary } from './harness.mjs';
+import {
+  onDisplay,
+  removeTree,
+  startDisplay,
+  startProgram,
+  visibleWindows,
+  waitForWindow,
+  webdriverBinary,
+} from './harness.mjs';
 
 const programBinary = path.join(path.dirname(webdriverBinary), 'pennaroy');
 
@@ -18,7 +26,8 @@ describe('the test display', () => {
     const screen = await startDisplay();
     try {
       for (let round = 0; round < 3; round++) {
-        onDisplay(screen.display, 'xprop', ['-root', '-f', 'PENNAROY_TEST_MARK', '8s', '-set', 'PENNAROY_TEST_MARK', `round ${round}`]);
+        const mark = ['-root', '-f', 'PENNAROY_TEST_MARK', '8s', '-set', 'PENNAROY_TEST_MARK', `round ${round}`];
+        onDisplay(screen.display, 'xprop', mark);
         // The setting client has gone: no client is left on the display.
         assert.match(
           onDisplay(screen.display, 'xprop', ['-root', 'PENNAROY_TEST_MARK']),

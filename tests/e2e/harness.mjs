@@ -262,7 +262,8 @@ export async function waitForWindow(find, { what, program, timeoutMs = 60000, ev
     const ended = program?.ended();
     const waited = ((Date.now() - started) / 1000).toFixed(1);
     if (ended !== undefined && ended !== null) {
-      throw new Error(`${what}: the program ended (${ended}) after ${waited} s, before it appeared; error output:\n${await program.output()}`);
+      const output = await program.output();
+      throw new Error(`${what}: the program ended (${ended}) after ${waited} s, before it appeared; error output:\n${output}`);
     }
     if (Date.now() - started > timeoutMs) {
       throw new Error(`${what}: did not appear within ${waited} s; error output:\n${(await program?.output()) ?? ''}`);
