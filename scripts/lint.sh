@@ -40,12 +40,23 @@ if [ ! -f "$db" ]; then
   exit 1
 fi
 known=$(mktemp)
-trap 'rm -f "$known"' EXIT
+failed=$(mktemp)
+trap 'rm -f "$known" "$failed"' EXIT
 sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$db" | sort -u > "$known"
+# clang-tidy counts every warning it parsed in the system headers and hid
+# ("525696 warnings generated.", a line per file, even with --quiet): those
+# lines alone are dropped; its findings still print, and fail the stage (the
+# pipe would hide its status, so a failure is noted in a file).
 # shellcheck disable=SC2086
-find $tidy_dirs -name '*.cpp' | sort | while read -r f; do
-  if grep -qx -F "$(pwd)/$f" "$known"; then echo "$f"; fi
-done | xargs -P "$jobs" -n 4 clang-tidy-16 -p "$build_dir" --quiet
+{
+  find $tidy_dirs -name '*.cpp' | sort | while read -r f; do
+    if grep -qx -F "$(pwd)/$f" "$known"; then echo "$f"; fi
+  done | xargs -P "$jobs" -n 4 clang-tidy-16 -p "$build_dir" --quiet 2>&1 || echo failed > "$failed"
+} | { grep --line-buffered -v -E '^[0-9]+ warnings? generated\.$' || true; }
+if [ -s "$failed" ]; then
+  echo "lint: clang-tidy found the faults above" >&2
+  exit 1
+fi
 
 echo "lint: eslint"
 (cd frontend && npx eslint --max-warnings 0 .)

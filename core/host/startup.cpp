@@ -28,6 +28,7 @@ namespace {
 struct StartupFailure {
   std::mutex mutex;
   std::optional<std::string> text;
+  std::optional<std::string> advice;
 };
 
 StartupFailure& startup_failure() {
@@ -77,6 +78,19 @@ std::optional<std::string> startup_failure_text() {
   StartupFailure& failure = startup_failure();
   std::lock_guard lock(failure.mutex);
   return failure.text;
+}
+
+std::optional<std::string> startup_failure_advice() {
+  StartupFailure& failure = startup_failure();
+  std::lock_guard lock(failure.mutex);
+  return failure.advice;
+}
+
+std::string damaged_database_advice(const fs::path& database_path) {
+  return "The database file is damaged:\n" + database_path.string() +
+         "\n\nWhat you can do: move that file aside into another folder (keep it), start "
+         "Pennaroy again, set it up and sign in, then restore your latest backup on the "
+         "Backup page.";
 }
 
 Result<fs::path> app_database_path(const AppHandle& app) {
@@ -134,6 +148,24 @@ Status claim_data_folder(const fs::path& data_dir) {
 
 namespace {
 
+// A database file SQLite cannot read as a database at all (its header is
+// not SQLite's) only a person can mend: the failure is noted with the advice
+// the start-up dialog adds to SQLite's bare message. The first failure of
+// start-up is the one shown, so only the first note counts.
+template <class Outcome>
+Outcome noted_if_not_a_database(Outcome outcome, const fs::path& db_path) {
+  if (!outcome && outcome.error() == sqlite3_errstr(SQLITE_NOTADB)) {
+    StartupFailure& failure = startup_failure();
+    std::lock_guard lock(failure.mutex);
+    if (!failure.text) {
+      std::error_code ec;
+      fs::path full = fs::absolute(db_path, ec);
+      failure.advice = damaged_database_advice(ec ? db_path : full.lexically_normal());
+    }
+  }
+  return outcome;
+}
+
 Result<std::unique_ptr<AppState>> setup_app_state_steps(const fs::path& data_dir) {
   // Warnings go to standard error from the first step on: the restore
   // recovery below may report where it kept the previous data.
@@ -152,8 +184,8 @@ Result<std::unique_ptr<AppState>> setup_app_state_steps(const fs::path& data_dir
   remove_backup_and_restore_leftovers(data_dir);
 
   fs::path db_path = data_dir / kDatabaseFileName;
-  PR_ASSIGN(Db db, Db::open(db_path));
-  PR_TRY(init_database(db));
+  PR_ASSIGN(Db db, noted_if_not_a_database(Db::open(db_path), db_path));
+  PR_TRY(noted_if_not_a_database(init_database(db), db_path));
   PR_TRY(set_private_permissions(db_path, 0600));
 
   fs::path journal_dir = data_dir / kJournalDirName;

@@ -40,4 +40,10 @@ Result<std::unique_ptr<AppState>> setup_app_state(const std::filesystem::path& d
 // reaches no one. Nothing while start-up has not failed.
 std::optional<std::string> startup_failure_text();
 
+// What a person can do about that failure, for the start-up dialog (standard
+// error carries only the text above): set when the database file is not a
+// database, naming its full path. Nothing for any other failure.
+std::optional<std::string> startup_failure_advice();
+std::string damaged_database_advice(const std::filesystem::path& database_path);
+
 }  // namespace pennaroy

@@ -5,7 +5,7 @@
 // on its own prepared data folder. Screenshots go to build/e2e-screenshots/.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { onDisplay } from './harness.mjs';
+import { onDisplay, windowsGone } from './harness.mjs';
 import { english, spanish, startPrepared } from './prepared.mjs';
 import { focused, legalPage, recoveryKeyDialog, setupPage, signInPage, ui, Key } from './models/entry.mjs';
 import { frame, layout } from './models/frame.mjs';
@@ -280,18 +280,7 @@ describe('the entry screens', () => {
       await legalPage(page).waitShown('Antes de usar Pennaroy');
       // The program ends while the click is being answered.
       await legalPage(page).decline().catch(() => {});
-      let windows = ['?'];
-      for (let i = 0; i < 50 && windows.length > 0; i++) {
-        await pause(200);
-        try {
-          windows = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$'])
-            .split('\n')
-            .filter(Boolean);
-        } catch {
-          windows = [];
-        }
-      }
-      assert.deepEqual(windows, []);
+      assert.ok(await windowsGone(app.display, '^Pennaroy$'), 'the window is gone');
     }));
 });
 

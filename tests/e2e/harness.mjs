@@ -87,10 +87,14 @@ function freePort() {
   });
 }
 
-// Xvfb picks a free display itself and reports it on fd 3.
+// Xvfb picks a free display itself and reports it on fd 3. -noreset: by
+// default the server resets whenever its last client leaves, and a test's
+// short-lived xdotool or import call is often that last client; a program
+// connecting during the reset ends with "cannot open display".
 function startXvfb(width = 1920, height = 1080) {
   return new Promise((resolve, reject) => {
-    const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+    const args = ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'];
+    const proc = spawn('Xvfb', args, {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     });
     let out = '';
@@ -223,6 +227,83 @@ export function onDisplay(display, cmd, args) {
   return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
 }
 
+// The ids of the visible windows on `display` whose name matches `name` (a
+// regular expression, as xdotool takes it), of the process `pid` if given;
+// none when xdotool finds none (it then exits non-zero).
+export function visibleWindows(display, name, pid) {
+  const args = ['search', '--onlyvisible', ...(pid === undefined ? [] : ['--pid', String(pid)]), '--name', name];
+  try {
+    return onDisplay(display, 'xdotool', args).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+/**
+ * Waits until `find()` answers a window (anything but '', null or
+ * undefined) and answers it. The wait is bounded by time, not by a count of
+ * tries (on a loaded machine each try may take long), and it ends at once
+ * when the program it waits for has ended. `program`:
+ *  - ended(): the program's end (its exit status or signal), or null while it runs;
+ *  - output(): its error output (or a promise of it), put in the failure
+ *    message either way.
+ * `what` names the window in that message.
+ */
+export async function waitForWindow(find, { what, program, timeoutMs = 60000, everyMs = 100 }) {
+  const started = Date.now();
+  for (;;) {
+    let found;
+    try {
+      found = await find();
+    } catch {
+      found = undefined; // not there yet (a window may vanish while it is read)
+    }
+    if (found !== undefined && found !== null && found !== '') return found;
+    const ended = program?.ended();
+    const waited = ((Date.now() - started) / 1000).toFixed(1);
+    if (ended !== undefined && ended !== null) {
+      const output = await program.output();
+      throw new Error(`${what}: the program ended (${ended}) after ${waited} s, before it appeared; error output:\n${output}`);
+    }
+    if (Date.now() - started > timeoutMs) {
+      throw new Error(`${what}: did not appear within ${waited} s; error output:\n${(await program?.output()) ?? ''}`);
+    }
+    await sleep(everyMs);
+  }
+}
+
+// Waits until no visible window named `name` is left on `display`, for at
+// most `timeoutMs`; answers whether none is.
+export async function windowsGone(display, name, timeoutMs = 15000) {
+  for (const until = Date.now() + timeoutMs; ; await sleep(200)) {
+    if (visibleWindows(display, name).length === 0) return true;
+    if (Date.now() > until) return false;
+  }
+}
+
+/**
+ * Starts `binary` as a child with `env` and keeps its error output: answers
+ * {child, program, exited, stderr}: `program` is what waitForWindow takes,
+ * `exited` a promise of the exit status (or the signal that ended it), and
+ * stderr() its error output (once it has ended, all of it).
+ */
+export function startProgram(binary, env) {
+  const child = spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
+  // Its error output is whole only once the pipe has closed, a little after
+  // the exit (never, should a process it started keep the pipe open).
+  const closed = new Promise((resolve) => child.on('close', resolve));
+  // Once it has ended, all of its error output.
+  const output = async (waitMs = 3000) => {
+    if (child.exitCode !== null || child.signalCode !== null) await Promise.race([closed, sleep(waitMs)]);
+    return stderr;
+  };
+  const program = { ended: () => child.exitCode ?? child.signalCode, output };
+  return { child, program, exited, stderr: output };
+}
+
 /**
  * Starts the program. Options:
  *  - dialogAnswers: answers for the native file dialogs, in order; a path or
@@ -307,6 +388,17 @@ export async function startApp(options = {}) {
     driverPid: driverProc.pid,
     driver: null,
     logs: () => driverLog,
+    // Once a session has started: how the program ended (WebKitWebDriver
+    // started it as its child), or null while it runs.
+    ended() {
+      if (driverProc.exitCode !== null || driverProc.signalCode !== null) return 'WebKitWebDriver ended';
+      try {
+        const children = fs.readFileSync(`/proc/${driverProc.pid}/task/${driverProc.pid}/children`, 'utf8').trim();
+        return children.split(/\s+/).filter(Boolean).some(running) ? null : 'the program is no longer running';
+      } catch {
+        return 'WebKitWebDriver ended';
+      }
+    },
     async stop() {
       // Listed before anything ends: once their parent is gone they are no
       // longer found below the driver.

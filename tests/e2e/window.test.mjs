@@ -3,11 +3,23 @@
 // shell facilities.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startApp, startDisplay, onDisplay, removeTree, webdriverBinary, webProcessPid, By } from './harness.mjs';
+import {
+  startApp,
+  startDisplay,
+  startProgram,
+  onDisplay,
+  removeTree,
+  visibleWindows,
+  waitForWindow,
+  webdriverBinary,
+  webProcessPid,
+  windowsGone,
+  By,
+} from './harness.mjs';
 import { startPrepared, year } from './prepared.mjs';
 import { legalPage, signInPage, signInTo, ui } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
@@ -30,48 +42,44 @@ function mode(p) {
 // for it, closes it with the keyboard as a person would, and answers the exit
 // status, the error output and the dialog's size.
 async function runFailingProgram(env, shot, binary = programBinary) {
-  const child = spawn(binary, [], { env: { PATH: process.env.PATH, NO_AT_BRIDGE: '1', ...env } });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => (stderr += chunk));
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
+  const run = startProgram(binary, { PATH: process.env.PATH, NO_AT_BRIDGE: '1', ...env });
+  const { child, exited } = run;
   try {
-    let id = '';
-    for (let i = 0; i < 300 && !id; i++) {
-      try {
-        // The dialog, not the program's own window (shown at once, then hidden).
-        id =
-          onDisplay(env.DISPLAY, 'xdotool', ['search', '--onlyvisible', '--pid', String(child.pid), '--name', '^Pennaroy$'])
-            .trim()
-            .split('\n')
-            .find((w) => /_NET_WM_WINDOW_TYPE_DIALOG/.test(onDisplay(env.DISPLAY, 'xprop', ['-id', w, '_NET_WM_WINDOW_TYPE']))) ?? '';
-        if (!id) await sleep(100);
-      } catch {
-        await sleep(100);
-      }
-    }
-    assert.ok(id, `the error dialog appeared; error output: ${stderr}`);
+    // The dialog, not the program's own window (shown at once, then hidden).
+    const id = await waitForWindow(
+      () =>
+        visibleWindows(env.DISPLAY, '^Pennaroy$', child.pid).find((w) =>
+          /_NET_WM_WINDOW_TYPE_DIALOG/.test(onDisplay(env.DISPLAY, 'xprop', ['-id', w, '_NET_WM_WINDOW_TYPE'])),
+        ),
+      { what: 'the error dialog', program: run.program },
+    );
     fs.mkdirSync(screenshotDir, { recursive: true });
     // Once it is drawn: a window not yet viewable cannot be read.
-    for (let i = 0; ; i++) {
-      await sleep(300);
-      try {
+    await waitForWindow(
+      () => {
         onDisplay(env.DISPLAY, 'import', ['-window', id, path.join(screenshotDir, `${shot}.png`)]);
-        break;
-      } catch (e) {
-        if (i === 20) throw e;
-      }
-    }
+        return id;
+      },
+      { what: 'a picture of the error dialog', program: run.program, timeoutMs: 20000, everyMs: 300 },
+    );
     const size = /Width: (\d+)[\s\S]*Height: (\d+)/.exec(onDisplay(env.DISPLAY, 'xwininfo', ['-id', id]));
     await sleep(500);
     assert.equal(child.exitCode, null, 'the program waits while its dialog is open');
     onDisplay(env.DISPLAY, 'xdotool', ['windowfocus', '--sync', id]);
     onDisplay(env.DISPLAY, 'xdotool', ['key', '--window', id, 'Return']);
     const status = await Promise.race([exited, sleep(15000).then(() => 'still running')]);
-    return { status, stderr, width: Number(size[1]), height: Number(size[2]) };
+    return { status, stderr: await run.stderr(), width: Number(size[1]), height: Number(size[2]) };
   } finally {
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
   }
 }
+
+// The lines of a program's error output that GLib's logging writes for a
+// warning or worse: "(pennaroy:1234): Gtk-WARNING **: 11:02:03.456: ...",
+// "(pennaroy:1234): GLib-GObject-CRITICAL **: ..." or, without a domain,
+// "** (pennaroy:1234): WARNING **: ...". Its messages ("Gtk-Message: ...")
+// and other libraries' own lines are not among them.
+const glibWarnings = (stderr) => stderr.split('\n').filter((line) => /\b(?:WARNING|CRITICAL|ERROR) \*\*/.test(line));
 
 function fetchInPage(driver, url) {
   return driver.executeAsyncScript(
@@ -748,17 +756,11 @@ describe('the native file dialog', () => {
       window.webkit.messageHandlers.pennaroyShell.postMessage({op: 'openFolder', args: {}})
         .then((r) => { window.__dialogAnswer = r; });
     `);
-    let dialog = '';
-    for (let i = 0; i < 50 && !dialog; i++) {
-      await sleep(200);
-      try {
-        dialog = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Select Folder$']).trim();
-      } catch {
-        dialog = '';
-      }
-    }
-    assert.ok(dialog, 'the folder chooser opened');
-    const id = dialog.split('\n')[0];
+    const id = await waitForWindow(() => visibleWindows(app.display, '^Select Folder$')[0], {
+      what: 'the folder chooser',
+      program: { ended: () => app.ended(), output: () => app.logs() },
+      timeoutMs: 20000,
+    });
     onDisplay(app.display, 'xdotool', ['windowfocus', '--sync', id]);
     onDisplay(app.display, 'xdotool', ['key', '--window', id, 'Escape']);
     let answer;
@@ -796,15 +798,7 @@ describe('printing and quitting', () => {
     await app.driver.executeScript(
       "setTimeout(() => window.webkit.messageHandlers.pennaroy.postMessage({cmd: 'quit_app', args: {}}), 200)",
     );
-    let gone = false;
-    for (let i = 0; i < 50 && !gone; i++) {
-      await sleep(200);
-      try {
-        gone = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$']).trim() === '';
-      } catch {
-        gone = true; // xdotool exits non-zero when nothing matches
-      }
-    }
+    const gone = await windowsGone(app.display, '^Pennaroy$');
     assert.ok(gone, 'the window is gone');
   });
 });
@@ -824,6 +818,7 @@ describe('start-up failures', () => {
       );
       assert.equal(status, 1);
       assert.match(stderr, /^Pennaroy could not start: Pennaroy is already running with this data folder; close the other window first\.$/m);
+      assert.deepEqual(glibWarnings(stderr), [], stderr);
       const windows = onDisplay(app.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$'])
         .split('\n')
         .filter(Boolean);
@@ -858,12 +853,22 @@ describe('start-up failures', () => {
           binary,
         );
         assert.equal(status, 1);
+        // Standard error keeps SQLite's bare message; the dialog adds the rest.
         assert.match(stderr, /^Pennaroy could not start: file is not a database$/m);
+        assert.doesNotMatch(stderr, /What you can do/);
+        assert.deepEqual(glibWarnings(stderr), [], stderr);
         assert.equal(fs.readFileSync(path.join(dataDir, 'brackwold.sqlite3'), 'utf8'), text);
         // A dialog a person can read, not a sliver: the message needs room.
         assert.ok(width >= 250 && height >= 100, `${width} x ${height}`);
         if (binary === webdriverBinary) {
-          assert.equal(fs.readFileSync(shown, 'utf8'), 'Pennaroy could not start\nfile is not a database\n');
+          // The file's full path, and what a person can do to get the books back.
+          assert.equal(
+            fs.readFileSync(shown, 'utf8'),
+            'Pennaroy could not start\nfile is not a database\n\n' +
+              `The database file is damaged:\n${path.join(dataDir, 'brackwold.sqlite3')}\n\n` +
+              'What you can do: move that file aside into another folder (keep it), start Pennaroy again, ' +
+              'set it up and sign in, then restore your latest backup on the Backup page.\n',
+          );
         }
       } finally {
         await screen.stop();
@@ -880,33 +885,28 @@ describe('start-up look', () => {
   test('shows the page background from the first frame, with no grey or white rectangle', async () => {
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaroy-e2e-start-'));
     const screen = await startDisplay();
-    const child = execFile(programBinary, [], {
-      env: {
-        PATH: process.env.PATH,
-        DISPLAY: screen.display,
-        HOME: tmp,
-        XDG_DATA_HOME: path.join(tmp, 'data'),
-        XDG_CACHE_HOME: path.join(tmp, 'cache'),
-        NO_AT_BRIDGE: '1',
-      },
+    const run = startProgram(programBinary, {
+      PATH: process.env.PATH,
+      DISPLAY: screen.display,
+      HOME: tmp,
+      XDG_DATA_HOME: path.join(tmp, 'data'),
+      XDG_CACHE_HOME: path.join(tmp, 'cache'),
+      NO_AT_BRIDGE: '1',
     });
     const corner = (id) =>
       /#([0-9A-F]{6})/i.exec(onDisplay(screen.display, 'import', ['-window', id, '-crop', '1x1+6+6', 'txt:-']))[1];
     try {
-      let id = '';
-      for (let i = 0; i < 1000 && id === ''; i++) {
-        try {
-          id = onDisplay(screen.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Pennaroy$']).trim();
-        } catch {
-          await sleep(10);
-        }
-      }
-      assert.ok(id, 'the window appeared');
+      // Polled every 10 ms: the first visible frame is the one checked.
+      const id = await waitForWindow(() => visibleWindows(screen.display, '^Pennaroy$')[0], {
+        what: 'the window',
+        program: run.program,
+        everyMs: 10,
+      });
       const first = corner(id);
       await sleep(4000);
       assert.equal(first, corner(id));
     } finally {
-      child.kill('SIGKILL');
+      run.child.kill('SIGKILL');
       await screen.stop();
       removeTree(tmp);
     }

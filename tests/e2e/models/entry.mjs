@@ -38,8 +38,11 @@ export function setupPage(page) {
 }
 
 export function signInPage(page) {
+  // Waits for the panel first: right after a sign-out the sign-in screen may
+  // not be drawn yet (on a loaded machine it was not).
   const openRecovery = async () => {
-    const open = await page.driver.executeScript('return document.querySelector(".password-recovery-panel").open');
+    const panel = await page.css('.password-recovery-panel');
+    const open = await page.driver.executeScript('return arguments[0].open', panel);
     if (!open) await page.click('.password-recovery-panel summary');
   };
   return {
