@@ -32,7 +32,7 @@ import { frame } from './models/frame.mjs';
 import { answerDialogs } from './models/backup.mjs';
 import { monthlyClosePage } from './models/close.mjs';
 import { transfersPage } from './models/moneyOut.mjs';
-import { pageImages, pageLines } from './models/printed.mjs';
+import { keepPrintedPdf, pageImages, pageLines } from './models/printed.mjs';
 import { reportsPage } from './models/reports.mjs';
 import { waitFile } from './models/statements.mjs';
 import { screenshotDir } from './ui.mjs';
@@ -98,22 +98,7 @@ const csvAccountLines = (section, [beginning, income, outflows, ending]) => [
 // screenshots, and answers the rows of its tables: lines that start with an
 // account's or a fund's name, cut into their cells.
 async function printedTableRows(app, page, name) {
-  let size = -1;
-  await page.driver.wait(
-    async () => {
-      if (!fs.existsSync(app.printedPdf)) return false;
-      const now = fs.statSync(app.printedPdf).size;
-      const done = now > 0 && now === size;
-      size = now;
-      return done && fs.readFileSync(app.printedPdf).includes('%%EOF');
-    },
-    30000,
-    `no PDF was printed for ${name}`,
-  );
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  const kept = path.join(screenshotDir, `${name}.pdf`);
-  fs.copyFileSync(app.printedPdf, kept);
-  fs.rmSync(app.printedPdf);
+  const kept = await keepPrintedPdf(app, page.driver, name);
   pageImages(kept, screenshotDir, name);
   return pageLines(kept)
     .flat()

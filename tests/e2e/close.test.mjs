@@ -14,6 +14,7 @@ import { english, spanish, startPrepared } from './prepared.mjs';
 import { signInPage, ui, signInTo } from './models/entry.mjs';
 import { frame } from './models/frame.mjs';
 import { annualClosePage, monthlyClosePage } from './models/close.mjs';
+import { keepPrintedPdf } from './models/printed.mjs';
 import { screenshotDir } from './ui.mjs';
 
 const monthClosedText = 'This month is closed. Reopen the month before changing transactions.';
@@ -88,22 +89,8 @@ async function printedModes(page) {
 // Waits for the printed PDF to be written in full, keeps a copy beside the
 // screenshots under `name` and answers its pages.
 async function waitPdf(app, page, name) {
-  let size = -1;
-  await page.driver.wait(
-    async () => {
-      if (!fs.existsSync(app.printedPdf)) return false;
-      const now = fs.statSync(app.printedPdf).size;
-      const done = now > 0 && now === size;
-      size = now;
-      return done && fs.readFileSync(app.printedPdf).includes('%%EOF');
-    },
-    20000,
-    'no PDF was printed',
-  );
-  const pdf = fs.readFileSync(app.printedPdf, 'latin1');
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  fs.copyFileSync(app.printedPdf, path.join(screenshotDir, `${name}.pdf`));
-  fs.rmSync(app.printedPdf);
+  const kept = await keepPrintedPdf(app, page.driver, name, 20000);
+  const pdf = fs.readFileSync(kept, 'latin1');
   assert.ok(pdf.startsWith('%PDF'));
   const pages = (pdf.match(/\/Type\s*\/Page[^s]/g) ?? []).length;
   return { pages, bytes: pdf.length };

@@ -24,7 +24,6 @@
 // batches, June closed with notes.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { english, kinds, spanish, startPrepared } from './prepared.mjs';
 import { signInTo, ui } from './models/entry.mjs';
@@ -32,7 +31,7 @@ import { frame } from './models/frame.mjs';
 import { annualClosePage, monthlyClosePage } from './models/close.mjs';
 import { reportsPage } from './models/reports.mjs';
 import { statementsPage } from './models/statements.mjs';
-import { pageImages, pageLines, pageWords } from './models/printed.mjs';
+import { keepPrintedPdf, pageImages, pageLines, pageWords } from './models/printed.mjs';
 import { screenshotDir } from './ui.mjs';
 
 const Y = 2025;
@@ -170,22 +169,7 @@ const money = (cents) =>
 // Waits for the printed PDF to be written in full and keeps it beside the
 // screenshots under `name`, with its pages as PNG images; answers its path.
 async function printed(app, page, name) {
-  let size = -1;
-  await page.driver.wait(
-    async () => {
-      if (!fs.existsSync(app.printedPdf)) return false;
-      const now = fs.statSync(app.printedPdf).size;
-      const done = now > 0 && now === size;
-      size = now;
-      return done && fs.readFileSync(app.printedPdf).includes('%%EOF');
-    },
-    30000,
-    `no PDF was printed for ${name}`,
-  );
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  const kept = path.join(screenshotDir, `${name}.pdf`);
-  fs.copyFileSync(app.printedPdf, kept);
-  fs.rmSync(app.printedPdf);
+  const kept = await keepPrintedPdf(app, page.driver, name);
   pageImages(kept, screenshotDir, name);
   // The print mode is taken off once the print is over.
   await page.driver.wait(

@@ -4,6 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { screenshotDir } from '../ui.mjs';
 
 const run = (cmd, args) => execFileSync(cmd, args, { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
 
@@ -61,4 +62,30 @@ export function pageImages(file, dir, prefix) {
     .filter((name) => name.startsWith(`${prefix}-`) && name.endsWith('.png'))
     .sort()
     .map((name) => path.join(dir, name));
+}
+
+/**
+ * Waits until the test build's print-to-PDF has written `app.printedPdf` whole (its size steady
+ * over two polls and its end marker written: the print runs on after the page's call returns),
+ * moves it beside the screenshots as `<name>.pdf` so the next print starts from no file, and
+ * answers that path.
+ */
+export async function keepPrintedPdf(app, driver, name, timeoutMs = 30000) {
+  let size = -1;
+  await driver.wait(
+    async () => {
+      if (!fs.existsSync(app.printedPdf)) return false;
+      const now = fs.statSync(app.printedPdf).size;
+      const done = now > 0 && now === size;
+      size = now;
+      return done && fs.readFileSync(app.printedPdf).includes('%%EOF');
+    },
+    timeoutMs,
+    `no PDF was printed for ${name}`,
+  );
+  fs.mkdirSync(screenshotDir, { recursive: true });
+  const kept = path.join(screenshotDir, `${name}.pdf`);
+  fs.copyFileSync(app.printedPdf, kept);
+  fs.rmSync(app.printedPdf);
+  return kept;
 }
