@@ -223,8 +223,15 @@ function killProcess(proc) {
 }
 
 // Runs a shell tool on the test's display and answers its standard output.
-export function onDisplay(display, cmd, args) {
-  return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+// `quiet` drops its error output, for probes of windows that may close while
+// the tool reads them (an X "BadWindow" error then is the race being waited
+// on, not a fault; the tool still fails, and the caller tries again).
+export function onDisplay(display, cmd, args, { quiet = false } = {}) {
+  return execFileSync(cmd, args, {
+    env: { ...process.env, DISPLAY: display },
+    encoding: 'utf8',
+    ...(quiet ? { stdio: ['ignore', 'pipe', 'ignore'] } : {}),
+  });
 }
 
 // The ids of the visible windows on `display` whose name matches `name` (a
@@ -233,7 +240,7 @@ export function onDisplay(display, cmd, args) {
 export function visibleWindows(display, name, pid) {
   const args = ['search', '--onlyvisible', ...(pid === undefined ? [] : ['--pid', String(pid)]), '--name', name];
   try {
-    return onDisplay(display, 'xdotool', args).split('\n').filter(Boolean);
+    return onDisplay(display, 'xdotool', args, { quiet: true }).split('\n').filter(Boolean);
   } catch {
     return [];
   }

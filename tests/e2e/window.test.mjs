@@ -49,7 +49,7 @@ async function runFailingProgram(env, shot, binary = programBinary) {
     const id = await waitForWindow(
       () =>
         visibleWindows(env.DISPLAY, '^Pennaroy$', child.pid).find((w) =>
-          /_NET_WM_WINDOW_TYPE_DIALOG/.test(onDisplay(env.DISPLAY, 'xprop', ['-id', w, '_NET_WM_WINDOW_TYPE'])),
+          /_NET_WM_WINDOW_TYPE_DIALOG/.test(onDisplay(env.DISPLAY, 'xprop', ['-id', w, '_NET_WM_WINDOW_TYPE'], { quiet: true })),
         ),
       { what: 'the error dialog', program: run.program },
     );
