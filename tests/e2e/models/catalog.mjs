@@ -15,17 +15,23 @@ export async function rows(page, tableSelector) {
 }
 
 // The button of a row with the given text. The row is found by its first cell,
-// or, with `anyCell`, by any of its cells (a donation by its amount, say).
+// or, with `anyCell`, by any of its cells (a donation by its amount, say). The
+// wait is for a row that has the button: right after a section is opened on a
+// loaded machine the page left may still be drawn, and a row of its table can
+// hold the same text (a batch's total beside the gift's amount) and no such
+// button.
 export async function rowButton(page, tableSelector, key, label, anyCell = false) {
   const cell = anyCell ? 'td' : 'td[1]';
-  const row = await page.driver.wait(
+  const button = await page.driver.wait(
     until.elementLocated(
-      By.xpath(`//*[contains(concat(' ', @class, ' '), ' page-panel ')]//tr[${cell}[normalize-space(.)='${key}']]`),
+      By.xpath(
+        `//*[contains(concat(' ', @class, ' '), ' page-panel ')]//tr[${cell}[normalize-space(.)='${key}']]` +
+          `//button[normalize-space(.)='${label}']`,
+      ),
     ),
     15000,
-    `no row ${key}`,
+    `no row ${key} with a button ${label}`,
   );
-  const button = await row.findElement(By.xpath(`.//button[normalize-space(.)='${label}']`));
   // A wide table scrolls inside its panel: bring the button into view first, as a person would.
   await page.driver.executeScript('arguments[0].scrollIntoView({block: "center", inline: "center"})', button);
   return button;
