@@ -76,15 +76,38 @@ Status write_backup_database(AppState& state, const fs::path& data_dir, int fold
   return file.commit(0600);
 }
 
+// The marker is made under its own name at once (not written aside and
+// renamed as the other files are): its name alone marks the folder, from
+// before the first byte of anything else.
+Status write_unfinished_marker(int folder) {
+  UniqueFd marker(::openat(folder, kBackupUnfinishedMarkerName,
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (marker.get() < 0) return fail(io_error_text(errno));
+  PR_TRY(sync_fd(folder));
+  PR_TRY(write_all(marker.get(), kBackupUnfinishedMarkerText));
+  return sync_fd(marker.get());
+}
+
+// Fills the working folder: first the unfinished marker (on disk before
+// anything that could make the folder look like a backup), last the marker's
+// removal. Before that removal the folder must still hold every file written
+// into it: nothing else may have removed any meanwhile.
 Status fill_backup_folder(AppState& state, const fs::path& data_dir, int folder,
                           const fs::path& folder_path) {
+  PR_TRY(write_unfinished_marker(folder));
+  std::size_t written = 1;
   PR_TRY(write_backup_database(state, data_dir, folder, folder_path));
-  PR_TRY(copy_dir_into(data_dir / kLogosDirName, folder, folder_path, kLogosDirName));
-  PR_TRY(copy_dir_into(data_dir / kJournalDirName, folder, folder_path, kJournalDirName));
+  ++written;
+  PR_TRY(copy_dir_into(data_dir / kLogosDirName, folder, folder_path, kLogosDirName, &written));
+  PR_TRY(copy_dir_into(data_dir / kJournalDirName, folder, folder_path, kJournalDirName, &written));
   PR_ASSIGN(DurableFile readme,
             DurableFile::create_at(folder, folder_path, kBackupReadmeFileName, 0600));
   PR_TRY(readme.write(kBackupReadmeText));
   PR_TRY(readme.commit(0600));
+  ++written;
+  PR_ASSIGN(std::size_t found, count_regular_files_at(folder));
+  if (found != written) return fail(kBackupFolderChangedText);
+  if (::unlinkat(folder, kBackupUnfinishedMarkerName, 0) != 0) return fail(io_error_text(errno));
   return sync_fd(folder);
 }
 
@@ -130,6 +153,11 @@ Result<std::string> create_local_backup(std::string_view destination_dir,
   auto built = [&]() -> Result<std::string> {
     PR_ASSIGN(UniqueFd work, open_folder_at(dest, work_name));
     if (::fchmod(work.get(), 0700) != 0) return fail(io_error_text(errno));
+    // Held until the folder has its final name (the descriptor closes when
+    // this returns): another backup's sweep never takes a folder still being
+    // filled. A file system without such locks leaves that to the sweep's
+    // age rule.
+    (void)try_lock_exclusive(work.get());
     PR_ASSIGN(fs::path data_dir, app.app_data_dir());
     PR_TRY(fill_backup_folder(state, data_dir, work.get(), destination.path / work_name));
     PENNAROY_FAULT_POINT("folder_backup_before_rename");

@@ -27,6 +27,18 @@ inline constexpr const char* kBackupPendingEventsWarning =
 inline constexpr const char* kEncryptedBackupPendingEventsWarning =
     "Encrypted backup contains pending audit-journal events for later recovery: ";
 
+// Written into a folder backup's working folder before anything else, and
+// removed as the last step before the folder takes its final name: a folder
+// holding it (the working folder, or a copy of it under any name) is a
+// backup that was stopped before it was finished.
+inline constexpr const char* kBackupUnfinishedMarkerName = "BACKUP-NOT-FINISHED.txt";
+inline constexpr const char* kBackupUnfinishedMarkerText =
+    "This Pennaroy backup was stopped before it was finished and cannot be restored. Restore a "
+    "finished pennaroy-backup-... folder instead.\n";
+inline constexpr const char* kBackupFolderChangedText =
+    "The backup was not written: files went missing from its folder while it was being written. "
+    "Run the backup again.";
+
 inline constexpr const char* kBackupDatabaseFileName = "pennaroy.sqlite3";
 inline constexpr const char* kBackupReadmeFileName = "README.txt";
 inline constexpr const char* kBackupReadmeText =

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,34 @@ Result<std::vector<std::string>> list_folder_at(int folder) {
   ::closedir(dir);
   if (err != 0) return fail(io_error_text(err));
   return names;
+}
+
+Result<std::size_t> count_regular_files_at(int folder) {
+  PR_ASSIGN(std::vector<std::string> names, list_folder_at(folder));
+  std::size_t count = 0;
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return fail(io_error_text(errno));
+    }
+    if (S_ISREG(st.st_mode)) ++count;
+    if (S_ISDIR(st.st_mode)) {
+      PR_ASSIGN(UniqueFd inner, open_folder_at(folder, name));
+      PR_ASSIGN(std::size_t below, count_regular_files_at(inner.get()));
+      count += below;
+    }
+  }
+  return count;
+}
+
+Result<bool> try_lock_exclusive(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return false;
+    return fail(io_error_text(errno));
+  }
+  return true;
 }
 
 Status remove_tree_at(int parent, const std::string& name) {
@@ -214,6 +243,9 @@ Result<DurableFile> DurableFile::create_at(int folder, const fs::path& folder_pa
   int fd = ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     static_cast<mode_t>(mode));
   if (fd < 0) return fail(io_error_text(errno));
+  // No one else knows the name yet, so this only fails where the file
+  // system has no such locks; the file is written all the same.
+  (void)try_lock_exclusive(fd);
   return DurableFile(std::move(dir), folder_path, fd, std::move(temp), name);
 }
 
@@ -313,7 +345,7 @@ Status copy_file_durably(const fs::path& source, const fs::path& target) {
 }
 
 Status copy_dir_into(const fs::path& source, int parent, const fs::path& parent_path,
-                     const std::string& name) {
+                     const std::string& name, std::size_t* copied) {
   std::error_code ec;
   fs::file_status source_status = fs::symlink_status(source, ec);
   if (ec || source_status.type() == fs::file_type::not_found) return {};
@@ -326,10 +358,12 @@ Status copy_dir_into(const fs::path& source, int parent, const fs::path& parent_
   PR_TRY(visit_folder(source, [&](const fs::path& entry, fs::file_type type) -> Status {
     const std::string entry_name = entry.filename().native();
     if (type == fs::file_type::regular) {
-      return copy_file_into(entry, destination.get(), destination_path, entry_name);
+      PR_TRY(copy_file_into(entry, destination.get(), destination_path, entry_name));
+      if (copied != nullptr) ++*copied;
+      return {};
     }
     if (type == fs::file_type::directory) {
-      return copy_dir_into(entry, destination.get(), destination_path, entry_name);
+      return copy_dir_into(entry, destination.get(), destination_path, entry_name, copied);
     }
     // Links, devices, pipes and sockets are not data of ours: skipped.
     return {};

@@ -105,9 +105,20 @@ Status copy_file_durably(const std::filesystem::path& source, const std::filesys
 Status copy_dir_recursive(const std::filesystem::path& source,
                           const std::filesystem::path& destination);
 // The same into the folder `name` inside the open folder `parent`, whose
-// path `parent_path` names it for the rename test hook.
+// path `parent_path` names it for the rename test hook. Adds the number of
+// regular files it copied to `copied` when given.
 Status copy_dir_into(const std::filesystem::path& source, int parent,
-                     const std::filesystem::path& parent_path, const std::string& name);
+                     const std::filesystem::path& parent_path, const std::string& name,
+                     std::size_t* copied = nullptr);
+
+// The regular files in an open folder and every folder below it (links are
+// neither counted nor followed).
+Result<std::size_t> count_regular_files_at(int folder);
+
+// flock(2) without waiting: true when this descriptor now holds the lock,
+// false when another one holds it; an error for a file system that has no
+// such locks (or any other failure).
+Result<bool> try_lock_exclusive(int fd);
 
 // A new file written under a hidden temporary name in the target's folder,
 // made durable and renamed into place by commit(). Destroyed uncommitted, the
@@ -115,7 +126,9 @@ Status copy_dir_into(const std::filesystem::path& source, int parent,
 class DurableFile {
  public:
   // Creates the temporary file with `mode` (before umask) in the target's
-  // folder (a link to a folder on the way is followed).
+  // folder (a link to a folder on the way is followed). The temporary file
+  // is locked (flock) while it is open, so a sweep of leftovers in a shared
+  // folder can tell it from one a stopped process left.
   static Result<DurableFile> create(const std::filesystem::path& target, unsigned mode);
   // The same for the file `name` inside the open folder `folder` (whose
   // path `folder_path` only names it for the rename test hook); neither the

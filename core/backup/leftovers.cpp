@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "backup/files.h"
+#include "base/clock.h"
 #include "base/log.h"
 
 namespace fs = std::filesystem;
@@ -65,11 +66,6 @@ bool is_partial_install_record(std::string_view s) {
   return take(s, "..restore-install.json.partial-") && take_uuid(s) && s.empty();
 }
 
-bool is_partial_backup_folder(std::string_view s) {
-  return take(s, ".pennaroy-backup-") && take_digits(s) && take(s, ".partial-") && take_uuid(s) &&
-         s.empty();
-}
-
 bool is_partial_backup_file(std::string_view s) {
   return take(s, ".pennaroy-encrypted-backup-") && take_digits(s) &&
          take(s, ".bwbackup.partial-") && take_uuid(s) && s.empty();
@@ -93,7 +89,38 @@ void sweep(const fs::path& folder, bool (*folder_match)(std::string_view),
     log_warn("Could not look for leftovers in " + folder.string() + ": " + listed.error());
 }
 
+// Whether the partial `name` (already looked at: `st`) is a stopped
+// backup's, so that it may go. Its builder holds a lock on it while it
+// works, but a lock is seen only by processes of this computer (and not on
+// every file system), while a destination may be a folder that other
+// computers back up into too. So it must also have stood unchanged far
+// longer than any backup takes: a folder's time moves with every entry made
+// in it, a file's with every write. The cost: a stopped backup's leftover
+// stays, hidden, for a day.
+bool is_stopped_partial(int destination, const std::string& name, const struct stat& st,
+                        std::uint64_t now, UniqueFd& locked) {
+  const auto changed = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  if (changed > static_cast<std::int64_t>(now) - kStaleBackupPartialSeconds) return false;
+  if (S_ISDIR(st.st_mode)) {
+    auto folder = open_folder_at(destination, name);
+    if (!folder) return false;
+    locked = std::move(*folder);
+  } else {
+    locked = UniqueFd(
+        ::openat(destination, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (locked.get() < 0) return false;
+  }
+  auto lock = try_lock_exclusive(locked.get());
+  // No locks on this file system: the age alone decides.
+  return !lock || *lock;
+}
+
 }  // namespace
+
+bool is_partial_backup_folder_name(std::string_view s) {
+  return take(s, ".pennaroy-backup-") && take_digits(s) && take(s, ".partial-") && take_uuid(s) &&
+         s.empty();
+}
 
 void remove_backup_and_restore_leftovers(const fs::path& data_dir) {
   sweep(data_dir, is_staging_folder, [](std::string_view name) {
@@ -107,12 +134,16 @@ void remove_stale_backup_partials(int destination, const fs::path& destination_p
     log_warn("Could not look for leftovers in " + destination_path.string() + ": " + names.error());
     return;
   }
+  auto now = current_unix_seconds();
+  if (!now) return;
   for (const std::string& name : *names) {
     struct stat st {};
     if (::fstatat(destination, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    bool match = (S_ISDIR(st.st_mode) && is_partial_backup_folder(name)) ||
+    bool match = (S_ISDIR(st.st_mode) && is_partial_backup_folder_name(name)) ||
                  (S_ISREG(st.st_mode) && is_partial_backup_file(name));
     if (!match || st.st_uid != ::geteuid()) continue;
+    UniqueFd locked;  // held until the entry is gone
+    if (!is_stopped_partial(destination, name, st, *now, locked)) continue;
     if (auto removed = remove_tree_at(destination, name); !removed) {
       log_warn("Could not remove " + (destination_path / name).string() + ": " + removed.error());
     }

@@ -21,6 +21,7 @@
 #include "backup/files.h"
 #include "backup/install_record.h"
 #include "backup/journal_match.h"
+#include "backup/leftovers.h"
 #include "base/clock.h"
 #include "base/data_folder.h"
 #include "base/error_text.h"
@@ -121,8 +122,15 @@ Status make_tree_private(const fs::path& root) {
   return {};
 }
 
+// A staged journal folder with a state file but no journal file (a damaged
+// copy) is a backup without a journal: the state would number the restore's
+// line after lines that are not there, and every later check of the chain
+// would fail. So its state goes and the restore's line begins a new chain.
 Status append_restore_event(const fs::path& journal_dir, std::string_view summary,
                             std::string_view audit_json) {
+  if (!exists_no_follow(journal_dir / kJournalFileName)) {
+    PR_TRY(remove_path_if_exists(journal_dir / kJournalStateFileName));
+  }
   return append_audit_journal_event_to_dir_with_key(journal_dir, "restore", "backup", 0, summary,
                                                     "", audit_json, std::nullopt);
 }
@@ -597,6 +605,17 @@ Status staged_or_removed(Status staged, const RestoreStagingPaths& paths) {
   return staged;
 }
 
+// A folder backup that was stopped while it was written: still under its
+// working name, or (a copy under any name) still holding the marker that
+// the backup removes last. It may already hold a sound database copy, but
+// the journal or logos may be missing or half copied.
+bool is_unfinished_backup_folder(const fs::path& folder) {
+  std::string text = folder.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  if (is_partial_backup_folder_name(fs::path(text).filename().native())) return true;
+  return exists_no_follow(folder / kBackupUnfinishedMarkerName);
+}
+
 bool is_regular_file_no_follow(const fs::path& path) {
   std::error_code ec;
   return fs::symlink_status(path, ec).type() == fs::file_type::regular && !ec;
@@ -615,6 +634,7 @@ Result<std::string> restore_local_backup(std::string_view backup_dir,
   }
   std::error_code ec;
   if (!fs::is_directory(folder, ec) || ec) return fail(kChooseBackupDirText);
+  if (is_unfinished_backup_folder(folder)) return fail(kUnfinishedBackupText);
   fs::path database;
   for (const char* name : {kBackupDatabaseFileName, kDatabaseFileName}) {
     // A link in place of the database would reach outside the backup.

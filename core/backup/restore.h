@@ -39,6 +39,9 @@ inline constexpr const char* kValidationFailedPrefix =
 inline constexpr const char* kChooseBackupDirText = "Please choose a valid backup folder.";
 inline constexpr const char* kNoBackupDatabaseText =
     "This folder does not contain a Pennaroy backup database.";
+inline constexpr const char* kUnfinishedBackupText =
+    "This backup cannot be restored: it was stopped before it was finished. Choose a finished "
+    "pennaroy-backup-... folder.";
 inline constexpr const char* kChooseBackupFileText = "Please choose a valid encrypted backup file.";
 inline constexpr const char* kLocalRestoredText = "Backup restored. Please log in again.";
 inline constexpr const char* kEncryptedRestoredText =

@@ -16,12 +16,6 @@ namespace {
 
 using namespace backup_test;
 
-#ifdef PENNAROY_WRITE_FAULTS_SHIM
-constexpr const char* kWriteFailingLibrary = PENNAROY_WRITE_FAULTS_SHIM;
-#else
-constexpr const char* kWriteFailingLibrary = nullptr;
-#endif
-
 const std::string kFrozenSecond = "1760000900";
 
 // Environment variables for the drivers started while it lives.
@@ -55,25 +49,6 @@ std::map<std::string, std::string> bytes_and_modes(const fs::path& root) {
   image["."] = std::to_string(mode_of(root));
   return image;
 }
-
-std::vector<std::string> entries_of(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The rows a restore must carry over: every row but the restore's own.
-std::string books_without_restore_rows(const fs::path& database) {
-  std::istringstream rows(dump_rows(database));
-  std::string kept;
-  for (std::string line; std::getline(rows, line);) {
-    if (line.find("\trestore backup 0\t") == std::string::npos) kept += line + "\n";
-  }
-  return kept;
-}
-
-std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 TEST(SameSecondBackupOnAFullDisk, TheFirstBackupStaysWholeAndRestoresToItsOwnBooks) {
   if (kBackupCrashDriver == nullptr) GTEST_SKIP() << "the crash driver is not built";
@@ -169,15 +144,7 @@ TEST(SameSecondBackupOnAFullDisk, TheFirstBackupStaysWholeAndRestoresToItsOwnBoo
   const fs::path restored = dir.path() / "restored";
   auto restore = drive(restored, {"restore-local", backup.string()});
   ASSERT_EQ(restore.status, 0) << restore.output;
-  EXPECT_EQ(books_without_restore_rows(restored / "brackwold.sqlite3"), backup_books);
-  auto db = Db::open(restored / "brackwold.sqlite3");
-  ASSERT_TRUE(db) << db.error();
-  auto rows = db->prepare("SELECT COUNT(*) FROM audit_logs");
-  ASSERT_TRUE(rows && *rows->step());
-  auto journal = check_audit_journal_integrity(restored / ".audit-journal");
-  ASSERT_TRUE(journal) << journal.error();
-  EXPECT_TRUE(journal->is_valid) << ::testing::PrintToString(journal->problems);
-  EXPECT_EQ(static_cast<std::int64_t>(journal->total_entries), *rows->col_i64(0));
+  expect_restored_books(restored, backup_books, "the first backup");
 }
 
 }  // namespace

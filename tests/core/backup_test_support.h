@@ -5,9 +5,12 @@
 // against libargon2, OpenSSL and zlib.
 #include <argon2.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,7 @@
 
 #include "access/sessions.h"
 #include "access/state.h"
+#include "audit/audit_log.h"
 #include "audit/mutation.h"
 #include "store/db.h"
 #include "store/schema.h"
@@ -70,6 +74,16 @@ inline unsigned mode_of(const fs::path& path) {
   return st.st_mode & 0777;
 }
 
+// The library that fails (or kills at) the n-th write of a driver, preloaded
+// (tests/shims/write_faults.c); null in the sanitizer build, where it cannot
+// be preloaded beside AddressSanitizer, which must come first and intercepts
+// the same calls.
+#ifdef PENNAROY_WRITE_FAULTS_SHIM
+inline constexpr const char* kWriteFailingLibrary = PENNAROY_WRITE_FAULTS_SHIM;
+#else
+inline constexpr const char* kWriteFailingLibrary = nullptr;
+#endif
+
 // Every row of the tables a restore must carry, as text: one line per row.
 inline std::string dump_rows(Db& db) {
   std::string out;
@@ -98,6 +112,51 @@ inline std::string dump_rows(const fs::path& database) {
   EXPECT_TRUE(db) << db.error();
   return dump_rows(*db);
 }
+
+// The rows a restore must carry over: every row but the restore's own.
+inline std::string books_without_restore_rows(const fs::path& database) {
+  std::istringstream rows(dump_rows(database));
+  std::string kept;
+  for (std::string line; std::getline(rows, line);) {
+    if (line.find("\trestore backup 0\t") == std::string::npos) kept += line + "\n";
+  }
+  return kept;
+}
+
+// A church restored from a backup: its books are `books` (the restore's own
+// rows aside), and its journal verifies with one entry for each audit row.
+inline void expect_restored_books(const fs::path& data, const std::string& books,
+                                  const std::string& what) {
+  EXPECT_EQ(books_without_restore_rows(data / "brackwold.sqlite3"), books) << what;
+  auto db = Db::open(data / "brackwold.sqlite3");
+  ASSERT_TRUE(db) << what << ": " << db.error();
+  auto rows = db->prepare("SELECT COUNT(*) FROM audit_logs");
+  ASSERT_TRUE(rows && *rows->step()) << what;
+  auto journal = check_audit_journal_integrity(data / ".audit-journal");
+  ASSERT_TRUE(journal) << what << ": " << journal.error();
+  EXPECT_TRUE(journal->is_valid) << what << ": " << ::testing::PrintToString(journal->problems);
+  EXPECT_EQ(static_cast<std::int64_t>(journal->total_entries), *rows->col_i64(0)) << what;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entries_of(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Sets the modification time of what stands at `path` (a link as itself)
+// `seconds` into the past.
+inline void age_by(const fs::path& path, std::int64_t seconds) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+inline std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // The church profile and its Admin, as setup leaves them (the hash is never
 // checked here).

@@ -1,14 +1,17 @@
 #pragma once
 // Runs a crash-test driver as a child process on a data folder, optionally
 // with PENNAROY_CRASH_AT set, and collects how it ended and what it printed.
+// start_driver and finish_driver run several at once.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crash_test {
@@ -19,8 +22,16 @@ struct Run {
   std::string output;   // standard output
 };
 
-inline Run run_driver(const char* driver, const std::filesystem::path& data,
-                      const std::vector<std::string>& args, const std::string& crash_at) {
+// A driver started and not yet waited for.
+struct Started {
+  pid_t pid = -1;
+  int out = -1;  // its standard output
+};
+
+// `env` is set in the child only (name, value), after PENNAROY_CRASH_AT.
+inline Started start_driver(const char* driver, const std::filesystem::path& data,
+                            const std::vector<std::string>& args, const std::string& crash_at,
+                            const std::vector<std::pair<std::string, std::string>>& env = {}) {
   int out[2];
   if (::pipe(out) != 0) return {};
   pid_t pid = ::fork();
@@ -32,6 +43,7 @@ inline Run run_driver(const char* driver, const std::filesystem::path& data,
     } else {
       ::setenv("PENNAROY_CRASH_AT", crash_at.c_str(), 1);
     }
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<std::string> all = {driver, data.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -41,21 +53,32 @@ inline Run run_driver(const char* driver, const std::filesystem::path& data,
     ::_exit(127);
   }
   ::close(out[1]);
+  return {pid, out[0]};
+}
+
+inline Run finish_driver(Started started) {
   Run run;
+  if (started.pid < 0) return run;
   char buffer[4096];
   for (;;) {
-    ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    ssize_t n = ::read(started.out, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     run.output.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(out[0]);
+  ::close(started.out);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
   run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   return run;
+}
+
+inline Run run_driver(const char* driver, const std::filesystem::path& data,
+                      const std::vector<std::string>& args, const std::string& crash_at,
+                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  return finish_driver(start_driver(driver, data, args, crash_at, env));
 }
 
 }  // namespace crash_test

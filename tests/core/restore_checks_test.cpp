@@ -3,11 +3,13 @@
 // beyond their file, and the leftovers of stopped backups and restores.
 #include <zlib.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "admin/profile.h"
 #include "backup/backup.h"
 #include "backup/db_copy.h"
+#include "backup/files.h"
 #include "backup/leftovers.h"
 #include "backup/restore.h"
 #include "backup_test_support.h"
@@ -277,11 +279,45 @@ TEST(BackupLeftovers, OnlyTheProgramsOwnPatternsAreRemoved) {
   fs::create_symlink(dir.path() / "precious", data / (".restore-staging-local-1-" + uuid + "-l"));
   fs::create_symlink(dir.path() / "precious", data2 / (".restore-staging-local-1-" + uuid));
 
+  // In a destination only what has stood unchanged for a day goes, and only
+  // when no backup holds its lock.
+  for (const auto& d : {dest, dest2}) {
+    for (const auto& e : fs::directory_iterator(d)) {
+      age_by(e.path(), kStaleBackupPartialSeconds + 60);
+    }
+  }
+  const fs::path fresh_folder = dest / (".pennaroy-backup-1700000001.partial-" + uuid);
+  const fs::path fresh_file =
+      dest / (".pennaroy-encrypted-backup-1700000001.bwbackup.partial-" + uuid);
+  write_file(fresh_folder / "inside", "x");
+  age_by(fresh_folder / "inside", kStaleBackupPartialSeconds + 60);
+  write_file(fresh_file, "x");
+  age_by(fresh_file, kStaleBackupPartialSeconds - 60);
+  const fs::path locked_folder = dest / (".pennaroy-backup-1700000002.partial-" + uuid);
+  const fs::path locked_file =
+      dest / (".pennaroy-encrypted-backup-1700000002.bwbackup.partial-" + uuid);
+  write_file(locked_folder / "inside", "x");
+  write_file(locked_file, "x");
+  std::vector<UniqueFd> locks;
+  for (const auto& p : {locked_folder, locked_file}) {
+    age_by(p, kStaleBackupPartialSeconds + 60);
+    locks.emplace_back(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(locks.back().get(), LOCK_EX | LOCK_NB), 0) << p;
+  }
+
   for (const auto& d : {data, data2}) remove_backup_and_restore_leftovers(d);
   for (const auto& d : {dest, dest2}) remove_stale_backup_partials(d);
   for (std::size_t i = 0; i < std::size(entries); ++i) {
     EXPECT_EQ(fs::exists(fs::symlink_status(made[i])), !entries[i].removed) << made[i];
   }
+  for (const auto& p : {fresh_folder, fresh_file, locked_folder, locked_file}) {
+    EXPECT_TRUE(fs::exists(p)) << p << " is new or being written: kept";
+  }
+  locks.clear();
+  remove_stale_backup_partials(dest);
+  EXPECT_FALSE(fs::exists(locked_folder)) << "its lock released, a day old: removed";
+  EXPECT_FALSE(fs::exists(locked_file));
+  EXPECT_TRUE(fs::exists(fresh_folder)) << "changed within the day (an entry made in it)";
   EXPECT_TRUE(fs::is_symlink(data2 / (".restore-staging-local-1-" + uuid)));
   EXPECT_TRUE(fs::exists(dir.path() / "precious" / "keep"));
 }

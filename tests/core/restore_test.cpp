@@ -2,6 +2,9 @@
 // safety copy), refusals that touch nothing, and injected failures of the
 // install, a double fault included.
 #include "backup/restore.h"
+
+#include <functional>
+
 #include "audit/audit_log.h"
 #include "audit/journal.h"
 #include "backup/backup.h"
@@ -416,6 +419,64 @@ TEST_F(RestoreTest, AJournalThatDoesNotBelongWithItsDatabaseIsRefused) {
   auto whole = restore_local_backup(b.string(), admin_, *app_, *state_);
   ASSERT_TRUE(whole) << whole.error();
   expect_journal_verifies();
+}
+
+// A backup whose journal folder kept its state file but lost its journal
+// (a damaged copy) is a backup without a journal: the restore's line begins
+// a new chain, and the church's journal verifies after the restore, after a
+// further change, and after a backup of that church is restored in turn.
+TEST_F(RestoreTest, AJournalFolderWithoutItsJournalFileStartsANewChain) {
+  auto made = create_local_backup(outside_.string(), admin_, *app_, *state_);
+  ASSERT_TRUE(made) << made.error();
+  const fs::path folder = *made;
+  fs::remove(folder / ".audit-journal" / "audit-journal.jsonl");
+  const std::string state_text = read_file(folder / ".audit-journal" / "journal-state.json");
+  ASSERT_NE(state_text.find("\"sequence\": 3"), std::string::npos) << state_text;
+  // The same in an encrypted file: a payload holding the state alone.
+  EncryptedBackupPayload payload;
+  payload.database = read_file(folder / "pennaroy.sqlite3");
+  payload.audit_journal.push_back({"journal-state.json", state_text});
+  auto sealed = encrypt_backup_payload(payload, kRestorePassword);
+  ASSERT_TRUE(sealed) << sealed.error();
+  const fs::path file = outside_ / "state-only.bwbackup";
+  write_file(file, *sealed);
+
+  auto sign_in_again = [&] { admin_ = *open_session(state_->sessions, "ana", "Admin"); };
+  auto expect_chain_of = [&](std::size_t lines, const std::string& what) {
+    SCOPED_TRACE(what);
+    expect_journal_verifies();
+    auto read = journal_lines();
+    ASSERT_EQ(read.size(), lines);
+    EXPECT_EQ(read[0]["sequence"], 1);
+    EXPECT_EQ(read[0]["previousHash"], "");
+    EXPECT_EQ(read[0]["action"], "restore");
+  };
+  const struct {
+    const char* kind;
+    std::function<Result<std::string>()> restore;
+  } kinds[] = {
+      {"folder", [&] { return restore_local_backup(folder.string(), admin_, *app_, *state_); }},
+      {"encrypted",
+       [&] {
+         return restore_encrypted_backup(file.string(), kRestorePassword, admin_, *app_, *state_);
+       }},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    auto restored = k.restore();
+    ASSERT_TRUE(restored) << restored.error();
+    expect_chain_of(1, "restored");
+    sign_in_again();
+    add_donor(std::string("After the ") + k.kind + " restore");
+    expect_chain_of(2, "a change after it");
+
+    auto again = create_local_backup(outside_.string(), admin_, *app_, *state_);
+    ASSERT_TRUE(again) << again.error();
+    auto second = restore_local_backup(*again, admin_, *app_, *state_);
+    ASSERT_TRUE(second) << second.error();
+    expect_chain_of(3, "its backup restored");
+    sign_in_again();
+  }
 }
 
 TEST_F(RestoreTest, StagedEntriesStayBelowTheirFolderAndArePrivate) {

@@ -12,6 +12,11 @@
  * counted since arming is written to `count` in the folder (a run with a
  * large N measures a command).
  *
+ * A power cut or a kill at a chosen step instead: when `arm` reads "N kill",
+ * the process kills itself (SIGKILL) at the N-th call counted, and then
+ * every fsync and fdatasync counts too, of folders as well as files, so that
+ * a sweep can stop a command at each of its writes and each of its syncs.
+ *
  * A flush that does not fail returns at once without waiting for the disk:
  * the tests end their hosts normally, so the page cache holds everything, and
  * a sweep starts a host for every write of a command.
@@ -20,6 +25,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,6 +35,7 @@
 #include <unistd.h>
 
 static long fail_from = 0; /* 0 while not armed */
+static int kill_mode = 0;
 static long counted = 0;
 static int room_again = 0;
 
@@ -46,9 +53,11 @@ static void control_path(char* out, size_t size, const char* name) {
   snprintf(out, size, "%s/%s", dir == NULL ? "" : dir, name);
 }
 
-/* Counts one write to a regular file; answers whether it must fail. */
-static int must_fail(int fd) {
-  if (!is_regular_file(fd)) return 0;
+/* Counts one write to a regular file (or, when killing, any flush); answers
+ * whether it must fail. */
+static int must_fail(int fd, int is_flush) {
+  int regular = is_regular_file(fd);
+  if (!regular && !is_flush) return 0;
   long from = __atomic_load_n(&fail_from, __ATOMIC_SEQ_CST);
   if (from == 0) {
     if (getenv("PENNAROY_TEST_WRITE_FAULTS") == NULL) return 0;
@@ -59,11 +68,23 @@ static int must_fail(int fd) {
     char text[32] = {0};
     ssize_t n = read(arm, text, sizeof text - 1);
     close(arm);
-    from = n > 0 ? strtol(text, NULL, 10) : 0;
+    char* rest = NULL;
+    from = n > 0 ? strtol(text, &rest, 10) : 0;
     if (from <= 0) return 0;
+    if (rest != NULL && strstr(rest, "kill") != NULL) __atomic_store_n(&kill_mode, 1, __ATOMIC_SEQ_CST);
     __atomic_store_n(&fail_from, from, __ATOMIC_SEQ_CST);
   }
-  if (__atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST) < from) return 0;
+  int killing = __atomic_load_n(&kill_mode, __ATOMIC_SEQ_CST);
+  if (!regular && !killing) return 0;
+  long count = __atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST);
+  if (killing) {
+    if (count == from) {
+      kill(getpid(), SIGKILL);
+      pause();
+    }
+    return 0;
+  }
+  if (count < from) return 0;
   /* Looked for only once the disk is full: one access() per failing call. */
   if (__atomic_load_n(&room_again, __ATOMIC_SEQ_CST)) return 0;
   char room[4096];
@@ -79,7 +100,7 @@ static int must_fail(int fd) {
   type name params {                                         \
     static type(*real) params = NULL;                        \
     if (real == NULL) real = (type(*) params)next_symbol(#name); \
-    if (must_fail(fd)) {                                     \
+    if (must_fail(fd, 0)) {                                  \
       errno = ENOSPC;                                        \
       return -1;                                             \
     }                                                        \
@@ -94,7 +115,7 @@ FAIL_OR_PASS(fd, ssize_t, writev, (int fd, const struct iovec* v, int n), (fd, v
 FAIL_OR_PASS(fd, ssize_t, pwritev, (int fd, const struct iovec* v, int n, off_t at),
              (fd, v, n, at))
 int fsync(int fd) {
-  if (must_fail(fd)) {
+  if (must_fail(fd, 1)) {
     errno = ENOSPC;
     return -1;
   }

@@ -1,0 +1,166 @@
+// Two folder backups into one destination at once: two copies of the
+// program under one account (two data folders), as two computers backing up
+// into one shared folder would. Neither may take away what the other is
+// still writing: both answer ok, each under a final name of its own, each a
+// whole backup that restores to its own books; a backup that answers an
+// error leaves nothing under a final name.
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <thread>
+
+#include "backup/leftovers.h"
+#include "backup_test_support.h"
+#include "crash_process.h"
+
+namespace pennaroy {
+namespace {
+
+using namespace backup_test;
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+class TwoBackupsAtOnce : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kBackupCrashDriver == nullptr) GTEST_SKIP() << "the crash driver is not built";
+    a_ = dir_.path() / "church-a";
+    b_ = dir_.path() / "church-b";
+    for (const auto& [data, donors] : {std::pair<fs::path, int>{a_, 5}, {b_, 2}}) {
+      ASSERT_EQ(drive(data, {"seed", std::to_string(donors)}).status, 0);
+      // Enough files that a backup spends a while in its working folder.
+      for (int i = 0; i < 12; ++i) {
+        write_file(data / "logos" / ("logo-" + std::to_string(i) + ".png"),
+                   data.filename().string() + " logo " + std::to_string(i));
+      }
+    }
+    books_a_ = dump_rows(a_ / "brackwold.sqlite3");
+    books_b_ = dump_rows(b_ / "brackwold.sqlite3");
+  }
+
+  crash_test::Run drive(const fs::path& data, const std::vector<std::string>& args,
+                        const Env& env = {}) {
+    return crash_test::run_driver(kBackupCrashDriver, data, args, "", env);
+  }
+
+  // The backup a run answered: its path, in `dest`, restored into a church
+  // of its own, gives back `books` and the church's logos.
+  void expect_whole_backup(const crash_test::Run& run, const fs::path& dest,
+                           const fs::path& church, const std::string& books,
+                           const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path made = first_line(run.output);
+    EXPECT_EQ(made.parent_path(), dest);
+    EXPECT_TRUE(made.filename().string().starts_with("pennaroy-backup-")) << made;
+    const fs::path restored = dir_.path() / "restored";
+    fs::remove_all(restored);
+    auto r = drive(restored, {"restore-local", made.string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    expect_restored_books(restored, books, what);
+    for (int i = 0; i < 12; ++i) {
+      const std::string logo = "logo-" + std::to_string(i) + ".png";
+      EXPECT_EQ(read_file(restored / "logos" / logo), read_file(church / "logos" / logo));
+    }
+  }
+
+  pennaroy::testing::TempDir dir_;
+  fs::path a_, b_;
+  std::string books_a_, books_b_;
+};
+
+// Backup A held at a step of its own while backup B runs whole into the same
+// folder, then let go.
+TEST_F(TwoBackupsAtOnce, ABackupHeldPartWayKeepsItsFolderWhileAnotherRuns) {
+  const struct {
+    const char* hold_at;
+    bool looks_old;  // A's working folder made to look a day old: its lock alone keeps it
+  } holds[] = {
+      {"backup_after_vacuum:1", false},        // only its marker in the folder
+      {"backup_file_before_rename:1", false},  // the database about to take its name
+      {"backup_file_before_rename:4", false},  // logos being copied
+      {"folder_backup_before_rename:1", false},  // whole, about to take its name
+      {"backup_file_before_rename:4", true},
+  };
+  int round = 0;
+  for (const auto& hold : holds) {
+    SCOPED_TRACE(std::string(hold.hold_at) + (hold.looks_old ? ", looking a day old" : ""));
+    const fs::path dest = dir_.path() / ("dest-" + std::to_string(++round));
+    const fs::path release = dir_.path() / ("release-" + std::to_string(round));
+    fs::create_directories(dest);
+    auto a = crash_test::start_driver(kBackupCrashDriver, a_, {"local", dest.string()}, "",
+                                      {{"PENNAROY_PAUSE_AT", hold.hold_at},
+                                       {"PENNAROY_PAUSE_FILE", release.string()}});
+    const fs::path reached = release.string() + ".reached";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(reached) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!fs::exists(reached)) {
+      write_file(release, "go");
+      auto ended = crash_test::finish_driver(a);
+      FAIL() << "backup A never reached its hold: " << ended.output;
+    }
+    if (hold.looks_old) {
+      for (const auto& name : entries_of(dest)) {
+        age_by(dest / name, kStaleBackupPartialSeconds + 60);
+      }
+    }
+    auto b = drive(b_, {"local", dest.string()});
+    write_file(release, "go");
+    auto a_run = crash_test::finish_driver(a);
+    expect_whole_backup(a_run, dest, a_, books_a_, "backup A");
+    expect_whole_backup(b, dest, b_, books_b_, "backup B");
+    EXPECT_NE(first_line(a_run.output), first_line(b.output));
+    // The two final folders and nothing else: no working folder is left.
+    std::set<std::string> finals = {fs::path(first_line(a_run.output)).filename().string(),
+                                    fs::path(first_line(b.output)).filename().string()};
+    auto names = entries_of(dest);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), finals);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// Both started together, round after round; in some rounds B's disk fills up
+// part-way. Each answer is a whole backup, or an error that leaves nothing
+// under a final name.
+TEST_F(TwoBackupsAtOnce, RoundsOfTwoAtOnceEachAnswerAWholeBackupOrNothing) {
+  const fs::path control = dir_.path() / "control";
+  fs::create_directories(control);
+  const int rounds = 24;
+  int errors = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path dest = dir_.path() / ("dest-" + std::to_string(round));
+    fs::create_directories(dest);
+    Env b_env;
+    const bool full_disk = kWriteFailingLibrary != nullptr && round % 3 == 0;
+    if (full_disk) {
+      fs::remove(control / "arm");
+      b_env = {{"LD_PRELOAD", kWriteFailingLibrary},
+               {"PENNAROY_TEST_WRITE_FAULTS", control.string()},
+               {"PENNAROY_TEST_FULL_DISK_FROM", std::to_string(2 + round)}};
+    }
+    auto a = crash_test::start_driver(kBackupCrashDriver, a_, {"local", dest.string()}, "");
+    auto b = crash_test::start_driver(kBackupCrashDriver, b_, {"local", dest.string()}, "", b_env);
+    auto a_run = crash_test::finish_driver(a);
+    auto b_run = crash_test::finish_driver(b);
+    expect_whole_backup(a_run, dest, a_, books_a_, "backup A");
+    std::set<std::string> finals = {fs::path(first_line(a_run.output)).filename().string()};
+    if (full_disk) {
+      ASSERT_EQ(b_run.status, 1) << "its disk filled up: " << b_run.output;
+      ++errors;
+    } else {
+      expect_whole_backup(b_run, dest, b_, books_b_, "backup B");
+      finals.insert(fs::path(first_line(b_run.output)).filename().string());
+    }
+    auto names = entries_of(dest);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), finals)
+        << "the answered backups and nothing else";
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::printf("%d rounds of two backups at once, %d of them answered an error\n", rounds, errors);
+}
+
+}  // namespace
+}  // namespace pennaroy
