@@ -21,7 +21,7 @@ bool is_partial_backup_folder_name(std::string_view name);
 
 // How old a partial backup in a destination must be before a backup takes
 // it for a stopped one's leftover.
-inline constexpr std::int64_t kStaleBackupPartialSeconds = 24 * 60 * 60;
+inline constexpr std::int64_t kStaleBackupPartialSeconds = std::int64_t{24} * 60 * 60;
 
 // Before a backup writes into `destination`: removes the hidden partial
 // folders and files earlier backups left there when they were stopped. The

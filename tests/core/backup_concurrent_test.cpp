@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "backup/backup.h"
 #include "backup/leftovers.h"
 #include "backup_test_support.h"
 #include "crash_process.h"
@@ -45,9 +46,8 @@ class TwoBackupsAtOnce : public ::testing::Test {
 
   // The backup a run answered: its path, in `dest`, restored into a church
   // of its own, gives back `books` and the church's logos.
-  void expect_whole_backup(const crash_test::Run& run, const fs::path& dest,
-                           const fs::path& church, const std::string& books,
-                           const std::string& what) {
+  void expect_whole_backup(const crash_test::Run& run, const fs::path& dest, const fs::path& church,
+                           const std::string& books, const std::string& what) {
     SCOPED_TRACE(what);
     ASSERT_EQ(run.status, 0) << run.output;
     const fs::path made = first_line(run.output);
@@ -64,6 +64,25 @@ class TwoBackupsAtOnce : public ::testing::Test {
     }
   }
 
+  // Starts backup A of church A into `dest`, held at `point` until `release`
+  // appears; false (A let go and ended) when it never gets there.
+  bool start_held(const fs::path& dest, const std::string& point, const fs::path& release,
+                  crash_test::Started& started) {
+    started = crash_test::start_driver(
+        kBackupCrashDriver, a_, {"local", dest.string()}, "",
+        {{"PENNAROY_PAUSE_AT", point}, {"PENNAROY_PAUSE_FILE", release.string()}});
+    const fs::path reached = release.string() + ".reached";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(reached) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (fs::exists(reached)) return true;
+    write_file(release, "go");
+    auto ended = crash_test::finish_driver(started);
+    ADD_FAILURE() << "backup A never reached " << point << ": " << ended.output;
+    return false;
+  }
+
   pennaroy::testing::TempDir dir_;
   fs::path a_, b_;
   std::string books_a_, books_b_;
@@ -76,9 +95,9 @@ TEST_F(TwoBackupsAtOnce, ABackupHeldPartWayKeepsItsFolderWhileAnotherRuns) {
     const char* hold_at;
     bool looks_old;  // A's working folder made to look a day old: its lock alone keeps it
   } holds[] = {
-      {"backup_after_vacuum:1", false},        // only its marker in the folder
-      {"backup_file_before_rename:1", false},  // the database about to take its name
-      {"backup_file_before_rename:4", false},  // logos being copied
+      {"backup_after_vacuum:1", false},          // only its marker in the folder
+      {"backup_file_before_rename:1", false},    // the database about to take its name
+      {"backup_file_before_rename:4", false},    // logos being copied
       {"folder_backup_before_rename:1", false},  // whole, about to take its name
       {"backup_file_before_rename:4", true},
   };
@@ -88,19 +107,8 @@ TEST_F(TwoBackupsAtOnce, ABackupHeldPartWayKeepsItsFolderWhileAnotherRuns) {
     const fs::path dest = dir_.path() / ("dest-" + std::to_string(++round));
     const fs::path release = dir_.path() / ("release-" + std::to_string(round));
     fs::create_directories(dest);
-    auto a = crash_test::start_driver(kBackupCrashDriver, a_, {"local", dest.string()}, "",
-                                      {{"PENNAROY_PAUSE_AT", hold.hold_at},
-                                       {"PENNAROY_PAUSE_FILE", release.string()}});
-    const fs::path reached = release.string() + ".reached";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(reached) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (!fs::exists(reached)) {
-      write_file(release, "go");
-      auto ended = crash_test::finish_driver(a);
-      FAIL() << "backup A never reached its hold: " << ended.output;
-    }
+    crash_test::Started a;
+    if (!start_held(dest, hold.hold_at, release, a)) break;
     if (hold.looks_old) {
       for (const auto& name : entries_of(dest)) {
         age_by(dest / name, kStaleBackupPartialSeconds + 60);
@@ -119,6 +127,25 @@ TEST_F(TwoBackupsAtOnce, ABackupHeldPartWayKeepsItsFolderWhileAnotherRuns) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), finals);
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+// Should anything take files out of a backup's working folder while it
+// works (a program that knows nothing of its lock, on another computer), the
+// backup answers an error, never a folder that lacks them.
+TEST_F(TwoBackupsAtOnce, AFileTakenFromAWorkingFolderIsAnErrorAndNoBackup) {
+  const fs::path dest = dir_.path() / "dest";
+  const fs::path release = dir_.path() / "release";
+  fs::create_directories(dest);
+  crash_test::Started a;
+  ASSERT_TRUE(start_held(dest, "backup_file_before_rename:4", release, a));
+  auto names = entries_of(dest);
+  ASSERT_EQ(names.size(), 1u);
+  ASSERT_TRUE(fs::remove(dest / names[0] / "pennaroy.sqlite3"));
+  write_file(release, "go");
+  auto run = crash_test::finish_driver(a);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(first_line(run.output), std::string("error: ") + kBackupFolderChangedText);
+  EXPECT_TRUE(entries_of(dest).empty()) << ::testing::PrintToString(entries_of(dest));
 }
 
 // Both started together, round after round; in some rounds B's disk fills up

@@ -131,8 +131,8 @@ TEST_F(BackupCrashTest, AFolderOfABackupStoppedAnywhereIsRefusedOrRestoresWhole)
   auto restore = [&](const fs::path& folder, const std::string& what) {
     SCOPED_TRACE(what);
     fs::remove_all(scratch);
-    auto r = crash_test::run_driver(kBackupCrashDriver, scratch, {"restore-local", folder.string()},
-                                    "");
+    auto r =
+        crash_test::run_driver(kBackupCrashDriver, scratch, {"restore-local", folder.string()}, "");
     if (r.status == 1) {
       ++refused;
       EXPECT_EQ(first_line(r.output), std::string("error: ") + kUnfinishedBackupText);
@@ -160,9 +160,10 @@ TEST_F(BackupCrashTest, AFolderOfABackupStoppedAnywhereIsRefusedOrRestoresWhole)
     clear_dest();
     if (::testing::Test::HasFailure()) break;  // one step's story is enough to read
   }
-  std::printf("folder backup killed at each of %ld steps: %d folders refused as unfinished, %d "
-              "restored whole\n",
-              steps, refused, restored);
+  std::printf(
+      "folder backup killed at each of %ld steps: %d folders refused as unfinished, %d "
+      "restored whole\n",
+      steps, refused, restored);
   EXPECT_GT(refused, 0);
   EXPECT_GT(restored, 0) << "a backup killed after its rename is whole";
 }

@@ -4,8 +4,8 @@
 // and an independent reader of the encrypted file format written straight
 // against libargon2, OpenSSL and zlib.
 #include <argon2.h>
-#include <openssl/evp.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <zlib.h>
