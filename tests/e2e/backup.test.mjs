@@ -80,6 +80,22 @@ describe('the Backup page', () => {
       assert.equal((await page.all('.backup-page .error-message')).length, 0);
       assert.equal(await frame(page).title(), 'Backup');
 
+      // A copy of a backup that was stopped part-way (its marker still in it) is refused, and
+      // the session and the books stay as they were.
+      const unfinished = path.join(app.dataDir, '..', 'copied-unfinished');
+      fs.mkdirSync(unfinished);
+      fs.copyFileSync(path.join(backups, folder, 'pennaroy.sqlite3'), path.join(unfinished, 'pennaroy.sqlite3'));
+      fs.writeFileSync(path.join(unfinished, 'BACKUP-NOT-FINISHED.txt'), '');
+      answerDialogs(app, [unfinished]);
+      await backup.press('Restore From Backup');
+      await backup.answerPrompt(true);
+      await backup.waitError(
+        'This backup cannot be restored: it was stopped before it was finished. Choose a finished pennaroy-backup-... folder.',
+      );
+      assert.equal(await storedChurchName(app, english), 'Changed Chapel');
+      assert.equal(await frame(page).title(), 'Backup');
+      await page.shotHere('backup-en-unfinished-1280');
+
       answerDialogs(app, [path.join(backups, folder)]);
       await backup.press('Restore From Backup');
       await backup.answerPrompt(true);
