@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "access/sessions.h"
@@ -111,24 +113,36 @@ Status fill_backup_folder(AppState& state, const fs::path& data_dir, int folder,
   return sync_fd(folder);
 }
 
-// The finished folder takes the first free name of "pennaroy-backup-<secs>",
-// "pennaroy-backup-<secs>-2", "-3", ...: a name where anything stands (an
-// earlier backup of the same second above all, or a link, a file, someone
-// else's folder) is never written into, through or over. Answers the name.
+// A finished backup takes the first free name of "<base><suffix>",
+// "<base>-2<suffix>", "-3", ...: a name where anything stands (an earlier
+// backup of the same second above all, another copy of the program's backup
+// into the same folder, or a link, a file, someone else's folder) is never
+// written into, through or over.
+std::string backup_name(const std::string& base, const std::string& suffix, int n) {
+  return n == 1 ? base + suffix : base + "-" + std::to_string(n) + suffix;
+}
+
+std::string names_taken_text(const fs::path& destination_path, const std::string& base,
+                             const std::string& suffix) {
+  std::string text = kBackupNamesTakenText;
+  text.replace(text.find("{first}"), 7,
+               path_display_text(destination_path / backup_name(base, suffix, 1)));
+  text.replace(
+      text.find("{last}"), 6,
+      path_display_text(destination_path / backup_name(base, suffix, kMaxBackupNamesPerSecond)));
+  return text;
+}
+
+// Answers the name the finished folder took.
 Result<std::string> move_to_free_backup_name(int destination, const fs::path& destination_path,
                                              const std::string& work_name,
                                              const std::string& base_name) {
   for (int n = 1; n <= kMaxBackupNamesPerSecond; ++n) {
-    std::string name = n == 1 ? base_name : base_name + "-" + std::to_string(n);
+    std::string name = backup_name(base_name, "", n);
     PR_ASSIGN(bool moved, rename_at_no_replace(destination, destination_path, work_name, name));
     if (moved) return name;
   }
-  std::string text = kBackupNamesTakenText;
-  text.replace(text.find("{first}"), 7, path_display_text(destination_path / base_name));
-  text.replace(text.find("{last}"), 6,
-               path_display_text(destination_path /
-                                 (base_name + "-" + std::to_string(kMaxBackupNamesPerSecond))));
-  return fail(text);
+  return fail(names_taken_text(destination_path, base_name, ""));
 }
 
 }  // namespace
@@ -186,8 +200,9 @@ Result<std::string> create_encrypted_backup(std::string_view destination_dir,
                                                         kChooseEncryptedBackupFolderText));
   remove_stale_backup_partials(destination.folder.get(), destination.path);
   PR_ASSIGN(std::uint64_t seconds, current_unix_seconds());
-  const std::string target_name =
-      "pennaroy-encrypted-backup-" + std::to_string(seconds) + ".bwbackup";
+  const std::string base_name = "pennaroy-encrypted-backup-" + std::to_string(seconds);
+  const std::string suffix = ".bwbackup";
+  const std::string target_name = base_name + suffix;
   {
     PR_ASSIGN(auto db, state.db.lock());
     flush_before_backup(*db, state.journal, kEncryptedBackupPendingEventsWarning);
@@ -210,16 +225,19 @@ Result<std::string> create_encrypted_backup(std::string_view destination_dir,
 
   // Sealed straight into a hidden file beside the target, made through the
   // destination's descriptor and never through a link; only a complete,
-  // synchronised file is renamed onto the target name (a link there is
-  // replaced, its target untouched).
+  // synchronised file takes a final name, the first free one.
   PR_ASSIGN(DurableFile file,
             DurableFile::create_at(destination.folder.get(), destination.path, target_name, 0600));
   PR_TRY(seal_backup_payload(
       kBackupPayloadVersion, seconds, [&](const ByteSink& sink) { return copy->read(sink); }, logos,
       journal, password, [&](std::string_view bytes) { return file.write(bytes); }));
   PENNAROY_FAULT_POINT("encrypted_backup_sealed");
-  PR_TRY(file.commit(0600));
-  return path_display_text(destination.path / target_name);
+  PR_ASSIGN(std::optional<std::string> name,
+            file.commit_to_first_free_name(0600, kMaxBackupNamesPerSecond, [&](int n) {
+              return backup_name(base_name, suffix, n);
+            }));
+  if (!name) return fail(names_taken_text(destination.path, base_name, suffix));
+  return path_display_text(destination.path / *name);
 }
 
 }  // namespace pennaroy

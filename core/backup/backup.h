@@ -15,8 +15,9 @@ inline constexpr const char* kChooseBackupFolderText =
     "Please choose a valid folder for the backup.";
 inline constexpr const char* kChooseEncryptedBackupFolderText =
     "Please choose a valid folder for the encrypted backup.";
-// How many folder backups one second may have in one destination
-// ("pennaroy-backup-<secs>", then "-2" up to this number).
+// How many backups of each kind one second may have in one destination
+// ("pennaroy-backup-<secs>", then "-2" up to this number; the same for
+// "pennaroy-encrypted-backup-<secs>.bwbackup", "-2.bwbackup", ...).
 inline constexpr int kMaxBackupNamesPerSecond = 1000;
 // "{first}" and "{last}" stand for the paths of the first and last names tried.
 inline constexpr const char* kBackupNamesTakenText =
@@ -64,7 +65,8 @@ Result<std::string> create_local_backup(std::string_view destination_dir,
                                         AppState& state);
 
 // Admin only. Writes <destination>/pennaroy-encrypted-backup-<secs>.bwbackup
-// and answers its path. The password is used exactly as given.
+// (the first free name of that, "-2.bwbackup", "-3.bwbackup", ...) and
+// answers its path. The password is used exactly as given.
 Result<std::string> create_encrypted_backup(std::string_view destination_dir,
                                             std::string_view password,
                                             std::string_view session_token, const AppHandle& app,

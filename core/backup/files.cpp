@@ -269,18 +269,47 @@ void DurableFile::discard() {
 
 Status DurableFile::write(std::string_view bytes) { return write_all(fd_, bytes); }
 
-Status DurableFile::commit(unsigned mode) {
+Status DurableFile::finish_writing(unsigned mode) {
   if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return fail(io_error_text(errno));
   if (::fsync(fd_) != 0) return fail(io_error_text(errno));
   int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0) return fail(io_error_text(errno));
   PENNAROY_FAULT_POINT("backup_file_before_rename");
+  return {};
+}
+
+Status DurableFile::commit(unsigned mode) {
+  PR_TRY(finish_writing(mode));
   // renameat replaces a link at the target name as a name; a folder there
   // fails (EISDIR).
   PR_TRY(rename_at(folder_.get(), folder_path_, temp_, target_));
   temp_.clear();
   return sync_fd(folder_.get());
+}
+
+Result<std::optional<std::string>> DurableFile::commit_to_first_free_name(
+    unsigned mode, int count, const std::function<std::string(int)>& name_for) {
+  PR_TRY(finish_writing(mode));
+  for (int n = 1; n <= count; ++n) {
+    std::string name = name_for(n);
+    PR_ASSIGN(bool moved, rename_at_no_replace(folder_.get(), folder_path_, temp_, name));
+    if (!moved) continue;
+    if (auto synced = sync_fd(folder_.get()); !synced) {
+      // An error answer means no new file: the name is taken back.
+      if (rename_at(folder_.get(), folder_path_, name, temp_)) {
+        discard();
+      } else {
+        temp_.clear();
+      }
+      return fail(synced.error());
+    }
+    temp_.clear();
+    target_ = std::move(name);
+    return std::optional<std::string>(target_);
+  }
+  discard();
+  return std::optional<std::string>();
 }
 
 Status write_file_durably(const fs::path& target, std::string_view bytes, unsigned mode) {

@@ -9,6 +9,7 @@
 // following links (the *_at functions below), never by walking a path again.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -146,8 +147,15 @@ class DurableFile {
   // Sets the permission bits, synchronises the file, renames it onto the
   // target and synchronises the folder.
   Status commit(unsigned mode);
+  // The same, but never over anything standing at a name: the file takes
+  // the first free one of name_for(1), name_for(2), ... name_for(count) and
+  // answers it; nullopt (the file discarded) when every one is taken.
+  Result<std::optional<std::string>> commit_to_first_free_name(
+      unsigned mode, int count, const std::function<std::string(int)>& name_for);
 
  private:
+  // Sets the permission bits, synchronises and closes the file.
+  Status finish_writing(unsigned mode);
   DurableFile(UniqueFd folder, std::filesystem::path folder_path, int fd, std::string temp,
               std::string target)
       : folder_(std::move(folder)),

@@ -21,6 +21,8 @@ using namespace backup_test;
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
+constexpr const char* kPassword = "two backups at once";
+
 class TwoBackupsAtOnce : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,10 +54,14 @@ class TwoBackupsAtOnce : public ::testing::Test {
     ASSERT_EQ(run.status, 0) << run.output;
     const fs::path made = first_line(run.output);
     EXPECT_EQ(made.parent_path(), dest);
-    EXPECT_TRUE(made.filename().string().starts_with("pennaroy-backup-")) << made;
+    const bool encrypted = made.extension() == ".bwbackup";
+    EXPECT_TRUE(made.filename().string().starts_with(encrypted ? "pennaroy-encrypted-backup-"
+                                                               : "pennaroy-backup-"))
+        << made;
     const fs::path restored = dir_.path() / "restored";
     fs::remove_all(restored);
-    auto r = drive(restored, {"restore-local", made.string()});
+    auto r = encrypted ? drive(restored, {"restore-encrypted", made.string(), kPassword})
+                       : drive(restored, {"restore-local", made.string()});
     ASSERT_EQ(r.status, 0) << r.output;
     expect_restored_books(restored, books, what);
     for (int i = 0; i < 12; ++i) {
@@ -148,9 +154,10 @@ TEST_F(TwoBackupsAtOnce, AFileTakenFromAWorkingFolderIsAnErrorAndNoBackup) {
   EXPECT_TRUE(entries_of(dest).empty()) << ::testing::PrintToString(entries_of(dest));
 }
 
-// Both started together, round after round; in some rounds B's disk fills up
-// part-way. Each answer is a whole backup, or an error that leaves nothing
-// under a final name.
+// Both started together in the same second, round after round, folder
+// backups and encrypted ones in turn; in some rounds B's disk fills up
+// part-way. Each answer is a whole backup of its own church under a name of
+// its own, or an error that leaves nothing under a final name.
 TEST_F(TwoBackupsAtOnce, RoundsOfTwoAtOnceEachAnswerAWholeBackupOrNothing) {
   const fs::path control = dir_.path() / "control";
   fs::create_directories(control);
@@ -160,16 +167,20 @@ TEST_F(TwoBackupsAtOnce, RoundsOfTwoAtOnceEachAnswerAWholeBackupOrNothing) {
     SCOPED_TRACE("round " + std::to_string(round));
     const fs::path dest = dir_.path() / ("dest-" + std::to_string(round));
     fs::create_directories(dest);
-    Env b_env;
+    const Env same_second = {{"PENNAROY_TEST_CLOCK", "1760000700"}};
+    Env b_env = same_second;
     const bool full_disk = kWriteFailingLibrary != nullptr && round % 3 == 0;
     if (full_disk) {
       fs::remove(control / "arm");
-      b_env = {{"LD_PRELOAD", kWriteFailingLibrary},
-               {"PENNAROY_TEST_WRITE_FAULTS", control.string()},
-               {"PENNAROY_TEST_FULL_DISK_FROM", std::to_string(2 + round)}};
+      b_env.insert(b_env.end(), {{"LD_PRELOAD", kWriteFailingLibrary},
+                                 {"PENNAROY_TEST_WRITE_FAULTS", control.string()},
+                                 {"PENNAROY_TEST_FULL_DISK_FROM", std::to_string(2 + round)}});
     }
-    auto a = crash_test::start_driver(kBackupCrashDriver, a_, {"local", dest.string()}, "");
-    auto b = crash_test::start_driver(kBackupCrashDriver, b_, {"local", dest.string()}, "", b_env);
+    const std::vector<std::string> args =
+        round % 2 == 0 ? std::vector<std::string>{"encrypted", dest.string(), kPassword}
+                       : std::vector<std::string>{"local", dest.string()};
+    auto a = crash_test::start_driver(kBackupCrashDriver, a_, args, "", same_second);
+    auto b = crash_test::start_driver(kBackupCrashDriver, b_, args, "", b_env);
     auto a_run = crash_test::finish_driver(a);
     auto b_run = crash_test::finish_driver(b);
     expect_whole_backup(a_run, dest, a_, books_a_, "backup A");

@@ -442,12 +442,14 @@ TEST_F(PlantedLinks, WhateverStandsAtTheBackupNameIsLeftAsItWas) {
   EXPECT_EQ(mode_of(folder()), 0777u);
 }
 
-// The encrypted file: a link at its final name is replaced by the file (its
-// target untouched); links at the hidden partial names a stopped backup
-// leaves are neither followed nor removed; a folder at the final name fails
-// without anything written into it.
+// The encrypted file: whatever stands at its final name (a link, an earlier
+// file of the same second, a folder) is left exactly as it was and the file
+// takes the next free name; links at the hidden partial names a stopped
+// backup leaves are neither followed nor removed.
 TEST_F(PlantedLinks, TheEncryptedFileNeverWritesThroughALink) {
   const fs::path file = outside_ / "pennaroy-encrypted-backup-1760000500.bwbackup";
+  const fs::path second = outside_ / "pennaroy-encrypted-backup-1760000500-2.bwbackup";
+  const fs::path third = outside_ / "pennaroy-encrypted-backup-1760000500-3.bwbackup";
   const std::string uuid = "0b7c2a64-1a2b-4c3d-8e9f-0123456789ab";
   const fs::path partial_file =
       outside_ / (".pennaroy-encrypted-backup-1760000500.bwbackup.partial-" + uuid);
@@ -458,10 +460,12 @@ TEST_F(PlantedLinks, TheEncryptedFileNeverWritesThroughALink) {
 
   auto made = create_encrypted_backup(outside_.string(), kAccentedPassword, admin_, *app_, *state_);
   ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(*made, second.string());
   expect_victims_untouched();
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
-  EXPECT_EQ(mode_of(file), 0600u);
-  auto payload = decrypt_backup_payload(read_file(file), kAccentedPassword);
+  EXPECT_TRUE(fs::is_symlink(file)) << "the link at the first name is left as it was";
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(second)));
+  EXPECT_EQ(mode_of(second), 0600u);
+  auto payload = decrypt_backup_payload(read_file(second), kAccentedPassword);
   ASSERT_TRUE(payload) << payload.error();
   EXPECT_TRUE(fs::is_symlink(partial_file)) << "a link is not a partial of ours";
   EXPECT_TRUE(fs::is_symlink(partial_folder));
@@ -471,13 +475,17 @@ TEST_F(PlantedLinks, TheEncryptedFileNeverWritesThroughALink) {
   expect_victims_untouched();
   EXPECT_TRUE(fs::is_symlink(partial_folder));
 
-  fs::remove(file);
-  write_file(file / "inside.txt", "kept");
-  auto into_folder =
+  // A later file of the same second leaves the earlier one as it was; a
+  // folder at a name is never written into.
+  const std::string earlier = read_file(second);
+  write_file(third / "inside.txt", "kept");
+  auto fourth =
       create_encrypted_backup(outside_.string(), kAccentedPassword, admin_, *app_, *state_);
-  ASSERT_FALSE(into_folder);
-  EXPECT_EQ(names_in(file), std::vector<std::string>{"inside.txt"});
-  EXPECT_EQ(read_file(file / "inside.txt"), "kept");
+  ASSERT_TRUE(fourth) << fourth.error();
+  EXPECT_EQ(*fourth, (outside_ / "pennaroy-encrypted-backup-1760000500-4.bwbackup").string());
+  EXPECT_EQ(read_file(second), earlier);
+  EXPECT_EQ(names_in(third), std::vector<std::string>{"inside.txt"});
+  EXPECT_EQ(read_file(third / "inside.txt"), "kept");
   std::vector<std::string> partials;
   for (const auto& n : names_in(outside_, ".")) {
     if (!fs::is_symlink(outside_ / n)) partials.push_back(n);
