@@ -121,7 +121,9 @@ Status stage_encrypted_restore(EncryptedBackupPayload payload, const RestoreStag
 Status apply_staged_restore(Db& live, const std::filesystem::path& data_dir,
                             const RestoreStagingPaths& paths);
 
-// Admin only. Both answer their success text or one error text.
+// Admin only. Both answer their success text or one error text. A folder
+// backup that was stopped before it was finished (its working name, or the
+// unfinished marker inside) is refused before anything is read from it.
 Result<std::string> restore_local_backup(std::string_view backup_dir,
                                          std::string_view session_token, const AppHandle& app,
                                          AppState& state);
