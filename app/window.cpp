@@ -547,8 +547,9 @@ void Shell::create_view(WebKitUserContentManager* content) {
   // scenes) and the page's process crashed now and then under load, losing
   // the session and whatever was typed. There it also held about twice the
   // memory while signed in (README.md has the figures). Drawn so on every
-  // machine: the pages are forms and tables, and no GL context is opened at
-  // each start to ask which GL there is.
+  // machine: the pages are forms and tables. (The engine still opens a GL
+  // context in this process while it sets up the web context, and the
+  // driver's threads wait idle there; the page never draws through them.)
   webkit_settings_set_hardware_acceleration_policy(
       settings, options_.draw_through_gl ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                          : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
