@@ -133,18 +133,6 @@ std::string names_taken_text(const fs::path& destination_path, const std::string
   return text;
 }
 
-// Answers the name the finished folder took.
-Result<std::string> move_to_free_backup_name(int destination, const fs::path& destination_path,
-                                             const std::string& work_name,
-                                             const std::string& base_name) {
-  for (int n = 1; n <= kMaxBackupNamesPerSecond; ++n) {
-    std::string name = backup_name(base_name, "", n);
-    PR_ASSIGN(bool moved, rename_at_no_replace(destination, destination_path, work_name, name));
-    if (moved) return name;
-  }
-  return fail(names_taken_text(destination_path, base_name, ""));
-}
-
 }  // namespace
 
 Result<std::string> create_local_backup(std::string_view destination_dir,
@@ -175,17 +163,17 @@ Result<std::string> create_local_backup(std::string_view destination_dir,
     PR_ASSIGN(fs::path data_dir, app.app_data_dir());
     PR_TRY(fill_backup_folder(state, data_dir, work.get(), destination.path / work_name));
     PENNAROY_FAULT_POINT("folder_backup_before_rename");
-    return move_to_free_backup_name(dest, destination.path, work_name, base_name);
+    PR_ASSIGN(std::optional<std::string> name,
+              rename_to_first_free_name(dest, destination.path, work_name, kMaxBackupNamesPerSecond,
+                                        [&](int n) { return backup_name(base_name, "", n); }));
+    if (!name) return fail(names_taken_text(destination.path, base_name, ""));
+    return *name;
   }();
+  // An error answer means no new backup: the folder is removed (a name that
+  // could not be made durable was taken back).
   if (!built) {
     (void)remove_tree_at(dest, work_name);
     return fail(built.error());
-  }
-  // An error answer means no new backup: a name that could not be made
-  // durable is taken back and the folder removed.
-  if (auto synced = sync_fd(dest); !synced) {
-    if (rename_at(dest, destination.path, *built, work_name)) (void)remove_tree_at(dest, work_name);
-    return fail(synced.error());
   }
   return path_display_text(destination.path / *built);
 }

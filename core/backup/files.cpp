@@ -199,6 +199,22 @@ Result<bool> rename_at_no_replace(int folder, const fs::path& folder_path, const
   return fail(io_error_text(errno));
 }
 
+Result<std::optional<std::string>> rename_to_first_free_name(
+    int folder, const fs::path& folder_path, const std::string& from, int count,
+    const std::function<std::string(int)>& name_for) {
+  for (int n = 1; n <= count; ++n) {
+    std::string name = name_for(n);
+    PR_ASSIGN(bool moved, rename_at_no_replace(folder, folder_path, from, name));
+    if (!moved) continue;
+    if (auto synced = sync_fd(folder); !synced) {
+      (void)rename_at(folder, folder_path, name, from);
+      return fail(synced.error());
+    }
+    return std::optional<std::string>(std::move(name));
+  }
+  return std::optional<std::string>();
+}
+
 bool exists_no_follow(const fs::path& path) {
   std::error_code ec;
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
@@ -291,25 +307,16 @@ Status DurableFile::commit(unsigned mode) {
 Result<std::optional<std::string>> DurableFile::commit_to_first_free_name(
     unsigned mode, int count, const std::function<std::string(int)>& name_for) {
   PR_TRY(finish_writing(mode));
-  for (int n = 1; n <= count; ++n) {
-    std::string name = name_for(n);
-    PR_ASSIGN(bool moved, rename_at_no_replace(folder_.get(), folder_path_, temp_, name));
-    if (!moved) continue;
-    if (auto synced = sync_fd(folder_.get()); !synced) {
-      // An error answer means no new file: the name is taken back.
-      if (rename_at(folder_.get(), folder_path_, name, temp_)) {
-        discard();
-      } else {
-        temp_.clear();
-      }
-      return fail(synced.error());
-    }
-    temp_.clear();
-    target_ = std::move(name);
-    return std::optional<std::string>(target_);
+  // On an error the temporary file goes with this object, as when uncommitted.
+  PR_ASSIGN(std::optional<std::string> name,
+            rename_to_first_free_name(folder_.get(), folder_path_, temp_, count, name_for));
+  if (!name) {
+    discard();
+    return name;
   }
-  discard();
-  return std::optional<std::string>();
+  temp_.clear();
+  target_ = *name;
+  return name;
 }
 
 Status write_file_durably(const fs::path& target, std::string_view bytes, unsigned mode) {

@@ -75,6 +75,16 @@ Status rename_at(int folder, const std::filesystem::path& folder_path, const std
 Result<bool> rename_at_no_replace(int folder, const std::filesystem::path& folder_path,
                                   const std::string& from, const std::string& to);
 
+// Renames `from` within the open folder to the first free one of
+// name_for(1), name_for(2), ... name_for(count), never over anything standing
+// at a name, and synchronises the folder. Answers the name taken, or nullopt
+// when every one is taken. When the folder cannot be synchronised the name
+// is taken back (renamed to `from` again, where that succeeds) and the error
+// answered: an error leaves nothing under a new name.
+Result<std::optional<std::string>> rename_to_first_free_name(
+    int folder, const std::filesystem::path& folder_path, const std::string& from, int count,
+    const std::function<std::string(int)>& name_for);
+
 // Removes what stands at `path`: a folder with everything in it, anything
 // else (a symbolic link included, never followed) as a file. A path whose
 // status cannot be read counts as nothing there.

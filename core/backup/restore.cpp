@@ -610,10 +610,8 @@ Status staged_or_removed(Status staged, const RestoreStagingPaths& paths) {
 // the backup removes last. It may already hold a sound database copy, but
 // the journal or logos may be missing or half copied.
 bool is_unfinished_backup_folder(const fs::path& folder) {
-  std::string text = folder.native();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  if (is_partial_backup_folder_name(fs::path(text).filename().native())) return true;
-  return exists_no_follow(folder / kBackupUnfinishedMarkerName);
+  return is_partial_backup_folder_name(last_component_text(folder, "")) ||
+         exists_no_follow(folder / kBackupUnfinishedMarkerName);
 }
 
 bool is_regular_file_no_follow(const fs::path& path) {

@@ -86,6 +86,7 @@ describe('the Backup page', () => {
       fs.mkdirSync(unfinished);
       fs.copyFileSync(path.join(backups, folder, 'pennaroy.sqlite3'), path.join(unfinished, 'pennaroy.sqlite3'));
       fs.writeFileSync(path.join(unfinished, 'BACKUP-NOT-FINISHED.txt'), '');
+      await app.resize(1100, 720);
       answerDialogs(app, [unfinished]);
       await backup.press('Restore From Backup');
       await backup.answerPrompt(true);
@@ -94,6 +95,8 @@ describe('the Backup page', () => {
       );
       assert.equal(await storedChurchName(app, english), 'Changed Chapel');
       assert.equal(await frame(page).title(), 'Backup');
+      await page.shotHere('backup-en-unfinished-1100');
+      await app.resize(1280, 820);
       await page.shotHere('backup-en-unfinished-1280');
 
       answerDialogs(app, [path.join(backups, folder)]);
@@ -143,6 +146,18 @@ describe('the Backup page', () => {
       assert.equal(await storedChurchName(app, spanish), 'Iglesia Cambiada');
       await app.resize(1100, 720);
       await page.shotBottom('backup-es-1100-wrong-password');
+
+      // A backup's working folder, left by a backup that was stopped, is refused by its name.
+      const working = path.join(app.dataDir, '..', '.pennaroy-backup-1760000000.partial-0f8c3a52-7d1e-4b6a-9c2d-5e4f3a2b1c0d');
+      fs.mkdirSync(working);
+      answerDialogs(app, [working]);
+      await backup.press('Restaurar desde copia de seguridad');
+      await backup.answerPrompt(true);
+      await backup.waitError(
+        'This backup cannot be restored: it was stopped before it was finished. Choose a finished pennaroy-backup-... folder.',
+      );
+      assert.equal(await storedChurchName(app, spanish), 'Iglesia Cambiada');
+      await page.shotHere('backup-es-1100-unfinished');
 
       await backup.typePassword(password);
       answerDialogs(app, [path.join(backups, file)]);

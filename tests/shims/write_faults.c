@@ -71,7 +71,9 @@ static int must_fail(int fd, int is_flush) {
     char* rest = NULL;
     from = n > 0 ? strtol(text, &rest, 10) : 0;
     if (from <= 0) return 0;
-    if (rest != NULL && strstr(rest, "kill") != NULL) __atomic_store_n(&kill_mode, 1, __ATOMIC_SEQ_CST);
+    if (rest != NULL && strstr(rest, "kill") != NULL) {
+      __atomic_store_n(&kill_mode, 1, __ATOMIC_SEQ_CST);
+    }
     __atomic_store_n(&fail_from, from, __ATOMIC_SEQ_CST);
   }
   int killing = __atomic_load_n(&kill_mode, __ATOMIC_SEQ_CST);
