@@ -38,6 +38,17 @@ async function renameChurch(app, values, churchName) {
   await app.invoke('logout', { sessionToken });
 }
 
+// A folder restore of `folder`, confirmed, answered with the refusal of a backup that was not
+// finished (a core text, English on either page).
+async function expectRefusedAsUnfinished(app, backup, folder, restoreButton) {
+  answerDialogs(app, [folder]);
+  await backup.press(restoreButton);
+  await backup.answerPrompt(true);
+  await backup.waitError(
+    'This backup cannot be restored: it was stopped before it was finished. Choose a finished pennaroy-backup-... folder.',
+  );
+}
+
 // The church's name as the core holds it now, read through a sign-in of its own.
 async function storedChurchName(app, values) {
   const login = await app.invoke('login', { input: { username: values.username, password: values.password } });
@@ -87,12 +98,7 @@ describe('the Backup page', () => {
       fs.copyFileSync(path.join(backups, folder, 'pennaroy.sqlite3'), path.join(unfinished, 'pennaroy.sqlite3'));
       fs.writeFileSync(path.join(unfinished, 'BACKUP-NOT-FINISHED.txt'), '');
       await app.resize(1100, 720);
-      answerDialogs(app, [unfinished]);
-      await backup.press('Restore From Backup');
-      await backup.answerPrompt(true);
-      await backup.waitError(
-        'This backup cannot be restored: it was stopped before it was finished. Choose a finished pennaroy-backup-... folder.',
-      );
+      await expectRefusedAsUnfinished(app, backup, unfinished, 'Restore From Backup');
       assert.equal(await storedChurchName(app, english), 'Changed Chapel');
       assert.equal(await frame(page).title(), 'Backup');
       await page.shotHere('backup-en-unfinished-1100');
@@ -150,12 +156,7 @@ describe('the Backup page', () => {
       // A backup's working folder, left by a backup that was stopped, is refused by its name.
       const working = path.join(app.dataDir, '..', '.pennaroy-backup-1760000000.partial-0f8c3a52-7d1e-4b6a-9c2d-5e4f3a2b1c0d');
       fs.mkdirSync(working);
-      answerDialogs(app, [working]);
-      await backup.press('Restaurar desde copia de seguridad');
-      await backup.answerPrompt(true);
-      await backup.waitError(
-        'This backup cannot be restored: it was stopped before it was finished. Choose a finished pennaroy-backup-... folder.',
-      );
+      await expectRefusedAsUnfinished(app, backup, working, 'Restaurar desde copia de seguridad');
       assert.equal(await storedChurchName(app, spanish), 'Iglesia Cambiada');
       await page.shotHere('backup-es-1100-unfinished');
 
